@@ -1,0 +1,63 @@
+// Result<T>: a value or one plain error text.
+//
+// Every operation of the back end answers either its value or the exact text a page receives when it
+// fails; no exception crosses a command boundary. Build a failure with `yx::fail("text")`.
+#pragma once
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace yx {
+
+// The failure half of a Result: the error text exactly as a page will receive it.
+struct Failure {
+  std::string text;
+};
+
+inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Failure f) : v_(std::in_place_index<1>, std::move(f)) {}    // NOLINT
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { assert(ok()); return std::get<0>(v_); }
+  const T& value() const& { assert(ok()); return std::get<0>(v_); }
+  T&& value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const std::string& error() const { assert(!ok()); return std::get<1>(v_).text; }
+  Failure take_failure() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+
+ private:
+  std::variant<T, Failure> v_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Failure f) : failed_(true), text_(std::move(f.text)) {}  // NOLINT
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const std::string& error() const { assert(failed_); return text_; }
+  Failure take_failure() && { return Failure{std::move(text_)}; }
+
+ private:
+  bool failed_ = false;
+  std::string text_;
+};
+
+using Status = Result<void>;
+
+}  // namespace yx

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every test layer and ends with one summary line: C++ (CTest), front end (Vitest) and
+# end to end (the built program under Xvfb, driven through WebDriver).
+set -u
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+passed=0 failed=0 status=0
+
+echo "== C++ tests (ctest)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" 2>&1 | tee /tmp/yx-ctest.log
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' /tmp/yx-ctest.log | tail -n 1)
+if [ -n "$line" ]; then
+  f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+fi
+
+if [ -f web/package.json ]; then
+  echo "== front-end tests (vitest)"
+  (cd web && npx vitest run --reporter=default --reporter=json --outputFile=/tmp/yx-vitest.json) || status=1
+  if [ -f /tmp/yx-vitest.json ]; then
+    read -r p f < <(node -e 'const r=require("/tmp/yx-vitest.json");console.log(r.numPassedTests,r.numFailedTests)')
+    passed=$((passed + p)); failed=$((failed + f))
+    rm -f /tmp/yx-vitest.json
+  fi
+fi
+
+if [ -f e2e/run.py ]; then
+  echo "== end-to-end tests"
+  python3 e2e/run.py --build "$build" 2>&1 | tee /tmp/yx-e2e.log
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  line=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' /tmp/yx-e2e.log | tail -n 1)
+  if [ -n "$line" ]; then
+    p=$(sed -E 's/^e2e: ([0-9]+) passed, ([0-9]+) failed.*/\1/' <<<"$line")
+    f=$(sed -E 's/^e2e: ([0-9]+) passed, ([0-9]+) failed.*/\2/' <<<"$line")
+    passed=$((passed + p)); failed=$((failed + f))
+  else
+    status=1
+  fi
+fi
+
+[ "$failed" = 0 ] || status=1
+echo
+echo "all: $passed passed, $failed failed"
+exit $status

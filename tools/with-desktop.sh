@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs a command inside a private desktop session: its own Xvfb display, an optional window manager,
+# a private D-Bus session bus, an unlocked keyring and a throwaway HOME. Used by tests that need the
+# real desktop services (GTK windows, the Secret Service, GSettings, PulseAudio).
+#
+#   tools/with-desktop.sh [--wm] [--no-keyring] [--keep-home] -- command args...
+#
+# The command's exit code is returned. Everything started here ends with it.
+set -u
+wm=0 keyring=1 keep_home=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --wm) wm=1 ;;
+    --no-keyring) keyring=0 ;;
+    --keep-home) keep_home=1 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+  shift
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--wm] [--no-keyring] [--keep-home] -- command..." >&2; exit 2; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d /tmp/yx-desktop.XXXXXX)
+cleanup() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# A free display number: Xvfb writes it to the fd we hand it.
+exec {dfd}<> <(:)
+Xvfb -displayfd "$dfd" -screen 0 1920x1080x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  read -r -t 0.1 -u "$dfd" display && break
+done
+[ -n "$display" ] || { echo "with-desktop: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GGML_NO_BACKTRACE=1
+
+if [ "$keep_home" = 0 ]; then
+  export HOME="$tmp/home"
+  mkdir -p "$HOME"
+  export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_RUNTIME_DIR="$tmp/run"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+if [ "$wm" = 1 ]; then
+  cat >"$tmp/openbox-rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>
+</openbox_config>
+XML
+  openbox --config-file "$tmp/openbox-rc.xml" >"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+
+export YX_DESKTOP_TMP="$tmp"
+if [ "$keyring" = 1 ]; then
+  dbus-run-session -- bash -c 'echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+else
+  dbus-run-session -- "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
