@@ -1,0 +1,182 @@
+"""Runs the built program under the test desktop and drives its pages through WebKitWebDriver.
+
+The program enables WebKit automation only when YX_TEST_AUTOMATION=1 is set; the driver attaches to
+its inspector server. Every App gets a throwaway HOME, so each test starts from an empty per-user
+folder.
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+class WebDriver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+        self.session = None
+
+    def request(self, method, path, body=None, timeout=30):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as r:
+                return json.loads(r.read() or b"null")
+        except urllib.error.HTTPError as e:
+            payload = json.loads(e.read() or b"null")
+            raise AssertionError(f"webdriver {method} {path}: {payload}") from None
+
+    def start(self):
+        value = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {}}})["value"]
+        self.session = value["sessionId"]
+
+    def s(self, path):
+        return f"/session/{self.session}{path}"
+
+    def handles(self):
+        return self.request("GET", self.s("/window/handles"))["value"]
+
+    def switch(self, handle):
+        self.request("POST", self.s("/window"), {"handle": handle})
+
+    def execute(self, script, *args):
+        return self.request("POST", self.s("/execute/sync"), {"script": script, "args": list(args)})["value"]
+
+    def execute_async(self, script, *args):
+        return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})["value"]
+
+
+class App:
+    """The program in its own HOME, with WebDriver attached."""
+
+    def __init__(self, build, binary="yoxel", env=None):
+        self.build = build
+        self.binary = os.path.join(build, "src", "app", binary)
+        self.tmp = tempfile.mkdtemp(prefix="yx-e2e-")
+        self.home = os.path.join(self.tmp, "home")
+        os.makedirs(self.home)
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+        })
+        if env:
+            self.env.update(env)
+        self.proc = None
+        self.driver_proc = None
+        self.wd = None
+        self.log_path = os.path.join(self.tmp, "app.log")
+
+    def launch(self, automation=True):
+        env = dict(self.env)
+        if automation:
+            self.inspector_port = free_port()
+            env["YX_TEST_AUTOMATION"] = "1"
+            env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{self.inspector_port}"
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen([self.binary], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        return self
+
+    def second_launch(self, *args, timeout=20):
+        """Starts the program again in the same session; returns its exit code."""
+        return subprocess.run([self.binary, *args], env=self.env, capture_output=True, timeout=timeout).returncode
+
+    def attach(self):
+        port = free_port()
+        self.driver_proc = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{self.inspector_port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wd = WebDriver(port)
+
+        def try_start():
+            try:
+                self.wd.start()
+                return True
+            except (OSError, AssertionError, KeyError):
+                return False
+
+        wait_until(try_start, timeout=20, interval=0.2, what="the WebDriver session")
+        return self
+
+    def page(self, label):
+        """Switches the driver to the window whose page has this label; returns the driver."""
+        for h in self.wd.handles():
+            self.wd.switch(h)
+            try:
+                found = self.wd.execute("return window.__YX_INTERNALS__ && window.__YX_INTERNALS__.metadata.currentWindow.label")
+            except AssertionError:
+                continue
+            if found == label:
+                return self.wd
+        raise AssertionError(f"no page of window {label}")
+
+    def invoke(self, label, cmd, args=None):
+        """Calls a command from a window's page: ("ok", value) or ("err", text)."""
+        wd = self.page(label)
+        return tuple(wd.execute_async(
+            "const done = arguments[2];"
+            "window.__YX_INTERNALS__.invoke(arguments[0], arguments[1] ?? {})"
+            ".then(v => done(['ok', v]), e => done(['err', e]));", cmd, args))
+
+    def x_windows(self):
+        """X ids of the program's top-level windows, by title."""
+        out = run(["xdotool", "search", "--pid", str(self.proc.pid)]).stdout.split()
+        windows = {}
+        for wid in out:
+            name = run(["xdotool", "getwindowname", wid]).stdout.strip()
+            if name in ("Yoxel", "Yoxel panel"):
+                windows[name] = wid
+        return windows
+
+    def is_mapped(self, wid):
+        return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
+
+    def wait_exit(self, timeout=10):
+        return self.proc.wait(timeout=timeout)
+
+    def close(self):
+        if self.driver_proc:
+            self.driver_proc.kill()
+            self.driver_proc.wait()
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc:
+            self.log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def app_log(self):
+        with open(self.log_path) as f:
+            return f.read()

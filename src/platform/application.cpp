@@ -1,0 +1,214 @@
+#include "platform/application.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/application_impl.h"
+#include "platform/asset_server.h"
+#include "platform/paths.h"
+#include "platform/ui_queue.h"
+
+namespace yx::platform {
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::setup(SetupFn fn) {
+  setup_ = std::move(fn);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+
+namespace {
+
+// Serves every request of the program's web views from the embedded asset table.
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* impl = static_cast<Application::Impl*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto response = serve_asset(*impl->ctx.assets, path ? path : "/", impl->ctx.config.csp);
+  if (!response) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(response->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* r = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(r, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(r, response->content_type.c_str());
+  // The headers replace all others, the content type included: set it again so scripts see it.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
+  if (!response->csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", response->csp.c_str());
+  webkit_uri_scheme_response_set_http_headers(r, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, r);
+  g_object_unref(r);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
+  auto* impl = static_cast<Application::Impl*>(data);
+  auto* host = impl->find("main");
+  return host ? host->view : nullptr;
+}
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "yoxel");
+  webkit_application_info_set_version(info, 0, 8, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
+}
+
+WebKitWebContext* make_web_context(Application::Impl& impl) {
+  auto app_dir = user_app_dir(impl.ctx.package.identifier);
+  std::string data_dir = app_dir ? (*app_dir / "webview").string() : std::string();
+  std::string cache_dir =
+      (std::filesystem::path(g_get_user_cache_dir()) / impl.ctx.package.identifier / "webview").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(), "base-cache-directory",
+      cache_dir.c_str(), nullptr);
+  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(ctx, "yoxel", serve_scheme_request, &impl, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "yoxel");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "yoxel");
+  if (impl.automation) {
+    webkit_web_context_set_automation_allowed(ctx, TRUE);
+    g_signal_connect(ctx, "automation-started", G_CALLBACK(automation_started), &impl);
+  }
+  return ctx;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
+  std::unique_ptr<Application> app(new Application);
+  auto& impl = *app->impl_;
+  impl.ctx = std::move(context);
+  impl.plugins = std::move(plugins_);
+  impl.setup = std::move(setup_);
+  impl.handler = std::move(handler_);
+  // WebKit automation is for the end-to-end tests only, never a user-facing option.
+  const char* automation = g_getenv("YX_TEST_AUTOMATION");
+  impl.automation = automation && std::string_view(automation) == "1";
+
+  if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialise GTK: no display could be opened");
+  for (auto& plugin : impl.plugins) {
+    auto status = plugin->initialize(*app);
+    if (!status) return fail("plugin " + std::string(plugin->name()) + " failed to initialize: " + status.error());
+  }
+  impl.web_context = make_web_context(impl);
+  return app;
+}
+
+Application::Application() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+Application::~Application() = default;
+
+const AppContext& Application::context() const { return impl_->ctx; }
+
+void Application::run() {
+  impl_->create_windows();
+  for (auto& plugin : impl_->plugins) plugin->windows_created(*this);
+  if (impl_->setup) {
+    auto status = impl_->setup(*this);
+    if (!status) {
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", status.error().c_str());
+      std::fflush(stderr);
+      ::_exit(101);
+    }
+  }
+  gtk_main();
+  exit(0);
+}
+
+void Application::exit(int code) {
+  close_ui_queue();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Worker, animation and capture threads may still run: end the process without running any
+  // destructor under them.
+  ::_exit(code);
+}
+
+bool Application::has_window(std::string_view label) const { return impl_->find(label) != nullptr; }
+
+Status Application::show_window(std::string_view label) {
+  auto* host = impl_->find(label);
+  if (!host) return fail("window not found");
+  gtk_widget_show(GTK_WIDGET(host->window));
+  return {};
+}
+
+Status Application::unminimize_window(std::string_view label) {
+  auto* host = impl_->find(label);
+  if (!host) return fail("window not found");
+  gtk_window_deiconify(host->window);
+  return {};
+}
+
+Status Application::focus_window(std::string_view label) {
+  auto* host = impl_->find(label);
+  if (!host) return fail("window not found");
+  gtk_window_present_with_time(host->window, GDK_CURRENT_TIME);
+  return {};
+}
+
+Status Application::hide_window(std::string_view label) {
+  auto* host = impl_->find(label);
+  if (!host) return fail("window not found");
+  gtk_widget_hide(GTK_WIDGET(host->window));
+  return {};
+}
+
+void Application::on_window_event(std::string_view label, std::function<void(WindowEvent&)> handler) {
+  if (auto* host = impl_->find(label)) host->handlers.push_back(std::move(handler));
+}
+
+std::string Application::window_label_of(void* web_view) const {
+  for (const auto& w : impl_->windows)
+    if (w->view == web_view && w->window) return w->config.label;
+  return {};
+}
+
+NativeWindow* Application::native_window(std::string_view label) const {
+  auto* host = impl_->find(label);
+  return host ? reinterpret_cast<NativeWindow*>(host->window) : nullptr;
+}
+
+Result<std::filesystem::path> Application::app_config_dir() const {
+  return user_app_dir(impl_->ctx.package.identifier);
+}
+
+Result<std::filesystem::path> Application::app_data_dir() const {
+  return user_app_dir(impl_->ctx.package.identifier);
+}
+
+void Application::emit_all(std::string_view event, std::string payload_json) {
+  impl_->emit_everywhere(std::string(event), std::move(payload_json));
+}
+
+void Application::emit_to(std::string_view label, std::string_view event, std::string payload_json) {
+  impl_->emit_window(std::string(label), std::string(event), std::move(payload_json));
+}
+
+bool Application::post_to_ui(std::function<void()> task) { return post_to_ui_thread(std::move(task)); }
+
+}  // namespace yx::platform

@@ -1,0 +1,106 @@
+// Our web-view application framework: builds the application from plug-in services, a setup step
+// and a command handler; creates the configured windows with their web views; serves the embedded
+// pages; carries commands and events between the pages and native code; runs the GTK event loop.
+//
+// Everything here runs on the UI thread unless a function says otherwise.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/app_handle.h"
+#include "platform/command.h"
+#include "platform/config.h"
+#include "platform/plugin.h"
+#include "platform/tray.h"
+
+namespace yx::platform {
+
+// A window event delivered to the handlers registered on a window.
+enum class WindowEventKind { CloseRequested, Focused, Blurred, Moved, Resized, ScaleChanged, Destroyed };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind k) : kind(k) {}
+  WindowEventKind kind;
+  // Set by a CloseRequested handler to keep the window.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  bool close_prevented_ = false;
+};
+
+class Application;
+using SetupFn = std::function<Status(Application&)>;
+// Returns whether the command is known; an unknown one is answered "Command {} not found".
+using CommandHandler = std::function<bool(CommandRequest)>;
+
+class Builder {
+ public:
+  Builder& plugin(std::unique_ptr<Plugin> plugin);
+  Builder& setup(SetupFn fn);
+  Builder& invoke_handler(CommandHandler handler);
+
+  // Builds the application: initialises the plug-in services in registration order. Fails with the
+  // plug-in's name and cause when one cannot initialise.
+  Result<std::unique_ptr<Application>> build(AppContext context) &&;
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  SetupFn setup_;
+  CommandHandler handler_;
+};
+
+class Application final : public AppHandle {
+ public:
+  ~Application() override;
+
+  // Enters the event loop on the calling (main) thread: creates the configured windows, runs the
+  // setup step, then dispatches events until the process exits. Never returns. A failing setup
+  // step ends the process with exit code 101 ("Failed to setup app: ...").
+  [[noreturn]] void run();
+
+  // Ends the process with `code` at once: no destructors, no clean-up of the program's own.
+  [[noreturn]] void exit(int code);
+
+  const AppContext& context() const;
+
+  // --- windows ---
+  bool has_window(std::string_view label) const;
+  Status show_window(std::string_view label);
+  Status unminimize_window(std::string_view label);
+  Status focus_window(std::string_view label);
+  // Registers a handler for this window's events.
+  void on_window_event(std::string_view label, std::function<void(WindowEvent&)> handler);
+  // The label of the window showing `view` (a WebKitWebView*), empty when none.
+  std::string window_label_of(void* web_view) const;
+
+  // --- tray ---
+  Status add_tray(TrayIcon tray);
+
+  // --- events ---
+  // Emits to the listeners of one window. Any thread.
+  void emit_to(std::string_view label, std::string_view event, std::string payload_json);
+
+  // --- AppHandle ---
+  Result<std::filesystem::path> app_config_dir() const override;
+  Result<std::filesystem::path> app_data_dir() const override;
+  NativeWindow* native_window(std::string_view label) const override;
+  Status hide_window(std::string_view label) override;
+  void emit_all(std::string_view event, std::string payload_json) override;
+  bool post_to_ui(std::function<void()> task) override;
+
+  struct Impl;
+
+ private:
+  friend class Builder;
+  Application();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace yx::platform

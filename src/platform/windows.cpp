@@ -1,0 +1,218 @@
+// Creating the configured windows and their web views, and turning GTK's window signals into the
+// platform's window events.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/application_impl.h"
+
+namespace yx::platform {
+
+namespace {
+
+constexpr const char* kOrigin = "yoxel://localhost/";
+
+bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, kOrigin); }
+
+// Only the program's own pages may load in its views: anything else (links, redirects, frames of
+// other origins) is refused, and so is every new window.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!is_own_page(uri) && !(uri && g_str_equal(uri, "about:blank"))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new document: the old page's listeners and pending replies are gone with it.
+    ++host->page_generation;
+    host->listeners.clear();
+  }
+}
+
+struct SignalContext {
+  Application::Impl* impl;
+  WindowHost* host;
+};
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  WindowEvent event{WindowEventKind::CloseRequested};
+  for (auto& handler : c->host->handlers) handler(event);
+  return event.close_prevented() ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  c->impl->window_event(*c->host, WindowEventKind::Destroyed);
+  c->host->window = nullptr;
+  c->host->listeners.clear();
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  WindowHost& h = *c->host;
+  if (e->x != h.last_x || e->y != h.last_y) {
+    h.last_x = e->x;
+    h.last_y = e->y;
+    c->impl->window_event(h, WindowEventKind::Moved);
+  }
+  if (e->width != h.last_w || e->height != h.last_h) {
+    h.last_w = e->width;
+    h.last_h = e->height;
+    c->impl->window_event(h, WindowEventKind::Resized);
+  }
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  c->impl->window_event(*c->host, WindowEventKind::Focused);
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  c->impl->window_event(*c->host, WindowEventKind::Blurred);
+  return FALSE;
+}
+
+void on_scale(GObject*, GParamSpec*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  c->impl->window_event(*c->host, WindowEventKind::ScaleChanged);
+}
+
+GdkPixbuf* icon_pixbuf(const unsigned char* rgba) {
+  if (!rgba) return nullptr;
+  return gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
+}
+
+void apply_window_config(GtkWindow* window, const WindowConfig& c, GdkPixbuf* icon) {
+  gtk_window_set_title(window, c.title.c_str());
+  gtk_window_set_default_size(window, c.width, c.height);
+  if (!c.resizable) gtk_widget_set_size_request(GTK_WIDGET(window), c.width, c.height);
+  gtk_window_set_resizable(window, c.resizable);
+  if (c.min_width || c.max_width) {
+    GdkGeometry g{};
+    int mask = 0;
+    if (c.min_width) {
+      g.min_width = *c.min_width;
+      g.min_height = c.min_height.value_or(0);
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (c.max_width) {
+      g.max_width = *c.max_width;
+      g.max_height = c.max_height.value_or(G_MAXINT);
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window, nullptr, &g, static_cast<GdkWindowHints>(mask));
+  }
+  if (c.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(window, c.decorations);
+  gtk_window_set_deletable(window, c.closable);
+  gtk_window_set_keep_above(window, c.always_on_top);
+  gtk_window_set_keep_below(window, c.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, c.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, c.skip_taskbar);
+  gtk_window_set_focus_on_map(window, c.focus);
+  gtk_window_set_accept_focus(window, c.focusable);
+  if (c.visible_on_all_workspaces) gtk_window_stick(window);
+  if (c.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), visual);
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  }
+  if (icon) gtk_window_set_icon(window, icon);
+}
+
+WebKitWebView* make_view(Application::Impl& impl, WindowHost& host) {
+  host.content = webkit_user_content_manager_new();
+  // The core page API first (with this window's label), then the plug-ins' page APIs.
+  bool first = true;
+  for (const auto& script : impl.ctx.page_api_scripts) {
+    std::string source = script;
+    if (first) {
+      const std::string placeholder = "__YX_WINDOW_LABEL__";
+      auto at = source.find(placeholder);
+      if (at != std::string::npos) source.replace(at, placeholder.size(), host.config.label);
+      first = false;
+    }
+    WebKitUserScript* user_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(host.content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, impl.automation);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl.automation);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context,
+                                            "user-content-manager", host.content, "settings", settings,
+                                            "is-controlled-by-automation", impl.automation ? TRUE : FALSE,
+                                            nullptr));
+  g_object_unref(settings);
+  if (host.config.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &host);
+  return view;
+}
+
+}  // namespace
+
+void register_bridge(Application::Impl& impl, WindowHost& host);  // bridge.cpp
+
+void Application::Impl::create_windows() {
+  GdkPixbuf* icon = icon_pixbuf(ctx.window_icon_rgba);
+  for (const auto& config : ctx.config.windows) {
+    if (!config.create) continue;
+    auto host = std::make_unique<WindowHost>();
+    host->config = config;
+    host->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    apply_window_config(host->window, config, icon);
+    host->view = make_view(*this, *host);
+    gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
+    gtk_widget_show(GTK_WIDGET(host->view));
+    register_bridge(*this, *host);
+
+    auto* sc = new SignalContext{this, host.get()};  // lives as long as the window's signals
+    g_signal_connect(host->window, "delete-event", G_CALLBACK(on_delete), sc);
+    g_signal_connect(host->window, "destroy", G_CALLBACK(on_destroy), sc);
+    g_signal_connect(host->window, "configure-event", G_CALLBACK(on_configure), sc);
+    g_signal_connect(host->window, "focus-in-event", G_CALLBACK(on_focus_in), sc);
+    g_signal_connect(host->window, "focus-out-event", G_CALLBACK(on_focus_out), sc);
+    g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale), sc);
+
+    // Realise now so the native window exists before any page runs, while the window stays hidden.
+    gtk_widget_realize(GTK_WIDGET(host->window));
+    std::string uri = std::string(kOrigin) + (config.page.empty() ? "" : config.page.substr(1));
+    webkit_web_view_load_uri(host->view, uri.c_str());
+    if (config.visible) gtk_widget_show(GTK_WIDGET(host->window));
+    windows.push_back(std::move(host));
+  }
+  if (icon) g_object_unref(icon);
+}
+
+}  // namespace yx::platform

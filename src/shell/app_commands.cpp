@@ -1,0 +1,15 @@
+#include "shell/app_commands.h"
+
+#include "platform/plugins/services.h"
+
+namespace yx::shell {
+
+platform::CommandHandler command_handler() {
+  return [](platform::CommandRequest) { return false; };
+}
+
+std::unique_ptr<platform::Plugin> sql_plugin() { return platform::service_without_commands("sql"); }
+
+std::unique_ptr<platform::Plugin> autostart_plugin() { return platform::service_without_commands("autostart"); }
+
+}  // namespace yx::shell

@@ -1,0 +1,50 @@
+#include "shell/setup.h"
+
+namespace yx::shell {
+
+using platform::Application;
+
+void show_main_window(Application& app) {
+  if (!app.has_window("main")) return;
+  (void)app.show_window("main");
+  (void)app.unminimize_window("main");
+  (void)app.focus_window("main");
+}
+
+void on_tray_menu_event(Application& app, const std::string& id) {
+  if (id == "open") {
+    show_main_window(app);
+  } else if (id == "quit") {
+    app.exit(0);
+  }
+}
+
+void on_tray_icon_event(Application& app, const platform::TrayEvent& event) {
+  if (event.kind == platform::TrayEvent::Kind::Click && event.button == platform::MouseButton::Left &&
+      event.state == platform::ButtonState::Released)
+    show_main_window(app);
+}
+
+void on_second_instance(Application& app, std::vector<std::string>, std::string) { show_main_window(app); }
+
+Status setup_shell(Application& app) {
+  platform::TrayIcon tray;
+  tray.menu = {{"open", "Open", true}, {"quit", "Quit", true}};
+  tray.menu_on_left_click = false;
+  tray.icon_rgba = app.context().window_icon_rgba;
+  tray.on_menu = [&app](const std::string& id) { on_tray_menu_event(app, id); };
+  tray.on_icon = [&app](const platform::TrayEvent& e) { on_tray_icon_event(app, e); };
+  if (auto status = app.add_tray(std::move(tray)); !status) return status;
+
+  // Closing the main window only hides it: the page keeps running.
+  if (app.has_window("main")) {
+    app.on_window_event("main", [&app](platform::WindowEvent& event) {
+      if (event.kind != platform::WindowEventKind::CloseRequested) return;
+      event.prevent_close();
+      (void)app.hide_window("main");
+    });
+  }
+  return {};
+}
+
+}  // namespace yx::shell
