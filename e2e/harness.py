@@ -180,3 +180,46 @@ class App:
     def app_log(self):
         with open(self.log_path) as f:
             return f.read()
+
+
+def _gdbus(*args):
+    return run(["gdbus", "call", "--session", *args])
+
+
+class Tray:
+    """The program's tray menu, reached the way a tray host reaches it: over the session bus."""
+
+    def __init__(self, app, identifier="app.yoxel.vorlane"):
+        self.app = app
+        self.path = "/org/ayatana/NotificationItem/" + identifier.replace(".", "_") + "/Menu"
+
+    def bus_name(self):
+        import re
+        names = _gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                       "--method", "org.freedesktop.DBus.ListNames").stdout
+        for name in re.findall(r"'(:[0-9.]+)'", names):
+            pid = _gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                         "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name).stdout
+            if re.search(r"\b%d\b" % self.app.proc.pid, pid):
+                layout = _gdbus("--dest", name, "--object-path", self.path, "--method",
+                                "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]").stdout
+                if layout:
+                    return name
+        return None
+
+    def items(self):
+        """[(id, label)] of the menu, in order."""
+        import re
+        name = wait_until(self.bus_name, timeout=10, what="the tray menu on the session bus")
+        layout = _gdbus("--dest", name, "--object-path", self.path, "--method",
+                        "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]").stdout
+        return [(int(i), label) for i, label in re.findall(r"<\((\d+), \{'label': <'([^']*)'>", layout)]
+
+    def click(self, label):
+        name = self.bus_name()
+        for item_id, item_label in self.items():
+            if item_label == label:
+                _gdbus("--dest", name, "--object-path", self.path, "--method", "com.canonical.dbusmenu.Event",
+                       "--", str(item_id), "clicked", "<0>", "0")
+                return
+        raise AssertionError(f"no tray menu item {label}")

@@ -1,0 +1,89 @@
+"""The program's life cycle: windows at start-up, the tray, closing, second launch, quitting."""
+import os
+import subprocess
+import time
+
+from harness import App, Tray, run, wait_until
+
+
+def started(build, **kw):
+    app = App(build, **kw).launch(automation=False)
+    wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
+    return app
+
+
+def test_both_windows_exist_hidden_after_start(build):
+    app = started(build)
+    try:
+        windows = app.x_windows()
+        assert set(windows) == {"Yoxel", "Yoxel panel"}
+        time.sleep(1.0)  # nothing shows either window later on its own
+        assert not app.is_mapped(windows["Yoxel"])
+        assert not app.is_mapped(windows["Yoxel panel"])
+        panel_hints = run(["xprop", "-id", windows["Yoxel panel"], "WM_NORMAL_HINTS"]).stdout
+        assert "minimum size: 377 by 420" in panel_hints and "maximum size: 377 by 420" in panel_hints, panel_hints
+    finally:
+        app.close()
+
+
+def test_tray_menu_open_shows_and_close_hides(build):
+    app = started(build)
+    try:
+        tray = Tray(app)
+        assert [label for _, label in tray.items()] == ["Open", "Quit"]
+        main = app.x_windows()["Yoxel"]
+        tray.click("Open")
+        wait_until(lambda: app.is_mapped(main), what="main window shown by Open")
+        hints = run(["xprop", "-id", main, "WM_NORMAL_HINTS"]).stdout
+        assert "minimum size: 420 by 480" in hints, hints
+        run(["wmctrl", "-c", "Yoxel"])  # the window manager's close, as the title bar's button does
+        wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
+        assert app.proc.poll() is None, "closing the main window must not end the program"
+        tray.click("Open")
+        wait_until(lambda: app.is_mapped(main), what="the same main window shown again")
+        assert app.x_windows()["Yoxel"] == main
+    finally:
+        app.close()
+
+
+def test_second_launch_exits_0_and_shows_main(build):
+    app = started(build)
+    try:
+        main = app.x_windows()["Yoxel"]
+        assert app.second_launch("--ignored", "argument") == 0
+        wait_until(lambda: app.is_mapped(main), what="main window shown by the second launch")
+        assert len(app.x_windows()) == 2, "the second process must not create windows"
+    finally:
+        app.close()
+
+
+def test_second_launch_without_session_bus_uses_the_lock(build):
+    app = started(build, env={"DBUS_SESSION_BUS_ADDRESS": "disabled:"})
+    try:
+        main = app.x_windows()["Yoxel"]
+        assert app.second_launch() == 0
+        wait_until(lambda: app.is_mapped(main), what="main window shown through the lock's socket")
+        assert app.proc.poll() is None
+    finally:
+        app.close()
+
+
+def test_quit_ends_with_exit_code_0(build):
+    app = started(build)
+    try:
+        Tray(app).click("Open")
+        Tray(app).click("Quit")
+        assert app.wait_exit(timeout=10) == 0
+    finally:
+        app.close()
+
+
+def test_failing_configuration_exits_101_before_any_window(build):
+    app = App(build, binary="yoxel-failing-config")
+    try:
+        result = subprocess.run([app.binary], env=app.env, capture_output=True, text=True, timeout=20)
+        assert result.returncode == 101, result
+        assert "failed to create the generated configuration" in result.stderr
+        assert run(["xdotool", "search", "--name", "^Yoxel"]).stdout.strip() == ""
+    finally:
+        app.close()
