@@ -24,7 +24,8 @@ namespace yx::wallpaper {
 //   "unknown path"                           the per-user folder cannot be determined
 //   the I/O error text                       the folder cannot be created, or the file not opened
 //   "wallpaper overlay path must not be a symbolic link"   a link is at the overlay's name
-//   "wallpaper overlay must be an existing file"           a pipe or device is at that name
+//   "wallpaper overlay must be an existing file"           a device, or a pipe being read, is at
+//                                                          that name (an unread pipe fails the open)
 // Fails after writing (the file keeps what was written): the I/O error text of a failed write,
 // or a text of the overlay-file check (see resolve_overlay_file in wallpaper/path_checks.h).
 Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes);

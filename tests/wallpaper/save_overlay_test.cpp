@@ -2,6 +2,7 @@
 // link or into something that is not a regular file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <fstream>
 
@@ -118,6 +119,37 @@ TEST(OverwriteRegularFile, RefusesALinkAtTheNameWithoutTheEarlyLook) {
   auto written = os::overwrite_regular_file(name, bytes);
   EXPECT_EQ(written.refusal, os::WriteRefusal::symlink);
   EXPECT_EQ(read_file(target), "precious");
+}
+
+// The exclusive create takes any name already there, a dangling link included, as taken, and
+// creates nothing through it.
+TEST(CreateFileExclusive, NeverWritesThroughOrOverAnExistingName) {
+  Sandbox box;
+  const fs::path existing = box.picture("record", "first");
+  const fs::path dangling = box.root() / "dangling-record";
+  fs::create_symlink(box.root() / "would-be-created", dangling);
+
+  const auto bytes = png_bytes(16);
+  EXPECT_EQ(os::create_file_exclusive(existing, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_EQ(read_file(existing), "first");
+  EXPECT_EQ(os::create_file_exclusive(dangling, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_FALSE(fs::exists(box.root() / "would-be-created"));
+
+  const fs::path fresh = box.root() / "fresh-record";
+  ASSERT_TRUE(os::create_file_exclusive(fresh, bytes).ok());
+  EXPECT_EQ(fs::file_size(fresh), bytes.size());
+}
+
+// A device node at the overlay's name opens fine; the check of the opened file refuses it.
+TEST(SaveOverlayPng, RefusesADeviceAtTheOverlayName) {
+  Sandbox box;
+  fs::create_directories(box.app_dir());
+  if (::mknod(box.overlay().c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)  // like /dev/null
+    GTEST_SKIP() << "creating a device node needs root";
+  auto saved = save_overlay_png(box.app(), png_bytes(64));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "wallpaper overlay must be an existing file");
+  EXPECT_TRUE(fs::is_character_file(box.overlay()));
 }
 
 TEST(SaveOverlayPng, UnknownFolderTouchesNothing) {
