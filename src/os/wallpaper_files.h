@@ -1,0 +1,82 @@
+// The file-system calls of the wallpaper overlay: canonical paths, metadata with and without
+// following a link, the link-proof overwrite of the overlay image and the exclusive create of the
+// wallpaper record.
+//
+// Every failure that carries an operating-system error is answered with its I/O error text
+// (os_error_text: "{message} (os error {N})"). A path holding a NUL byte is refused with the text
+// of EINVAL before any call is made.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "common/result.h"
+
+namespace yx::os {
+
+namespace fs = std::filesystem;
+
+// The absolute path of the existing file or folder `path` names, with every symbolic link on the
+// way resolved and "." and ".." removed (realpath). A relative path is taken from the current
+// folder. Fails with the I/O error text (a missing file gives "No such file or directory (os
+// error 2)").
+Result<fs::path> canonical_path(const fs::path& path);
+
+// What `path` leads to, following links.
+struct FileFacts {
+  bool regular = false;        // a regular file (not a folder, device, pipe or socket)
+  bool on_network_fs = false;  // the file lives on a network file system (NFS, SMB/CIFS, AFS, ...)
+};
+
+// Reads the facts of `path`, following links. Fails with the I/O error text of stat or statfs.
+Result<FileFacts> file_facts(const fs::path& path);
+
+// What is at the name `path` itself, not following a link at that name.
+enum class NameKind { missing, regular, directory, symlink, other };
+
+// Reads the kind of the name. `missing` when the name, or a folder on its way, does not exist;
+// any other failure answers the I/O error text.
+Result<NameKind> name_kind(const fs::path& path);
+
+// Creates `path` and every missing parent folder; an existing folder is no failure. Fails with the
+// I/O error text (a file in the way gives "File exists (os error 17)" or "Not a directory").
+Status create_directories(const fs::path& path);
+
+// The outcome of a write that refuses certain files at its name.
+enum class WriteRefusal {
+  none,            // written
+  symlink,         // a symbolic link is at the name
+  not_regular,     // something other than a regular file is at the name (a pipe, a device)
+  already_exists,  // the exclusive create found the name taken
+  io_error,        // any other failure; `text` holds its I/O error text
+};
+struct WriteOutcome {
+  WriteRefusal refusal = WriteRefusal::none;
+  std::string text;
+  bool ok() const { return refusal == WriteRefusal::none; }
+};
+
+// Replaces the content of the regular file at `path` with `bytes`, creating it when missing, and
+// never writes through a link: the name is opened without following a link there, the opened file
+// is checked to be a regular file, and only then truncated and written. A link swapped in after the
+// caller's own check is therefore refused too (`symlink`), and a pipe or device is never written
+// (`not_regular`). Interrupted writes are repeated; a write that accepts nothing ends with "failed
+// to write whole buffer". Nothing is flushed. After a failed write the file holds what was written.
+WriteOutcome overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes);
+
+// Creates the file `path` exclusively (failing with `already_exists` when anything, a link
+// included, is at the name) and writes `bytes` to it in full, without flushing. When the write or
+// the close fails, the file it created is removed, so no partial file is left, and the I/O error
+// text is answered.
+WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes);
+
+// The whole content of the file at `path`, not following a link at that name. Fails with the I/O
+// error text (a link at the name gives ELOOP's text).
+Result<std::string> read_file_no_follow(const fs::path& path);
+
+// Removes the file at `path`. Fails with the I/O error text.
+Status remove_file(const fs::path& path);
+
+}  // namespace yx::os

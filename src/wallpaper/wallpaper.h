@@ -1,0 +1,58 @@
+// The desktop wallpaper overlay: the painted overlay image is stored in the per-user folder, made
+// the desktop wallpaper, and the user's own wallpaper is remembered once and brought back later.
+//
+// Each body runs on a worker thread of the asynchronous pool and answers null (an ok Status) or one
+// error text for the page. No lock orders two bodies running at once; the record of the user's
+// wallpaper is made by an exclusive create, so concurrent applies record it once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "common/result.h"
+#include "platform/app_handle.h"
+
+namespace yx::wallpaper {
+
+// Stores `bytes` unchanged as "wallpaper-overlay.png" in the per-user folder, creating the folder
+// with its missing parents and replacing an earlier image in place.
+// Fails, with nothing written:
+//   "wallpaper PNG exceeds the 25 MB limit"  more than 26,214,400 bytes
+//   "wallpaper data is not a PNG"            under 8 bytes or no PNG signature
+//   "unknown path"                           the per-user folder cannot be determined
+//   the I/O error text                       the folder cannot be created, or the file not opened
+//   "wallpaper overlay path must not be a symbolic link"   a link is at the overlay's name
+//   "wallpaper overlay must be an existing file"           a device, or a pipe being read, is at
+//                                                          that name (an unread pipe fails the open)
+// Fails after writing (the file keeps what was written): the I/O error text of a failed write,
+// or a text of the overlay-file check (see resolve_overlay_file in wallpaper/path_checks.h).
+Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes);
+
+// Makes the stored overlay the desktop wallpaper. When no record "wallpaper-backup.path" exists
+// yet, the current wallpaper is read first and, unless it already is the overlay, checked and
+// written to the record exactly as read; an existing record is never read or changed. Creates
+// the per-user folder with its missing parents.
+// Fails: "unknown path"; the I/O error text; "wallpaper backup record is not a regular file"
+// (a folder or link at the record's name); the desktop setting's message;
+// "current wallpaper path is empty; refusing to apply overlay"; a text of the wallpaper-path
+// check (the record is not made); a text of the overlay-file check (a record made stays);
+// the desktop setting's message when setting fails (the record stays).
+Status apply_overlay(const platform::AppHandle& app);
+
+// Brings back the user's wallpaper: the path in the record when one exists (legacy_path is then
+// ignored), otherwise `legacy_path`, used unchanged. The path is checked and its canonical form
+// set; a record used is removed afterwards. Never creates the per-user folder.
+// Fails: "unknown path"; "wallpaper backup record is not a regular file";
+// "no original wallpaper backup was found" (no record, no legacy path); the I/O error text or
+// "stream did not contain valid UTF-8" when the record cannot be read; a text of the
+// wallpaper-path check; the desktop setting's message; the I/O error text of removing the
+// record, answered after the wallpaper was set (the record stays, so a repeat tries again).
+Status restore_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path);
+
+// The current desktop wallpaper path, or the empty text when none is set. Fails with the desktop
+// setting's message.
+Result<std::string> read_desktop_wallpaper();
+
+}  // namespace yx::wallpaper

@@ -1,0 +1,103 @@
+#include "sandbox.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "os/desktop_wallpaper.h"
+
+namespace yx::wallpaper::test_support {
+namespace {
+
+// Points GSettings at a key file in a temporary home before anything in the process touches GLib
+// (GLib reads these variables once), so the tests never change the real desktop.
+struct PrivateSettings {
+  fs::path home;
+  PrivateSettings() {
+    char pattern[] = "/tmp/yx-wallpaper-home-XXXXXX";
+    home = ::mkdtemp(pattern);
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  }
+  ~PrivateSettings() {
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
+};
+const PrivateSettings private_settings;
+
+GSettings* background() {
+  static GSettings* settings = g_settings_new("org.gnome.desktop.background");
+  return settings;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> png_bytes(std::size_t size, std::uint8_t filler) {
+  std::vector<std::uint8_t> bytes(size, filler);
+  const std::uint8_t signature[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  std::copy(signature, signature + std::min<std::size_t>(8, size), bytes.begin());
+  return bytes;
+}
+
+Sandbox::Sandbox() : root_([] {
+  char pattern[] = "/tmp/yx-wallpaper-XXXXXX";
+  return fs::path(::mkdtemp(pattern));
+}()), app_dir_(root_ / "data" / "app.yoxel.vorlane"), app_(app_dir_) {}
+
+Sandbox::~Sandbox() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+fs::path Sandbox::picture(const std::string& name, const std::string& content) {
+  fs::create_directories(root_ / "pictures");
+  fs::path path = root_ / "pictures" / name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+void Sandbox::write_record(const std::string& bytes) {
+  fs::create_directories(app_dir_);
+  std::ofstream(record(), std::ios::binary) << bytes;
+}
+
+std::optional<std::string> Sandbox::record_text() const {
+  if (!fs::is_regular_file(fs::symlink_status(record()))) return std::nullopt;
+  return read_file(record());
+}
+
+void Sandbox::set_picture_uri(const std::string& uri) {
+  ASSERT_TRUE(g_settings_set_string(background(), "picture-uri", uri.c_str()));
+  g_settings_sync();
+}
+
+std::string Sandbox::picture_uri(const char* key) {
+  gchar* value = g_settings_get_string(background(), key);
+  std::string text = value;
+  g_free(value);
+  return text;
+}
+
+void Sandbox::set_desktop(const fs::path& path) {
+  auto set = os::set_desktop_wallpaper(path);
+  ASSERT_TRUE(set.ok()) << set.error();
+}
+
+std::string Sandbox::desktop() {
+  auto current = os::read_desktop_wallpaper();
+  EXPECT_TRUE(current.ok()) << current.error();
+  return current.ok() ? *current : std::string("<error>");
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(fs::file_size(path), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+}  // namespace yx::wallpaper::test_support

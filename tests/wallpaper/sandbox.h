@@ -1,0 +1,58 @@
+// A throwaway world for the wallpaper tests: a temporary folder holding the per-user folder and
+// some pictures, and the desktop background setting in a private GSettings key file (the test
+// binary points GSettings at it before its first use; see sandbox.cpp).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folder_app.h"
+
+namespace yx::wallpaper::test_support {
+
+namespace fs = std::filesystem;
+
+// The 8-byte PNG signature followed by `size - 8` bytes of filler (size >= 8).
+std::vector<std::uint8_t> png_bytes(std::size_t size, std::uint8_t filler = 0x42);
+
+class Sandbox {
+ public:
+  Sandbox();  // a fresh temporary root; the per-user folder does not exist yet
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const fs::path& root() const { return root_; }
+  const fs::path& app_dir() const { return app_dir_; }  // root/data/app.yoxel.vorlane (nested)
+  fs::path overlay() const { return app_dir_ / "wallpaper-overlay.png"; }
+  fs::path record() const { return app_dir_ / "wallpaper-backup.path"; }
+  FolderApp& app() { return app_; }
+
+  // Creates root/pictures/<name> holding `content` and answers its path.
+  fs::path picture(const std::string& name, const std::string& content = "picture");
+
+  // Writes the record with exactly these bytes, creating the per-user folder.
+  void write_record(const std::string& bytes);
+  // The record's bytes when it is a regular file, std::nullopt otherwise.
+  std::optional<std::string> record_text() const;
+
+  // The desktop background setting, raw.
+  static void set_picture_uri(const std::string& uri);
+  static std::string picture_uri(const char* key = "picture-uri");
+  // Sets the desktop wallpaper to a path through the same call the program uses.
+  static void set_desktop(const fs::path& path);
+  // The desktop wallpaper as the program reads it (fails the test on an error).
+  static std::string desktop();
+
+ private:
+  fs::path root_;
+  fs::path app_dir_;
+  FolderApp app_;
+};
+
+std::string read_file(const fs::path& path);
+
+}  // namespace yx::wallpaper::test_support
