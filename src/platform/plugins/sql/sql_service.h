@@ -30,7 +30,8 @@ class SqlService {
 
   // `user_folder` is the per-user application folder; it is created by the first load when missing.
   explicit SqlService(std::filesystem::path user_folder);
-  // Finishes every call already queued (their replies run), then closes every database.
+  // Finishes every call already queued (their replies run), then closes every database. Must not
+  // run on the service thread (from inside a reply).
   ~SqlService();
   SqlService(const SqlService&) = delete;
   SqlService& operator=(const SqlService&) = delete;
