@@ -1,0 +1,90 @@
+#include "platform/plugins/sql/connection.h"
+
+#include <climits>
+#include <string>
+
+#include "platform/plugins/sql/binding.h"
+#include "platform/plugins/sql/columns.h"
+
+namespace yx::platform::sql {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return fail(std::move(message));
+  }
+  std::unique_ptr<Connection> connection(new Connection(db));
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // The answer is the mode in force; when a file system cannot hold the shared-memory index the
+  // database stays in its old mode and still works, so that is not a failure of the load.
+  auto wal = connection->execute("PRAGMA journal_mode=WAL", ordered_json::array());
+  if (!wal.ok()) return std::move(wal).take_failure();
+  auto keys = connection->execute("PRAGMA foreign_keys=ON", ordered_json::array());
+  if (!keys.ok()) return std::move(keys).take_failure();
+  return connection;
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+Result<std::int64_t> Connection::run(std::string_view sql, const ordered_json& values,
+                                     const std::function<void(sqlite3_stmt*)>& on_row) {
+  // SQLite stops reading at a NUL, which would silently drop the rest of the text.
+  if (sql.find('\0') != std::string_view::npos) return fail("statement text contains a NUL character");
+  if (sql.size() > static_cast<std::size_t>(INT_MAX)) return fail("statement text too long");
+
+  std::int64_t rows_affected = 0;
+  const char* next = sql.data();
+  const char* const end = sql.data() + sql.size();
+  while (next < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK)
+      return fail(sqlite3_errmsg(db_));
+    StatementPtr stmt(raw);
+    next = (tail != nullptr && tail > next) ? tail : end;
+    if (!stmt) continue;  // only white space or a comment
+
+    if (Status bound = bind_parameters(stmt.get(), values); !bound.ok())
+      return std::move(bound).take_failure();
+    const std::int64_t total_before = sqlite3_total_changes64(db_);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) on_row(stmt.get());
+    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db_));
+    // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE through any other kind of
+    // statement (CREATE, BEGIN, PRAGMA); the connection's running total moves only when this
+    // statement changed rows itself (or through its triggers).
+    if (sqlite3_total_changes64(db_) != total_before) rows_affected += sqlite3_changes64(db_);
+  }
+  return rows_affected;
+}
+
+Result<ExecuteOutcome> Connection::execute(std::string_view sql, const ordered_json& values) {
+  auto rows = run(sql, values, [](sqlite3_stmt*) {});
+  if (!rows.ok()) return std::move(rows).take_failure();
+  return ExecuteOutcome{*rows, sqlite3_last_insert_rowid(db_)};
+}
+
+Result<ordered_json> Connection::select(std::string_view sql, const ordered_json& values) {
+  ordered_json rows = ordered_json::array();
+  auto ran = run(sql, values, [&rows](sqlite3_stmt* stmt) { rows.push_back(read_row(stmt)); });
+  if (!ran.ok()) return std::move(ran).take_failure();
+  return rows;
+}
+
+}  // namespace yx::platform::sql

@@ -1,0 +1,56 @@
+// One open SQLite database: the connection a loaded database address keeps for its lifetime.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "common/result.h"
+
+namespace yx::platform::sql {
+
+struct ExecuteOutcome {
+  std::int64_t rows_affected = 0;
+  std::int64_t last_insert_id = 0;
+};
+
+// Not thread-safe: the owner uses a connection from one thread at a time.
+class Connection {
+ public:
+  // Opens `file`, creating it when missing, in write-ahead-log mode (where the file system allows
+  // it; otherwise SQLite keeps its rollback journal) with foreign keys on and a
+  // 5 s busy timeout. The folder must exist. Fails with SQLite's own message
+  // (e.g. "unable to open database file", "file is not a database").
+  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& file);
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs every statement of `sql` in order, each with the same `values` (see bind_parameters).
+  // rows_affected is the sum of the rows each INSERT, UPDATE or DELETE changed itself (other
+  // statements count 0); last_insert_id is the connection's last inserted rowid afterwards.
+  // Fails at the first statement that fails, with SQLite's own message ("no such table: foo") or
+  // a binding error; statements before it stay done.
+  Result<ExecuteOutcome> execute(std::string_view sql, const nlohmann::ordered_json& values);
+
+  // Runs every statement of `sql` like execute and answers the rows they produce, as a JSON array
+  // of row objects (see read_row). Fails like execute.
+  Result<nlohmann::ordered_json> select(std::string_view sql, const nlohmann::ordered_json& values);
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+
+  // The shared statement loop. `on_row` sees each result row; answers the summed rows affected.
+  Result<std::int64_t> run(std::string_view sql, const nlohmann::ordered_json& values,
+                           const std::function<void(sqlite3_stmt*)>& on_row);
+
+  sqlite3* db_;
+};
+
+}  // namespace yx::platform::sql

@@ -1,0 +1,116 @@
+#include "platform/plugins/sql/sql_service.h"
+
+#include <system_error>
+#include <utility>
+
+#include "common/os_error.h"
+#include "platform/plugins/sql/database_url.h"
+
+namespace yx::platform::sql {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string to_text(const ordered_json& answer) {
+  // Text columns may hold bytes that are not UTF-8; they reach the page with U+FFFD in their place.
+  return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+Status check_values(const ordered_json& values) {
+  if (values.is_null() || values.is_array()) return {};
+  return fail("values must be an array");
+}
+
+}  // namespace
+
+SqlService::SqlService(std::filesystem::path user_folder) : folder_(std::move(user_folder)) {}
+
+SqlService::~SqlService() = default;
+
+void SqlService::submit(std::function<Result<std::string>()> work, Reply done) {
+  queue_.post([work = std::move(work), done = std::move(done)] {
+    Result<std::string> answer = fail("internal error");
+    try {
+      answer = work();
+    } catch (const std::exception& e) {
+      answer = fail(std::string("internal error: ") + e.what());
+    }
+    try {
+      done(std::move(answer));
+    } catch (...) {
+      // The caller's reply path failing must not stop later statements.
+    }
+  });
+}
+
+Result<Connection*> SqlService::loaded(const std::string& db) {
+  auto it = open_.find(db);
+  if (it == open_.end()) return fail("database " + db + " not loaded");
+  return it->second.get();
+}
+
+void SqlService::load(std::string db_url, Reply done) {
+  submit(
+      [this, db_url = std::move(db_url)]() -> Result<std::string> {
+        const std::string answer = to_text(db_url);
+        if (open_.contains(db_url)) return answer;
+        auto file = resolve_database_url(folder_, db_url);
+        if (!file.ok()) return std::move(file).take_failure();
+        std::error_code ec;
+        std::filesystem::create_directories(folder_, ec);
+        if (ec) return fail(os_error_text(ec.value()));
+        auto connection = Connection::open(*file);
+        if (!connection.ok()) return std::move(connection).take_failure();
+        open_.emplace(db_url, std::move(connection).value());
+        return answer;
+      },
+      std::move(done));
+}
+
+void SqlService::execute(std::string db, std::string query, ordered_json values, Reply done) {
+  submit(
+      [this, db = std::move(db), query = std::move(query),
+       values = std::move(values)]() -> Result<std::string> {
+        auto connection = loaded(db);
+        if (!connection.ok()) return std::move(connection).take_failure();
+        if (Status valid = check_values(values); !valid.ok()) return std::move(valid).take_failure();
+        auto outcome = (*connection)->execute(query, values);
+        if (!outcome.ok()) return std::move(outcome).take_failure();
+        ordered_json answer = {{"rowsAffected", outcome->rows_affected},
+                               {"lastInsertId", outcome->last_insert_id}};
+        return to_text(answer);
+      },
+      std::move(done));
+}
+
+void SqlService::select(std::string db, std::string query, ordered_json values, Reply done) {
+  submit(
+      [this, db = std::move(db), query = std::move(query),
+       values = std::move(values)]() -> Result<std::string> {
+        auto connection = loaded(db);
+        if (!connection.ok()) return std::move(connection).take_failure();
+        if (Status valid = check_values(values); !valid.ok()) return std::move(valid).take_failure();
+        auto rows = (*connection)->select(query, values);
+        if (!rows.ok()) return std::move(rows).take_failure();
+        return to_text(*rows);
+      },
+      std::move(done));
+}
+
+void SqlService::close(std::optional<std::string> db, Reply done) {
+  submit(
+      [this, db = std::move(db)]() -> Result<std::string> {
+        if (!db) {
+          open_.clear();
+        } else {
+          auto it = open_.find(*db);
+          if (it == open_.end()) return fail("database " + *db + " not loaded");
+          open_.erase(it);
+        }
+        return to_text(true);
+      },
+      std::move(done));
+}
+
+}  // namespace yx::platform::sql
