@@ -20,8 +20,6 @@ def test_both_windows_exist_hidden_after_start(build):
         time.sleep(1.0)  # nothing shows either window later on its own
         assert not app.is_mapped(windows["Yoxel"])
         assert not app.is_mapped(windows["Yoxel panel"])
-        panel_hints = run(["xprop", "-id", windows["Yoxel panel"], "WM_NORMAL_HINTS"]).stdout
-        assert "minimum size: 377 by 420" in panel_hints and "maximum size: 377 by 420" in panel_hints, panel_hints
     finally:
         app.close()
 

@@ -1,6 +1,7 @@
 #include "shell/app_commands.h"
 
 #include "platform/plugins/services.h"
+#include "platform/plugins/sql_plugin.h"
 
 namespace yx::shell {
 
@@ -8,7 +9,7 @@ platform::CommandHandler command_handler() {
   return [](platform::CommandRequest) { return false; };
 }
 
-std::unique_ptr<platform::Plugin> sql_plugin() { return platform::service_without_commands("sql"); }
+std::unique_ptr<platform::Plugin> sql_plugin() { return platform::sql_plugin(); }
 
 std::unique_ptr<platform::Plugin> autostart_plugin() { return platform::service_without_commands("autostart"); }
 

@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <mutex>
 
 #include "os/desktop_wallpaper.h"
 
@@ -30,6 +31,10 @@ Result<SchemaPtr> background_schema() {
   return SchemaPtr(schema);
 }
 
+// The wallpaper commands run on worker threads, possibly two at once; GSettings' backends are not
+// safe for concurrent writers (the key-file backend crashes), so every access goes one at a time.
+std::mutex settings_mutex;
+
 SettingsPtr open_settings(GSettingsSchema* schema) {
   return SettingsPtr(g_settings_new_full(schema, nullptr, nullptr));
 }
@@ -37,6 +42,7 @@ SettingsPtr open_settings(GSettingsSchema* schema) {
 }  // namespace
 
 Result<std::string> read_desktop_wallpaper() {
+  std::lock_guard lock(settings_mutex);
   auto schema = background_schema();
   if (!schema) return std::move(schema).take_failure();
   SettingsPtr settings = open_settings(schema->get());
@@ -50,6 +56,7 @@ Result<std::string> read_desktop_wallpaper() {
 }
 
 Status set_desktop_wallpaper(const std::filesystem::path& path) {
+  std::lock_guard lock(settings_mutex);
   auto schema = background_schema();
   if (!schema) return std::move(schema).take_failure();
   GError* raw_error = nullptr;
