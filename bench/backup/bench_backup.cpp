@@ -113,7 +113,7 @@ int main() {
   const double mb = static_cast<double>(kDatabaseBytes + kLogBytes) / 1e6;
   const double backup_s = median(backup_times), cp_s = median(cp_times), cp_sync_s = median(cp_sync_times);
   std::printf("backup of a 200 MB database with a 20 MB log (%d rounds, median)\n", kRounds);
-  std::printf("%-22s %10s %12s %18s\n", "method", "time (ms)", "MB/s", "backup / method");
+  std::printf("%-22s %10s %12s %18s\n", "method", "time (ms)", "MB/s", "backup vs method");
   std::printf("%-22s %10.1f %12.1f %18s\n", "backup_for_version", backup_s * 1e3, mb / backup_s, "-");
   std::printf("%-22s %10.1f %12.1f %17.0f%%\n", "cp", cp_s * 1e3, mb / cp_s, 100.0 * cp_s / backup_s);
   std::printf("%-22s %10.1f %12.1f %17.0f%%\n", "cp + sync of copies", cp_sync_s * 1e3,

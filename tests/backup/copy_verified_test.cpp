@@ -34,8 +34,8 @@ class CopyVerifiedTest : public ::testing::Test {
 };
 
 TEST_F(CopyVerifiedTest, CopiesEveryByteAndPublishesUnderTheDestination) {
-  // Empty, exactly one buffer, one byte past a buffer, many buffers.
-  for (std::size_t size : {0u, 1u, 8192u, 8193u, 100000u}) {
+  // Empty, tiny, around the 8 KiB and 128 KiB marks, and many chunks.
+  for (std::size_t size : {0u, 1u, 8192u, 8193u, 131072u, 131073u, 1000000u}) {
     SCOPED_TRACE(size);
     const std::string contents = pattern(size, 1);
     write_file(source, contents);
@@ -169,7 +169,7 @@ TEST_F(CopyVerifiedTest, PartialWritesStillGiveACompleteCopy) {
 
 // Every failing step answers its text, and neither a temporary file nor the destination remains.
 TEST_F(CopyVerifiedTest, AFailureAtAnyStepAnswersItsTextAndLeavesNothing) {
-  const std::string contents = pattern(20000, 3);
+  const std::string contents = pattern(300000, 3);  // several chunks, whatever the chunk size
   write_file(source, contents);
   struct Case {
     const char* what;
@@ -192,7 +192,7 @@ TEST_F(CopyVerifiedTest, AFailureAtAnyStepAnswersItsTextAndLeavesNothing) {
        [](FaultyFileOps& f) { f.fail_at(Step::size, 1, IoStatus::from_code(EOVERFLOW)); },
        "Value too large for defined data type (os error 75)"},
       {"size on disk differs", [](FaultyFileOps& f) { f.misreport_size(-7); },
-       "backup is 19993 bytes on disk but 20000 were copied"},
+       "backup is 299993 bytes on disk but 300000 were copied"},
       {"no hard links and the no-replace move is unsupported",
        [](FaultyFileOps& f) {
          f.fail_at(Step::link, 1, IoStatus::from_code(EPERM));

@@ -42,7 +42,7 @@ TEST(BackupCrash, AKilledBackupLeavesNoBackupOrACompleteOneAndTheNextRunSucceeds
   TempDir dir;
   FakeApp app;
   app.config_dir = dir.path();
-  const std::string main = pattern(40000, 7), log = pattern(20000, 8);
+  const std::string main = pattern(400000, 7), log = pattern(200000, 8);
   write_file(dir / "vorlane.db", main);
   write_file(dir / "vorlane.db-wal", log);
   const fs::path backup = dir / "vorlane.pre-v14.bak";
@@ -72,9 +72,9 @@ TEST(BackupCrash, AKilledBackupLeavesNoBackupOrACompleteOneAndTheNextRunSucceeds
     if (!killed) break;
     ++kills;
   }
-  // Every step of a copy of this size was interrupted once: lookups, both copies' reads, writes,
-  // flushes and size checks, both publications.
-  EXPECT_GT(kills, 30);
+  // Each file call of the backup was interrupted once: lookups, both copies' reads, writes,
+  // flushes and size checks, the removal of a stale log copy, both publications.
+  EXPECT_GT(kills, 20);
 }
 
 }  // namespace

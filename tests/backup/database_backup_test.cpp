@@ -216,8 +216,8 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNeitherBackupNorLogCopy) {
       {"log copy's size cannot be read",
        [](FaultyFileOps& f) { f.fail_at(Step::size, 2, IoStatus::from_code(EIO)); },
        "could not back up the write-ahead log: Input/output error (os error 5)"},
-      {"log copy runs out of space",  // the main file takes writes 1 to 4
-       [](FaultyFileOps& f) { f.fail_at(Step::write, 5, IoStatus::from_code(ENOSPC)); },
+      {"log copy runs out of space",
+       [](FaultyFileOps& f) { f.fail_where(Step::write, ".bak-wal.", IoStatus::from_code(ENOSPC)); },
        "could not back up the write-ahead log: No space left on device (os error 28)"},
       {"log copy cannot be published",
        [](FaultyFileOps& f) {

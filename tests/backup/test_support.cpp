@@ -92,6 +92,12 @@ FaultyFileOps& FaultyFileOps::fail_at(Step step, int occurrence, os::IoStatus st
   return *this;
 }
 
+FaultyFileOps& FaultyFileOps::fail_where(Step step, std::string name_part, os::IoStatus status) {
+  std::lock_guard lock(mutex_);
+  name_faults_.emplace_back(step, std::move(name_part), std::move(status));
+  return *this;
+}
+
 FaultyFileOps& FaultyFileOps::short_writes(std::size_t max_bytes) {
   std::lock_guard lock(mutex_);
   write_limit_ = max_bytes;
@@ -130,6 +136,10 @@ std::optional<os::IoStatus> FaultyFileOps::enter(Step step, const fs::path& path
   if (hook) hook(step, path);  // outside the lock: a hook may block
   std::lock_guard lock(mutex_);
   const int occurrence = ++counts_[step];
+  for (const auto& [fault_step, name_part, status] : name_faults_) {
+    if (fault_step == step && path.filename().string().find(name_part) != std::string::npos)
+      return status;
+  }
   auto it = faults_.find({step, occurrence});
   if (it == faults_.end()) return std::nullopt;
   return it->second;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/result.h"
@@ -70,6 +71,8 @@ class FaultyFileOps : public os::FileOps {
  public:
   // The `occurrence`-th call (counted from 1) of `step` fails with `status` without running.
   FaultyFileOps& fail_at(Step step, int occurrence, os::IoStatus status);
+  // Every call of `step` whose path's file name contains `name_part` fails with `status`.
+  FaultyFileOps& fail_where(Step step, std::string name_part, os::IoStatus status);
   // Every write accepts at most `max_bytes` (0: accepts nothing).
   FaultyFileOps& short_writes(std::size_t max_bytes);
   // size() answers the real size plus `delta`.
@@ -105,6 +108,7 @@ class FaultyFileOps : public os::FileOps {
   os::FileOps& real_ = os::system_file_ops();
   mutable std::mutex mutex_;
   std::map<std::pair<Step, int>, os::IoStatus> faults_;
+  std::vector<std::tuple<Step, std::string, os::IoStatus>> name_faults_;
   std::map<Step, int> counts_;
   std::map<os::FileHandle, fs::path> open_paths_;
   std::vector<fs::path> created_;
