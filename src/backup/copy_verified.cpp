@@ -1,0 +1,174 @@
+#include "backup/copy_verified.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace yx::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using os::FileHandle;
+using os::FileOps;
+using os::IoStatus;
+
+// Keeps the temporary names of one process apart; the process id keeps processes apart. Only ever
+// advanced, never reset, so no two copies of this process share a temporary name.
+std::atomic<std::uint64_t> part_sequence{0};
+
+// The copy runs on the UI thread, so its cost is a frozen window: chunks of 128 KiB take about a
+// third of the time that 8 KiB chunks take on a 200 MB file (fewer system calls), and the buffer
+// is on the heap so the copy can run on threads with small stacks.
+constexpr std::size_t kCopyChunk = 128 * 1024;
+
+// An open file that is closed when it goes out of scope, unless closed before.
+class OpenFile {
+ public:
+  OpenFile(FileOps& files, FileHandle handle) : files_(files), handle_(handle) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { close(); }
+
+  FileHandle get() const { return handle_; }
+
+  // The outcome of closing is not looked at: the data that matters was flushed before.
+  void close() {
+    if (handle_ != os::kNoFile) (void)files_.close(handle_);
+    handle_ = os::kNoFile;
+  }
+
+ private:
+  FileOps& files_;
+  FileHandle handle_;
+};
+
+fs::path temporary_sibling(const fs::path& destination, std::uint32_t pid, std::uint64_t sequence) {
+  std::string name = destination.filename().string();
+  name += "." + std::to_string(pid) + "-" + std::to_string(sequence) + ".part";
+  fs::path temporary = destination;
+  temporary.replace_filename(name);
+  return temporary;
+}
+
+fs::path folder_of(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// Copies the whole of `source` into `target`, then flushes `target` and checks its size against
+// the number of bytes written.
+IoStatus copy_contents(FileOps& files, FileHandle source, FileHandle target) {
+  std::vector<std::byte> buffer(kCopyChunk);
+  std::uint64_t copied = 0;
+  for (;;) {
+    os::IoResult<std::size_t> got = files.read(source, buffer);
+    if (!got.ok()) return got.status;
+    if (got.value == 0) break;
+    IoStatus written = files.write_all(target, std::span(buffer.data(), got.value));
+    if (!written.ok()) return written;
+    copied += got.value;
+  }
+  if (IoStatus flushed = files.flush(target); !flushed.ok()) return flushed;
+  os::IoResult<std::uint64_t> on_disk = files.size(target);
+  if (!on_disk.ok()) return on_disk.status;
+  if (on_disk.value != copied) {
+    return IoStatus::without_code("backup is " + std::to_string(on_disk.value) +
+                                  " bytes on disk but " + std::to_string(copied) + " were copied");
+  }
+  return IoStatus::success();
+}
+
+// The answer once publication found the destination's name taken.
+Result<CopyOutcome> taken_destination(FileOps& files, const fs::path& destination,
+                                      const IoStatus& refusal) {
+  if (auto existing = existing_destination(files, destination)) return std::move(*existing);
+  // The name was freed again in the meantime: still nothing of ours was published.
+  return fail(refusal.text());
+}
+
+}  // namespace
+
+fs::path wal_path(const fs::path& path) {
+  fs::path log = path;
+  log.replace_filename(path.filename().string() + "-wal");
+  return log;
+}
+
+std::optional<Result<CopyOutcome>> existing_destination(FileOps& files,
+                                                        const fs::path& destination) {
+  os::IoResult<os::Metadata> found = files.link_metadata(destination);
+  if (!found.ok()) return std::nullopt;  // any failure counts as absent; later steps report theirs
+  if (found.value.kind == os::ObjectKind::regular_file) return CopyOutcome{destination, false};
+  return fail(os::already_exists_error().text());
+}
+
+Result<StagedCopy> stage_copy(FileOps& files, const fs::path& source, const fs::path& destination) {
+  const std::uint64_t sequence = part_sequence.fetch_add(1);
+  StagedCopy staged{destination, temporary_sibling(destination, files.process_id(), sequence)};
+
+  IoStatus status;
+  {
+    os::IoResult<FileHandle> in = files.open_read(source);
+    if (in.ok()) {
+      OpenFile source_file(files, in.value);
+      os::IoResult<FileHandle> out = files.create_new(staged.temporary);
+      if (out.ok()) {
+        OpenFile temporary_file(files, out.value);
+        status = copy_contents(files, source_file.get(), temporary_file.get());
+        temporary_file.close();
+      } else {
+        status = out.status;
+      }
+      source_file.close();
+    } else {
+      status = in.status;
+    }
+  }
+  if (status.ok()) return staged;
+  // Also removes a file left under this very name by an earlier process with the same id.
+  discard_copy(files, staged);
+  return fail(status.text());
+}
+
+Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
+  const fs::path& destination = staged.destination;
+  IoStatus linked = files.link_no_replace(staged.temporary, destination);
+  if (linked.ok()) {
+    discard_copy(files, staged);  // the file now lives only under the destination's name
+    (void)files.sync_directory(folder_of(destination));
+    return CopyOutcome{destination, true};
+  }
+  if (os::is_already_exists(linked)) {
+    discard_copy(files, staged);
+    return taken_destination(files, destination, linked);
+  }
+
+  // No hard links here (or another refusal): move the file into place instead, again without ever
+  // replacing a file that is there.
+  if (auto existing = existing_destination(files, destination)) {
+    discard_copy(files, staged);
+    return std::move(*existing);
+  }
+  IoStatus moved = files.rename_no_replace(staged.temporary, destination);
+  if (moved.ok()) {
+    (void)files.sync_directory(folder_of(destination));
+    return CopyOutcome{destination, true};
+  }
+  discard_copy(files, staged);
+  if (os::is_already_exists(moved)) return taken_destination(files, destination, moved);
+  return fail(moved.text());
+}
+
+void discard_copy(FileOps& files, const StagedCopy& staged) { (void)files.remove(staged.temporary); }
+
+Result<CopyOutcome> copy_verified(FileOps& files, const fs::path& source,
+                                  const fs::path& destination) {
+  if (auto existing = existing_destination(files, destination)) return std::move(*existing);
+  Result<StagedCopy> staged = stage_copy(files, source, destination);
+  if (!staged.ok()) return std::move(staged).take_failure();
+  return publish_copy(files, *staged);
+}
+
+}  // namespace yx::backup

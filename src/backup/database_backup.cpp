@@ -1,0 +1,91 @@
+#include "backup/database_backup.h"
+
+#include "backup/backup_names.h"
+
+namespace yx::backup {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kWalFailurePrefix[] = "could not back up the write-ahead log: ";
+
+// Backs the database up under `name` beside itself and answers the backup's path as text, or no
+// text when there is no database.
+Result<std::optional<std::string>> backup_beside_database(const platform::AppHandle& app,
+                                                          os::FileOps& files,
+                                                          const std::string& name) {
+  std::optional<DatabaseLocation> found = locate_database(app, files);
+  if (!found) return std::optional<std::string>();
+  Result<CopyOutcome> outcome = backup_with_wal(files, found->database, found->folder / name);
+  if (!outcome.ok()) return std::move(outcome).take_failure();
+  return std::optional<std::string>(path_text(outcome->path));
+}
+
+}  // namespace
+
+std::optional<DatabaseLocation> locate_database(const platform::AppHandle& app,
+                                                os::FileOps& files) {
+  for (const auto& folder : {app.app_config_dir(), app.app_data_dir()}) {
+    if (!folder.ok()) continue;
+    fs::path database = *folder / kDatabaseFileName;
+    if (files.metadata(database).ok()) return DatabaseLocation{*folder, database};
+  }
+  return std::nullopt;
+}
+
+Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database,
+                                    const fs::path& backup) {
+  if (auto existing = existing_destination(files, backup)) return std::move(*existing);
+
+  // The main file is read before the log, as the database engine left them at this moment.
+  Result<StagedCopy> main_copy = stage_copy(files, database, backup);
+  if (!main_copy.ok()) return std::move(main_copy).take_failure();
+
+  std::optional<StagedCopy> log_copy;
+  const fs::path database_log = wal_path(database);
+  if (os::IoResult<os::Metadata> log = files.metadata(database_log); log.ok() && log.value.size > 0) {
+    Result<StagedCopy> staged = stage_copy(files, database_log, wal_path(backup));
+    if (!staged.ok()) {
+      discard_copy(files, *main_copy);
+      return fail(kWalFailurePrefix + staged.error());
+    }
+    log_copy = *staged;
+  }
+
+  // A log copy left beside this name by an earlier, unfinished backup must not pair with the new
+  // backup; it goes before the backup appears.
+  (void)files.remove(wal_path(backup));
+  bool log_published = false;
+  if (log_copy) {
+    Result<CopyOutcome> published = publish_copy(files, *log_copy);
+    if (!published.ok()) {
+      discard_copy(files, *main_copy);
+      return fail(kWalFailurePrefix + published.error());
+    }
+    log_published = published->created;
+  }
+
+  Result<CopyOutcome> outcome = publish_copy(files, *main_copy);
+  if (!outcome.ok() && log_published) (void)files.remove(wal_path(backup));
+  return outcome;
+}
+
+Result<std::optional<std::string>> backup_for_version(const platform::AppHandle& app,
+                                                      os::FileOps& files,
+                                                      std::uint32_t target_version) {
+  return backup_beside_database(app, files, version_backup_name(target_version));
+}
+
+Result<std::optional<std::string>> backup_with_label(const platform::AppHandle& app,
+                                                     os::FileOps& files,
+                                                     std::chrono::system_clock::time_point now,
+                                                     std::string_view label) {
+  const std::string cleaned = sanitize_backup_label(label);
+  const auto since_epoch = now - std::chrono::system_clock::time_point{};
+  if (since_epoch < since_epoch.zero()) return fail("second time provided was later than self");
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  return backup_beside_database(app, files,
+                                labelled_backup_name(cleaned, static_cast<std::uint64_t>(seconds)));
+}
+
+}  // namespace yx::backup

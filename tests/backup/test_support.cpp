@@ -1,0 +1,258 @@
+#include "test_support.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace yx::backup::testing {
+
+TempDir::TempDir() {
+  std::string templ = (fs::temp_directory_path() / "yx-backup-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = 2463534242u ^ (seed * 2654435761u);
+  for (auto& b : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> names = names_in(folder);
+  std::erase_if(names, [](const std::string& n) { return !n.ends_with(".part"); });
+  return names;
+}
+
+Result<fs::path> FakeApp::app_config_dir() const {
+  if (config_dir) return *config_dir;
+  return fail("unknown path");
+}
+
+Result<fs::path> FakeApp::app_data_dir() const {
+  if (data_dir) return *data_dir;
+  return fail("unknown path");
+}
+
+const char* step_name(Step step) {
+  switch (step) {
+    case Step::metadata: return "metadata";
+    case Step::link_metadata: return "link_metadata";
+    case Step::open_read: return "open_read";
+    case Step::create_new: return "create_new";
+    case Step::read: return "read";
+    case Step::write: return "write";
+    case Step::flush: return "flush";
+    case Step::size: return "size";
+    case Step::close: return "close";
+    case Step::link: return "link";
+    case Step::rename: return "rename";
+    case Step::remove: return "remove";
+    case Step::create_directories: return "create_directories";
+    case Step::sync_directory: return "sync_directory";
+  }
+  return "?";
+}
+
+FaultyFileOps& FaultyFileOps::fail_at(Step step, int occurrence, os::IoStatus status) {
+  std::lock_guard lock(mutex_);
+  faults_[{step, occurrence}] = std::move(status);
+  return *this;
+}
+
+FaultyFileOps& FaultyFileOps::fail_where(Step step, std::string name_part, os::IoStatus status) {
+  std::lock_guard lock(mutex_);
+  name_faults_.emplace_back(step, std::move(name_part), std::move(status));
+  return *this;
+}
+
+FaultyFileOps& FaultyFileOps::short_writes(std::size_t max_bytes) {
+  std::lock_guard lock(mutex_);
+  write_limit_ = max_bytes;
+  return *this;
+}
+
+FaultyFileOps& FaultyFileOps::misreport_size(std::int64_t delta) {
+  std::lock_guard lock(mutex_);
+  size_delta_ = delta;
+  return *this;
+}
+
+FaultyFileOps& FaultyFileOps::before(std::function<void(Step, const fs::path&)> hook) {
+  std::lock_guard lock(mutex_);
+  before_ = std::move(hook);
+  return *this;
+}
+
+std::vector<fs::path> FaultyFileOps::created_paths() const {
+  std::lock_guard lock(mutex_);
+  return created_;
+}
+
+int FaultyFileOps::calls(Step step) const {
+  std::lock_guard lock(mutex_);
+  auto it = counts_.find(step);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+std::optional<os::IoStatus> FaultyFileOps::enter(Step step, const fs::path& path) {
+  std::function<void(Step, const fs::path&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = before_;
+  }
+  if (hook) hook(step, path);  // outside the lock: a hook may block
+  std::lock_guard lock(mutex_);
+  const int occurrence = ++counts_[step];
+  for (const auto& [fault_step, name_part, status] : name_faults_) {
+    if (fault_step == step && path.filename().string().find(name_part) != std::string::npos)
+      return status;
+  }
+  auto it = faults_.find({step, occurrence});
+  if (it == faults_.end()) return std::nullopt;
+  return it->second;
+}
+
+fs::path FaultyFileOps::path_of(os::FileHandle file) const {
+  std::lock_guard lock(mutex_);
+  auto it = open_paths_.find(file);
+  return it == open_paths_.end() ? fs::path() : it->second;
+}
+
+os::IoResult<os::Metadata> FaultyFileOps::metadata(const fs::path& path) {
+  if (auto f = enter(Step::metadata, path)) return {{}, *f};
+  return real_.metadata(path);
+}
+
+os::IoResult<os::Metadata> FaultyFileOps::link_metadata(const fs::path& path) {
+  if (auto f = enter(Step::link_metadata, path)) return {{}, *f};
+  return real_.link_metadata(path);
+}
+
+os::IoResult<os::FileHandle> FaultyFileOps::open_read(const fs::path& path) {
+  if (auto f = enter(Step::open_read, path)) return {os::kNoFile, *f};
+  auto opened = real_.open_read(path);
+  if (opened.ok()) {
+    std::lock_guard lock(mutex_);
+    open_paths_[opened.value] = path;
+  }
+  return opened;
+}
+
+os::IoResult<os::FileHandle> FaultyFileOps::create_new(const fs::path& path) {
+  {
+    std::lock_guard lock(mutex_);
+    created_.push_back(path);
+  }
+  if (auto f = enter(Step::create_new, path)) return {os::kNoFile, *f};
+  auto created = real_.create_new(path);
+  if (created.ok()) {
+    std::lock_guard lock(mutex_);
+    open_paths_[created.value] = path;
+  }
+  return created;
+}
+
+os::IoResult<std::size_t> FaultyFileOps::read(os::FileHandle file, std::span<std::byte> buffer) {
+  if (auto f = enter(Step::read, path_of(file))) return {0, *f};
+  return real_.read(file, buffer);
+}
+
+os::IoResult<std::size_t> FaultyFileOps::write(os::FileHandle file,
+                                               std::span<const std::byte> bytes) {
+  if (auto f = enter(Step::write, path_of(file))) return {0, *f};
+  std::optional<std::size_t> limit;
+  {
+    std::lock_guard lock(mutex_);
+    limit = write_limit_;
+  }
+  if (limit) {
+    if (*limit == 0) return {0, {}};
+    bytes = bytes.first(std::min(bytes.size(), *limit));
+  }
+  return real_.write(file, bytes);
+}
+
+os::IoStatus FaultyFileOps::flush(os::FileHandle file) {
+  if (auto f = enter(Step::flush, path_of(file))) return *f;
+  return real_.flush(file);
+}
+
+os::IoResult<std::uint64_t> FaultyFileOps::size(os::FileHandle file) {
+  if (auto f = enter(Step::size, path_of(file))) return {0, *f};
+  auto real = real_.size(file);
+  std::lock_guard lock(mutex_);
+  if (real.ok()) real.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(real.value) + size_delta_);
+  return real;
+}
+
+os::IoStatus FaultyFileOps::close(os::FileHandle file) {
+  const fs::path path = path_of(file);
+  {
+    std::lock_guard lock(mutex_);
+    open_paths_.erase(file);
+  }
+  // A failed close still releases the handle, so the real call runs either way.
+  auto f = enter(Step::close, path);
+  os::IoStatus real = real_.close(file);
+  return f ? *f : real;
+}
+
+os::IoStatus FaultyFileOps::link_no_replace(const fs::path& existing, const fs::path& new_name) {
+  if (auto f = enter(Step::link, new_name)) return *f;
+  return real_.link_no_replace(existing, new_name);
+}
+
+os::IoStatus FaultyFileOps::rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (auto f = enter(Step::rename, to)) return *f;
+  return real_.rename_no_replace(from, to);
+}
+
+os::IoStatus FaultyFileOps::remove(const fs::path& path) {
+  if (auto f = enter(Step::remove, path)) return *f;
+  return real_.remove(path);
+}
+
+os::IoStatus FaultyFileOps::create_directories(const fs::path& path) {
+  if (auto f = enter(Step::create_directories, path)) return *f;
+  return real_.create_directories(path);
+}
+
+os::IoStatus FaultyFileOps::sync_directory(const fs::path& path) {
+  if (auto f = enter(Step::sync_directory, path)) return *f;
+  return real_.sync_directory(path);
+}
+
+}  // namespace yx::backup::testing
