@@ -7,6 +7,9 @@
 // deadline cancels. Nothing here asks for an unlock: a locked keyring is reported, not prompted for.
 #include "os/credential_store.h"
 
+// The D-Bus-path calls (search split into unlocked and locked items, read one item's secret) are
+// the ones libsecret's own password functions are built on; they sit behind this flag.
+#define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <libsecret/secret.h>
 
 #include <cstring>
@@ -173,11 +176,6 @@ bool is_utf8(const char* data, std::size_t size) {
   return true;
 }
 
-struct ItemList {
-  GList* items = nullptr;
-  ~ItemList() { g_list_free_full(items, g_object_unref); }
-};
-
 }  // namespace
 
 Result<std::string> read_credential(std::string_view service_name, std::string_view account_name) {
@@ -186,33 +184,44 @@ Result<std::string> read_credential(std::string_view service_name, std::string_v
   if (!service) return std::move(service).take_failure();
   Attributes attributes = entry_attributes(std::string(service_name), std::string(account_name));
 
-  // All matching items, locked ones included (so a locked keyring is not mistaken for "no entry"),
-  // with the secrets of the unlocked ones. No unlock is attempted.
+  // The matching items, split by the service into unlocked and locked ones (so a locked keyring is
+  // not mistaken for "no entry"). No unlock is attempted.
   auto reply = talk.await([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_service_search(service->get(), credential_schema(), attributes.get(),
-                          static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), c, cb, d);
+    secret_service_search_for_dbus_paths(service->get(), credential_schema(), attributes.get(), c, cb, d);
   });
   if (!reply) return talk.no_access(kTimedOut);
   GError* raw = nullptr;
-  ItemList found;
-  found.items = secret_service_search_finish(service->get(), reply.get(), &raw);
+  gchar** unlocked_raw = nullptr;
+  gchar** locked_raw = nullptr;
+  secret_service_search_for_dbus_paths_finish(service->get(), reply.get(), &unlocked_raw, &locked_raw, &raw);
+  std::unique_ptr<gchar*, decltype(&g_strfreev)> unlocked(unlocked_raw, g_strfreev), locked(locked_raw, g_strfreev);
   ErrorPtr error(raw);
   if (error) return talk.failure(error.get());
-  if (!found.items) return fail(kNoEntry);
-
-  for (GList* l = found.items; l; l = l->next) {
-    auto* item = static_cast<SecretItem*>(l->data);
-    if (secret_item_get_locked(item)) continue;
-    SecretValue* value = secret_item_get_secret(item);
-    if (!value) continue;
-    gsize size = 0;
-    const gchar* data = secret_value_get(value, &size);
-    std::string secret(data, size);
-    secret_value_unref(value);
-    if (!is_utf8(secret.data(), secret.size())) return fail(kNotText);
-    return secret;
+  bool any_unlocked = unlocked && unlocked.get()[0];
+  bool any_locked = locked && locked.get()[0];
+  if (!any_unlocked) {
+    if (any_locked) return talk.no_access(kLocked);
+    return fail(kNoEntry);
   }
-  return talk.no_access(kLocked);  // entries exist, but only in locked keyrings
+
+  const std::string path = unlocked.get()[0];
+  reply = talk.await([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    secret_service_get_secret_for_dbus_path(service->get(), path.c_str(), c, cb, d);
+  });
+  if (!reply) return talk.no_access(kTimedOut);
+  raw = nullptr;
+  SecretValue* value = secret_service_get_secret_for_dbus_path_finish(service->get(), reply.get(), &raw);
+  error.reset(raw);
+  if (!value) {
+    if (error) return talk.failure(error.get());
+    return talk.no_access(kLocked);  // locked since the search
+  }
+  gsize size = 0;
+  const gchar* data = secret_value_get(value, &size);
+  std::string secret(data, size);
+  secret_value_unref(value);
+  if (!is_utf8(secret.data(), secret.size())) return fail(kNotText);
+  return secret;
 }
 
 Status store_credential(std::string_view service_name, std::string_view account_name, std::string_view secret) {
