@@ -51,5 +51,27 @@ TEST(ApiKey, LongestKeyFitsAndOneMoreIsRefused) {
   EXPECT_EQ(*read_api_key(), longest);  // the stored key is untouched
 }
 
+TEST(ApiKey, ASecretThatIsNotTextIsRefused) {
+  // Written by another client under the same entry: bytes that are not UTF-8.
+  static const SecretSchema schema = {"app.yoxel.vorlane.Credential",
+                                      SECRET_SCHEMA_NONE,
+                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  SecretValue* value = secret_value_new("sk-\xff\xfe", 5, "application/octet-stream");
+  GError* error = nullptr;
+  ASSERT_TRUE(secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, "openrouter.Vorlane", value,
+                                                nullptr, &error, "service", "Vorlane", "account", "openrouter",
+                                                nullptr));
+  secret_value_unref(value);
+  auto read = read_api_key();
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "Password cannot be UTF-8 encoded");
+
+  ASSERT_TRUE(store_api_key("sk-text-again").ok());
+  EXPECT_EQ(*read_api_key(), "sk-text-again");
+}
+
 }  // namespace
 }  // namespace yx::shell

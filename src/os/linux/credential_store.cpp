@@ -126,14 +126,16 @@ class Conversation {
 
   bool timed_out() const { return timed_out_; }
 
-  // The service with an open session (secrets travel encrypted on the bus).
+  // A connection to the service with an open session (secrets travel encrypted on the bus). A
+  // fresh one per conversation rather than libsecret's shared instance: that instance would stay
+  // bound to the first conversation's private context.
   Result<ObjectPtr<SecretService>> service() {
     auto reply = await([](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, cb, d);
+      secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
     });
     if (!reply) return no_access(kTimedOut);
     GError* raw = nullptr;
-    SecretService* service = secret_service_get_finish(reply.get(), &raw);
+    SecretService* service = secret_service_open_finish(reply.get(), &raw);
     ErrorPtr error(raw);
     if (!service) return no_access(error ? error->message : "no Secret Service");
     return ObjectPtr<SecretService>(service);
