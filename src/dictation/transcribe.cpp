@@ -59,6 +59,12 @@ int transcription_threads(unsigned processors) {
 
 Result<std::string> transcribe(const std::filesystem::path& model_path, std::span<const float> samples,
                                const std::optional<std::string>& language) {
+  return transcribe_with_threads(model_path, samples, language,
+                                 transcription_threads(std::thread::hardware_concurrency()));
+}
+
+Result<std::string> transcribe_with_threads(const std::filesystem::path& model_path, std::span<const float> samples,
+                                            const std::optional<std::string>& language, int threads) {
   const std::string path = model_path.string();
   if (!is_valid_utf8(path)) return fail("the model path is not valid UTF-8");
   if (auto checked = check_model_file(model_path); !checked)
@@ -74,7 +80,7 @@ Result<std::string> transcribe(const std::filesystem::path& model_path, std::spa
 
   whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.greedy.best_of = 1;
-  params.n_threads = transcription_threads(std::thread::hardware_concurrency());
+  params.n_threads = threads;
   params.translate = false;
   params.language = nullptr;
   if (language) {

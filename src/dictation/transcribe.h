@@ -26,6 +26,10 @@ namespace yx::dictation {
 Result<std::string> transcribe(const std::filesystem::path& model_path, std::span<const float> samples,
                                const std::optional<std::string>& language);
 
+// The same with an explicit whisper.cpp thread count (for measurements).
+Result<std::string> transcribe_with_threads(const std::filesystem::path& model_path, std::span<const float> samples,
+                                            const std::optional<std::string>& language, int threads);
+
 // Threads for whisper.cpp given the logical processor count: half of it, at least 1, at most 8;
 // 2 when the count is unknown (0).
 int transcription_threads(unsigned processors);
