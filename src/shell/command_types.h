@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dictation/dictation_types.h"
+
 namespace yx {
 
 // A panel rectangle in physical pixels: position of the top-left corner, then width and height.
@@ -26,18 +28,8 @@ struct Spring {
   friend bool operator==(const Spring&, const Spring&) = default;
 };
 
-// What a finished dictation answers: the transcript and the length of the recording.
-struct DictationResult {
-  std::string text;
-  std::uint64_t duration_ms = 0;
-};
-
-// One speech model the user can pick: its id, the label shown, its size and whether it is on disk.
-struct ModelEntry {
-  std::string id;
-  std::string label;
-  std::uint64_t bytes = 0;
-  bool installed = false;
-};
+// The dictation records are the dictation service's own.
+using DictationResult = dictation::DictationResult;
+using ModelEntry = dictation::ModelEntry;
 
 }  // namespace yx

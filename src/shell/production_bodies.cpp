@@ -1,6 +1,9 @@
 #include "shell/production_bodies.h"
 
+#include "backup/backup.h"
+#include "dictation/dictation.h"
 #include "shell/shell_commands.h"
+#include "wallpaper/wallpaper.h"
 
 namespace yx::shell {
 
@@ -43,22 +46,31 @@ CommandBodies production_bodies() {
   UNAVAILABLE(panel_button_down);
 
   // Database backup.
-  UNAVAILABLE(backup_database);
-  UNAVAILABLE(backup_database_labeled);
+  b.backup_database = [](AppHandle& app, std::uint32_t version) { return backup::backup_for_version(app, version); };
+  b.backup_database_labeled = [](AppHandle& app, const std::string& label) {
+    return backup::backup_with_label(app, label);
+  };
 
   // Dictation.
-  UNAVAILABLE(dictation_start);
-  UNAVAILABLE(dictation_stop);
-  UNAVAILABLE(dictation_cancel);
-  UNAVAILABLE(dictation_available);
-  UNAVAILABLE(dictation_models);
-  UNAVAILABLE(dictation_install_model);
+  b.dictation_start = dictation::start_dictation;
+  b.dictation_stop = dictation::stop_and_transcribe;
+  b.dictation_cancel = [](AppHandle& app) -> Status {
+    dictation::cancel_dictation(app);
+    return {};
+  };
+  b.dictation_available = []() -> Result<bool> { return dictation::microphone_available(); };
+  b.dictation_models = dictation::list_models;
+  b.dictation_install_model = [](AppHandle& app, const std::string& id) { return dictation::install_model(app, id); };
 
   // Desktop wallpaper.
-  UNAVAILABLE(save_wallpaper_png);
-  UNAVAILABLE(apply_wallpaper_overlay);
-  UNAVAILABLE(restore_original_wallpaper);
-  UNAVAILABLE(get_current_wallpaper);
+  b.save_wallpaper_png = [](AppHandle& app, std::vector<std::uint8_t> png) {
+    return wallpaper::save_overlay_png(app, png);
+  };
+  b.apply_wallpaper_overlay = [](AppHandle& app) { return wallpaper::apply_overlay(app); };
+  b.restore_original_wallpaper = [](AppHandle& app, std::optional<std::string> legacy_path) {
+    return wallpaper::restore_wallpaper(app, std::move(legacy_path));
+  };
+  b.get_current_wallpaper = wallpaper::read_desktop_wallpaper;
 
   return b;
 }
