@@ -41,8 +41,15 @@ class PanelDesktop : public ::testing::Test {
     ASSERT_TRUE(pump_until([&] { return active_window() == xid_of(other); }));
   }
 
-  bool lands_at(const PanelRect& rect, int ms = 3000) {
-    return pump_until([&] { return server_rect(panel) == rect; }, ms);
+  // The panel is on screen at `rect` and stays there for a moment (the window manager acts late).
+  ::testing::AssertionResult lands_at(const PanelRect& rect, int ms = 3000) {
+    if (pump_until([&] { return server_rect(panel) == rect; }, ms)) {
+      pump_for(100);
+      if (server_rect(panel) == rect) return ::testing::AssertionSuccess();
+    }
+    auto r = server_rect(panel);
+    if (!r) return ::testing::AssertionFailure() << "no rectangle";
+    return ::testing::AssertionFailure() << "at " << r->x << "," << r->y << " " << r->w << "x" << r->h;
   }
 
   // Clicks physical button 1 at a screen point.
@@ -58,7 +65,7 @@ class PanelDesktop : public ::testing::Test {
 TEST_F(PanelDesktop, LandsAtTheExactRectangleAndKeepsItAcrossHideAndShow) {
   ASSERT_TRUE(set_panel_rect(app, {123, 211, 377, 420}));
   ASSERT_TRUE(glance_panel(app));
-  EXPECT_TRUE(lands_at({123, 211, 377, 420})) << "at " << server_rect(panel)->x << "," << server_rect(panel)->y;
+  EXPECT_TRUE(lands_at({123, 211, 377, 420}));
 
   // Partly below the work area (bottom 1040): openbox pulls a window back in when it maps it, and
   // the placement is applied again after the map.
@@ -69,7 +76,7 @@ TEST_F(PanelDesktop, LandsAtTheExactRectangleAndKeepsItAcrossHideAndShow) {
   ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(panel)); }));
   ASSERT_TRUE(glance_panel(app));
   pump_for(300);
-  EXPECT_TRUE(lands_at(low)) << "at " << server_rect(panel)->x << "," << server_rect(panel)->y;
+  EXPECT_TRUE(lands_at(low));
 
   // Size follows the rectangle in both directions.
   EXPECT_TRUE(set_panel_rect(app, {200, 100, 300, 500}));

@@ -108,11 +108,14 @@ inline bool pump_until(const std::function<bool()>& done, int ms = 3000) {
   return done();
 }
 
-// The client window's rectangle as the X server reports it, in physical pixels.
+// The client window's rectangle as the X server reports it, in physical pixels, once the window is
+// on screen (before that the window manager has yet to place it).
 inline std::optional<PanelRect> server_rect(GtkWindow* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   if (gdk_window == nullptr) return std::nullopt;
   Display* x = xdisplay();
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x, xid_of(window), &attributes) || attributes.map_state != IsViewable) return std::nullopt;
   ::Window root = 0, child = 0;
   int gx = 0, gy = 0, left = 0, top = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
