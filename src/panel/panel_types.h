@@ -23,6 +23,8 @@ struct Spring {
   double mass = 1;
   double tension = 170;
   double friction = 26;
+
+  bool operator==(const Spring&) const = default;
 };
 
 }  // namespace yx::panel

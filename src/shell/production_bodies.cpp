@@ -2,22 +2,11 @@
 
 #include "backup/backup.h"
 #include "dictation/dictation.h"
+#include "panel/panel.h"
 #include "shell/shell_commands.h"
 #include "wallpaper/wallpaper.h"
 
 namespace yx::shell {
-
-namespace {
-
-// A body of a subsystem this build does not contain yet: an honest failure, never a pretend success.
-template <class R, class... A>
-std::function<R(A...)> unavailable(const char* command, std::function<R(A...)>*) {
-  return [command](A...) -> R { return not_available(command); };
-}
-
-#define UNAVAILABLE(field) b.field = unavailable(#field, &b.field)
-
-}  // namespace
 
 CommandBodies production_bodies() {
   CommandBodies b;
@@ -32,18 +21,17 @@ CommandBodies production_bodies() {
   b.autostart_is_enabled = launch_at_login_enabled;
   b.set_titlebar_colors = set_titlebar_colors;
 
-  // Panel control (panel_claim and panel_button_down included: they work on the panel's window and
-  // pointer state, which the panel subsystem owns).
-  UNAVAILABLE(panel_hide);
-  UNAVAILABLE(panel_claim);
-  UNAVAILABLE(panel_place);
-  UNAVAILABLE(panel_glance);
-  UNAVAILABLE(panel_release);
-  UNAVAILABLE(panel_work_area);
-  UNAVAILABLE(panel_place_stop);
-  UNAVAILABLE(panel_place_tween);
-  UNAVAILABLE(panel_should_show);
-  UNAVAILABLE(panel_button_down);
+  // Panel control.
+  b.panel_hide = panel::hide_panel;
+  b.panel_claim = panel::claim_panel;
+  b.panel_place = panel::set_panel_rect;
+  b.panel_glance = panel::glance_panel;
+  b.panel_release = panel::release_panel;
+  b.panel_work_area = panel::cursor_work_area;
+  b.panel_place_stop = panel::stop_panel_tween;
+  b.panel_place_tween = panel::start_panel_tween;
+  b.panel_should_show = panel::user_accepts_notifications;
+  b.panel_button_down = []() -> Result<bool> { return panel::primary_button_down(); };
 
   // Database backup.
   b.backup_database = [](AppHandle& app, std::uint32_t version) { return backup::backup_for_version(app, version); };
@@ -74,7 +62,5 @@ CommandBodies production_bodies() {
 
   return b;
 }
-
-#undef UNAVAILABLE
 
 }  // namespace yx::shell

@@ -49,22 +49,6 @@ TEST(ShellCommands, TitlebarOfAMissingWindow) {
   EXPECT_EQ(a->text, "window not found");
 }
 
-TEST(ShellCommands, OtherSubsystemsAreHonestlyAbsent) {
-  test::FakeApp app;
-  const std::pair<const char*, const char*> cases[] = {
-      {"panel_hide", "{}"},
-      {"panel_claim", "{}"},
-      {"panel_button_down", "{}"},
-      {"panel_place", R"({"x":0,"y":0,"w":1,"h":1})"},
-  };
-  for (const auto& [name, json] : cases) {
-    auto a = run(name, json, app);
-    ASSERT_TRUE(a.has_value()) << name;
-    EXPECT_FALSE(a->resolved);
-    EXPECT_EQ(a->text, std::string(name) + " is not available in this build");
-  }
-}
-
 TEST(ShellCommands, ProductionBodiesReachTheirSubsystems) {
   test::FakeApp app;
   const std::tuple<const char*, const char*, const char*> cases[] = {
