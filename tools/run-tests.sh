@@ -17,6 +17,20 @@ if [ -n "$line" ]; then
   passed=$((passed + t - f)); failed=$((failed + f))
 fi
 
+if [ -x tools/win32-tests.sh ]; then
+  echo "== Windows back end (mingw-w64, under wine)"
+  tools/win32-tests.sh 2>&1 | tee /tmp/yx-win32.log
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' /tmp/yx-win32.log | tail -n 1)
+  if [ -n "$line" ]; then
+    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f)); failed=$((failed + f))
+  else
+    status=1
+  fi
+fi
+
 if [ -f web/package.json ]; then
   echo "== front-end tests (vitest)"
   (cd web && npx vitest run --reporter=default --reporter=json --outputFile=/tmp/yx-vitest.json) || status=1
