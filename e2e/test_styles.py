@@ -1,14 +1,16 @@
 """The design tokens and the shared style rules, checked in the program's own web views: every skin's
 palette and faces, the fallback to editorial, the golden derived set, reduced motion (from the GTK
 setting the web view follows), the classic frame's width breakpoints, the stacking layers, and the
-frame of both pages. Screenshots of both pages in two skins go to /work/screenshots/."""
+frame of both pages. Screenshots of both pages in two skins go to $YX_SCREENSHOT_DIR (by default a
+folder in the system's temporary folder)."""
 import base64
 import os
+import tempfile
 import subprocess
 
 from harness import App, wait_until
 
-SCREENSHOTS = "/work/screenshots"
+SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
 # Every colour token per skin, as the pages must report it; "=" where the skin keeps editorial's.
 PALETTE_COLUMNS = ("editorial", "daylight", "eink", "clone", "terminal", "luxury")
