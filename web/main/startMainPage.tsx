@@ -33,7 +33,10 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   let handle;
   try {
+    // Timings of the data start-up on the page's performance timeline (read by the benchmarks).
+    performance.mark("vl:open-database");
     handle = await openDatabase();
+    performance.measure("vl:database-ready", "vl:open-database");
   } catch (error) {
     console.error("Vorlane: failed to open database", error);
     showDatabaseFailure(rootElement, error);
@@ -61,8 +64,10 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   document.documentElement.setAttribute("data-shell", settings.shell);
 
   try {
+    performance.mark("vl:load-lists");
     store.setCases(await loadCases());
     store.setTasks(await loadTasks());
+    performance.measure("vl:lists-loaded", "vl:load-lists");
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
   }
