@@ -55,7 +55,12 @@ export function BriefScreen() {
         aria-modal="true"
         aria-label="Login briefing"
         onPointerDown={hold}
-        onFocus={hold}
+        // The dialog takes focus itself when it opens; only focus reaching something inside the
+        // card (the user tabbing or clicking) is attention. Holding on the opening focus would
+        // stop every countdown before it began.
+        onFocus={(event) => {
+          if (event.target !== event.currentTarget) hold();
+        }}
       >
         <button type="button" className="vl-brief-x" aria-label="Close the brief" onClick={close}>
           ✕
