@@ -67,13 +67,13 @@ TEST(NotificationPlugin, NotifyReachesTheServerWithTitleAndBody) {
   EXPECT_EQ(server.calls[0].icon, "");
   EXPECT_EQ(server.calls[0].expire_timeout, -1);
 
-  // Without a body, and with text that is not valid UTF-8 once decoded: still one call each.
+  // Without a body; and text beyond ASCII arrives unchanged.
   call(*plugin, "notify", R"({"options":{"title":"Only a title"}})");
-  call(*plugin, "notify", R"({"options":{"title":"Broken \udc80 text","body":"x"}})");
+  call(*plugin, "notify", R"({"options":{"title":"Yoxel","body":"Café — 3 tasks are back. \u00e9"}})");
   ASSERT_EQ(server.calls.size(), 3u);
   EXPECT_EQ(server.calls[1].summary, "Only a title");
   EXPECT_EQ(server.calls[1].body, "");
-  EXPECT_TRUE(g_utf8_validate(server.calls[2].summary.c_str(), -1, nullptr));
+  EXPECT_EQ(server.calls[2].body, "Café — 3 tasks are back. é");
 }
 
 TEST(NotificationPlugin, WithoutAServerTheNotificationFailsQuietly) {

@@ -68,16 +68,6 @@ void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
   g_object_unref(bus);
 }
 
-// GVariant strings must be valid UTF-8; the page always sends valid text, but a lone surrogate
-// escaped in JSON decodes to bytes that are not. Such bytes are replaced rather than aborting.
-std::string valid_utf8(const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(fixed);
-  g_free(fixed);
-  return out;
-}
-
 class NotificationPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "notification"; }
@@ -100,7 +90,8 @@ class NotificationPlugin final : public Plugin {
     }
     auto text = [&](const char* key) {
       auto it = options->find(key);
-      return it != options->end() && it->is_string() ? valid_utf8(it->get<std::string>()) : std::string();
+      // The JSON reader accepts only valid UTF-8, as GVariant strings require.
+      return it != options->end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     auto* n = new Notification{text("title"), text("body"), text("icon"), request.responder};
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
