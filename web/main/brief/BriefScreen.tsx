@@ -22,8 +22,11 @@ export function BriefScreen() {
 
   useEffect(() => {
     void trackBriefingShown();
+    // When the Brief first reached the screen, on the page's performance timeline (benchmarks).
+    requestAnimationFrame(() => performance.mark("vl:brief-painted"));
   }, []);
 
+  performance.mark("vl:brief-build");
   const now = new Date();
   const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
   const rows = pickBriefRows(caseTasks, now, briefMax);
@@ -35,6 +38,7 @@ export function BriefScreen() {
   const done = counted.filter((t) => t.status === "done").length;
   const activeCase = cases.find((c) => c.id === activeCaseId);
   const empty = emptyBriefMessage(now);
+  performance.measure("vl:brief-built", "vl:brief-build");
 
   let count: string;
   if (!activeCase) count = "Choose a case for your brief.";
