@@ -32,11 +32,6 @@ export class Database {
     return new Database(path);
   }
 
-  /** A handle for an address without loading it; statements fail until it is loaded. */
-  static get(url: string): Database {
-    return new Database(url);
-  }
-
   /**
    * Runs every statement of `query` with `values` bound by number. Rejects with SQLite's own
    * message; statements of the text before a failing one stay done.
@@ -55,5 +50,3 @@ export class Database {
     return await invoke<boolean>("plugin:sql|close", { db: db ?? this.path });
   }
 }
-
-export default Database;
