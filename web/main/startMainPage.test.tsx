@@ -7,6 +7,7 @@ import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
 import { initialMainState, useStore } from "./data/store";
+import { stopTelemetry } from "./telemetry/telemetry";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -23,6 +24,7 @@ beforeEach(() => {
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {
+  stopTelemetry();
   removeFakeBridge();
   vi.restoreAllMocks();
   await host.stop();

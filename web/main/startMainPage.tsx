@@ -1,6 +1,8 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
 // stale state, loads the settings and the lists into the store, shows the window (created hidden)
 // and draws. A database that cannot be opened stops everything after painting the failure.
+// Order: crash handlers, database, normalisation, settings, window shown, background services
+// (the launch archive queued for sync, telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { listen } from "../platform/event";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -12,7 +14,8 @@ import { loadCases } from "./data/repositories/cases";
 import { enqueueTasksById, loadTasks } from "./data/repositories/tasks";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
-import { MainPlaceholder } from "./MainPlaceholder";
+import { MainRoot } from "./brief/MainRoot";
+import { startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "../styles/main.css";
 
@@ -83,11 +86,17 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     }
   }
 
+  try {
+    await startTelemetry();
+  } catch (error) {
+    console.error("Vorlane: telemetry failed to start (app continues)", error);
+  }
+
   const root = createRoot(rootElement);
   const render = (panelReady: boolean) =>
     root.render(
       <ErrorBoundary label="main">
-        <MainPlaceholder panelReady={panelReady} />
+        <MainRoot panelReady={panelReady} />
       </ErrorBoundary>,
     );
   render(false);
