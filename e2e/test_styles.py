@@ -128,6 +128,12 @@ def with_app(build, gtk_settings=None):
     main = app.page("main")
     wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
                timeout=20, what="the main page's start-up")
+    # The Brief opens over the page at launch: close it, as a user would, so it covers nothing.
+    wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=10,
+               what="the Brief at launch")
+    main.execute("document.querySelector('.vl-brief-x').click()")
+    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-x')"), timeout=10,
+               what="the Brief closed")
     return app
 
 

@@ -31,8 +31,8 @@ export function BriefScreen() {
   const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
   const rows = pickBriefRows(caseTasks, now, briefMax);
   const [headline, ...then] = rows;
-  const more = hiddenCount(caseTasks, rows.length, now);
-  const open = hiddenCount(caseTasks, 0, now);
+  const more = hiddenCount(caseTasks, rows.length);
+  const open = hiddenCount(caseTasks, 0);
   const snoozed = showSnoozedInBriefing ? caseTasks.filter((t) => t.status === "snoozed") : [];
   const counted = caseTasks.filter((t) => t.status !== "snoozed" && t.kind !== "heading" && !t.parentId);
   const done = counted.filter((t) => t.status === "done").length;

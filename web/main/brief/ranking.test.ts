@@ -128,9 +128,9 @@ describe("brief rows", () => {
     const seven = Array.from({ length: 7 }, (_, i) => task(`t${i}`));
     const rows = pickBriefRows(seven, NOW, 3);
     expect(rows).toHaveLength(3);
-    expect(hiddenCount(seven, rows.length, NOW)).toBe(4);
-    expect(hiddenCount(seven, 0, NOW)).toBe(7);
-    expect(hiddenCount(seven.slice(0, 2), 3, NOW)).toBe(0);
+    expect(hiddenCount(seven, rows.length)).toBe(4);
+    expect(hiddenCount(seven, 0)).toBe(7);
+    expect(hiddenCount(seven.slice(0, 2), 3)).toBe(0);
   });
 
   it("lets private tasks into the brief like any other: privacy only keeps them from the AI", () => {

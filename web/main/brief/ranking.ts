@@ -140,7 +140,17 @@ export function pickBriefRows<T extends RankableTask>(tasks: readonly T[], now: 
   return rows;
 }
 
-/** How many ranked brief tasks are not among the `shown` rows (at least 0). */
-export function hiddenCount(tasks: readonly RankableTask[], shown: number, now: Date = new Date()): number {
-  return Math.max(0, rankForBrief(tasks, now).length - shown);
+/** Whether a task takes part in the brief's ranking (what `rankForBrief` keeps). */
+function inBriefRanking(task: RankableTask): boolean {
+  return task.status === "open" && task.kind !== "heading" && !task.parentId && !task.aiNew;
+}
+
+/**
+ * How many ranked brief tasks are not among the `shown` rows (at least 0). Counting needs no
+ * order, so nothing is scored or sorted here.
+ */
+export function hiddenCount(tasks: readonly RankableTask[], shown: number): number {
+  let ranked = 0;
+  for (const task of tasks) if (inBriefRanking(task)) ranked++;
+  return Math.max(0, ranked - shown);
 }
