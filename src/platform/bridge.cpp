@@ -42,14 +42,18 @@ class ReplyResponder final : public Responder {
     auto task = [impl = impl_, label = label_, generation = generation_, reply = reply_, js = js_, ok,
                  text = std::move(text)]() {
       WindowHost* host = impl->find(label);
-      if (host && host->page_generation == generation) {
-        if (ok) {
-          JSCValue* value = jsc_value_new_from_json(js, text.c_str());
-          webkit_script_message_reply_return_value(reply, value);
-          g_object_unref(value);
-        } else {
-          webkit_script_message_reply_return_error_message(reply, text.c_str());
-        }
+      if (!host || host->page_generation != generation) {
+        // The page that asked is gone. Releasing the reply unanswered would make WebKit settle the
+        // old page's promise anyway, running its handlers after the page was replaced; keeping the
+        // (small) reply object instead leaves that promise unsettled for good.
+        return;
+      }
+      if (ok) {
+        JSCValue* value = jsc_value_new_from_json(js, text.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
       }
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);

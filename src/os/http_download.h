@@ -1,0 +1,61 @@
+// A streaming HTTPS GET: the final response's head, then its body piece by piece.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace yx::os {
+
+struct HttpGetOptions {
+  std::chrono::seconds connect_timeout{20};
+  // The longest wait for the response head or for the next piece of the body; no limit on the
+  // whole transfer.
+  std::chrono::seconds read_timeout{30};
+  long max_redirects = 10;  // followed in a row
+  // Certificates to trust instead of the system's (a test's own authority). Verification of the
+  // peer and of its host name is always on.
+  std::optional<std::filesystem::path> ca_file;
+};
+
+struct HttpResponseHead {
+  int status;                                  // of the final response, after redirects
+  std::optional<std::uint64_t> content_length; // when the response states the body's length
+};
+
+// What a transfer hands its data to. Both calls run on the thread that called http_get.
+class HttpBodyReceiver {
+ public:
+  virtual ~HttpBodyReceiver() = default;
+  // The final response's head, exactly once per successful exchange, before any body piece.
+  // A failure stops the transfer and becomes its answer.
+  virtual Status on_head(const HttpResponseHead& head) = 0;
+  // One non-empty piece of the body. A failure stops the transfer and becomes its answer.
+  virtual Status on_body(std::span<const std::byte> piece) = 0;
+};
+
+enum class HttpFailureStage {
+  setup,     // the client could not be built
+  connect,   // no response head: connection, TLS, redirects, time-out
+  body,      // the body broke off or stalled after the head
+  receiver,  // the receiver refused; the text is the receiver's own
+};
+
+struct HttpFailure {
+  HttpFailureStage stage;
+  std::string text;  // the client's description, or the receiver's text
+};
+
+// GET of `url` with no headers or body of the caller's own, following redirects. Blocks until the
+// body has ended (answers none) or the transfer failed.
+std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& options,
+                                    HttpBodyReceiver& receiver);
+
+}  // namespace yx::os

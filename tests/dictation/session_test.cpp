@@ -1,0 +1,235 @@
+// The dictation commands over a stand-in audio layer: the paths a real device cannot be made to
+// take on demand (formats, failures, stalls, stream errors, poisoning).
+#include "dictation/session.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "dictation/dictation.h"
+#include "dictation/level.h"
+#include "fake_app.h"
+#include "temp_dir.h"
+
+namespace yx::dictation {
+namespace {
+
+using testing::FakeApp;
+using testing::TempDir;
+
+// An audio layer whose device, format and stream behave as a test says. A started stream hands
+// `feed` to the data callback in 10 ms blocks of F32 from a thread of its own.
+struct FakeHost : os::AudioHost {
+  bool has_device = true;
+  Result<os::InputConfig> config = os::InputConfig{2, 48000, os::SampleFormat::F32, "F32"};
+  Status build = {};
+  Status start = {};
+  std::chrono::milliseconds stall{0};
+  std::vector<float> feed;
+  std::optional<std::string> stream_error;
+
+  struct Stream : os::InputStream {
+    FakeHost& host;
+    os::InputDataCallback on_data;
+    os::InputErrorCallback on_error;
+    std::atomic<bool> stopping{false};
+    std::thread feeder;
+
+    Stream(FakeHost& h, os::InputDataCallback d, os::InputErrorCallback e)
+        : host(h), on_data(std::move(d)), on_error(std::move(e)) {}
+    ~Stream() override {
+      stopping = true;
+      if (feeder.joinable()) feeder.join();
+    }
+    Status start() override {
+      if (!host.start) return host.start;
+      feeder = std::thread([this] {
+        const std::size_t block = 960;
+        for (std::size_t at = 0; at < host.feed.size() && !stopping; at += block)
+          on_data(host.feed.data() + at, std::min(block, host.feed.size() - at) * sizeof(float));
+        if (host.stream_error) {
+          on_error(*host.stream_error);
+          on_error("a second error");
+        }
+      });
+      return {};
+    }
+  };
+
+  struct Device : os::InputDevice {
+    FakeHost& host;
+    explicit Device(FakeHost& h) : host(h) {}
+    Result<os::InputConfig> default_input_config() override { return host.config; }
+    Result<std::unique_ptr<os::InputStream>> build_input_stream(const os::InputConfig&, os::InputDataCallback d,
+                                                                os::InputErrorCallback e) override {
+      std::this_thread::sleep_for(host.stall);
+      if (!host.build) return fail(host.build.error());
+      return std::unique_ptr<os::InputStream>(std::make_unique<Stream>(host, std::move(d), std::move(e)));
+    }
+  };
+
+  std::unique_ptr<os::InputDevice> default_input_device() override {
+    if (!has_device) return nullptr;
+    return std::make_unique<Device>(*this);
+  }
+};
+
+std::vector<float> stereo_tone(double seconds, float amplitude) {
+  std::vector<float> pcm(static_cast<std::size_t>(seconds * 48000) * 2);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = amplitude * std::sin(2 * M_PI * 300.0 * (i / 2) / 48000.0);
+  return pcm;
+}
+
+class Dictation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto dir = home_.path() / "whisper-models";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::filesystem::path(YX_TEST_MODELS) / "hello.bin", dir / "ggml-tiny.bin");
+  }
+  void TearDown() override { cancel_dictation(app_); }
+
+  Result<DictationResult> record(FakeHost& host, std::chrono::milliseconds length) {
+    auto started = start_dictation_on(host, app_, std::nullopt);
+    if (!started) return std::move(started).take_failure();
+    std::this_thread::sleep_for(length);
+    return stop_and_transcribe(app_);
+  }
+
+  TempDir home_;
+  FakeApp app_{home_.path()};
+};
+
+TEST_F(Dictation, RecordsAndTranscribes) {
+  FakeHost host;
+  host.feed = stereo_tone(1.0, 0.5f);
+  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  EXPECT_TRUE(IS_RECORDING.load());
+  auto again = start_dictation_on(host, app_, std::nullopt);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "ALREADY_RECORDING");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(load_input_level(), 0.8f);  // a 0.5 sine is about -9 dBFS
+  auto result = stop_and_transcribe(app_);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->text, "hello world");
+  EXPECT_EQ(result->duration_ms, 1000u);  // all 48,000 frames -> 16,000 samples
+  EXPECT_FALSE(IS_RECORDING.load());
+  EXPECT_EQ(load_input_level(), 0.0f);
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+}
+
+TEST_F(Dictation, StartFailuresLeaveNoRecording) {
+  struct Case {
+    std::function<void(FakeHost&)> setup;
+    std::string text;
+  } cases[] = {
+      {[](FakeHost& h) { h.has_device = false; }, "NO_DEVICE"},
+      {[](FakeHost& h) { h.config = fail("Device does not support input"); },
+       "no usable input config: Device does not support input"},
+      {[](FakeHost& h) { h.config = os::InputConfig{2, 48000, os::SampleFormat::F64, "F64"}; },
+       "unsupported sample format F64"},
+      {[](FakeHost& h) { h.config = os::InputConfig{1, 0, os::SampleFormat::F32, "F32"}; },
+       "no usable input config: the device reports a sample rate of 0"},
+      {[](FakeHost& h) { h.config = os::InputConfig{0, 48000, os::SampleFormat::F32, "F32"}; },
+       "no usable input config: the device reports 0 channels"},
+      {[](FakeHost& h) { h.build = fail("Invalid input or argument."); },
+       "could not open the microphone: Invalid input or argument."},
+      {[](FakeHost& h) { h.start = fail("Permission denied. Grant the required access and retry."); },
+       "could not start the microphone: Permission denied. Grant the required access and retry."},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    c.setup(host);
+    auto started = start_dictation_on(host, app_, std::nullopt);
+    ASSERT_FALSE(started.ok()) << c.text;
+    EXPECT_EQ(started.error(), c.text);
+    EXPECT_FALSE(IS_RECORDING.load());
+    EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  }
+  FakeHost none;
+  none.has_device = false;
+  EXPECT_FALSE(microphone_available_on(none));
+  FakeHost no_config;
+  no_config.config = fail("Device does not support input");
+  EXPECT_FALSE(microphone_available_on(no_config));
+  FakeHost fine;
+  EXPECT_TRUE(microphone_available_on(fine));
+}
+
+TEST_F(Dictation, NoModelIsCheckedFirst) {
+  std::filesystem::remove(home_.path() / "whisper-models" / "ggml-tiny.bin");
+  FakeHost host;
+  EXPECT_EQ(start_dictation_on(host, app_, std::nullopt).error(), "NO_MODEL");
+}
+
+TEST_F(Dictation, SpeechChecksBeforeTranscribing) {
+  FakeHost quiet;
+  quiet.feed = stereo_tone(1.0, 0.0099f);
+  EXPECT_EQ(record(quiet, std::chrono::milliseconds(300)).error(), "NO_SPEECH");
+  FakeHost brief;
+  brief.feed = stereo_tone(0.29, 0.5f);
+  EXPECT_EQ(record(brief, std::chrono::milliseconds(300)).error(), "NO_SPEECH");
+  FakeHost failing;
+  failing.feed = stereo_tone(0.05, 0.5f);
+  failing.stream_error = "The requested audio device is not available. It may have been disconnected.";
+  EXPECT_EQ(record(failing, std::chrono::milliseconds(300)).error(), *failing.stream_error);
+  FakeHost late_error;  // enough audio: the error is ignored
+  late_error.feed = stereo_tone(1.0, 0.5f);
+  late_error.stream_error = "A buffer underrun or overrun occurred.";
+  auto result = record(late_error, std::chrono::milliseconds(400));
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result->text, "hello world");
+}
+
+TEST_F(Dictation, ModelRemovedDuringTheRecording) {
+  FakeHost host;
+  host.feed = stereo_tone(0.5, 0.5f);
+  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  std::filesystem::remove(home_.path() / "whisper-models" / "ggml-tiny.bin");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "NO_MODEL");
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+}
+
+TEST_F(Dictation, MicrophoneThatDoesNotStartInTime) {
+  FakeHost host;
+  host.stall = std::chrono::milliseconds(5600);
+  const auto t0 = std::chrono::steady_clock::now();
+  auto started = start_dictation_on(host, app_, std::nullopt);
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error(), "the microphone did not start in time");
+  EXPECT_LT(waited, std::chrono::milliseconds(5500));
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the late thread ends by itself
+}
+
+TEST_F(Dictation, CancelDiscardsAndPoisonStopsStartAndStop) {
+  FakeHost host;
+  host.feed = stereo_tone(1.0, 0.5f);
+  cancel_dictation(app_);  // nothing to cancel
+  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  cancel_dictation(app_);
+  EXPECT_FALSE(IS_RECORDING.load());
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+
+  // Poisoning is for good, so it comes last in this process.
+  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  try {
+    auto held = dictation_state().lock();
+    throw std::runtime_error("fault while holding the state");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(start_dictation_on(host, app_, std::nullopt).error(), "dictation state is poisoned");
+  EXPECT_EQ(stop_and_transcribe(app_).error(), "dictation state is poisoned");
+  EXPECT_TRUE(IS_RECORDING.load());  // a refused stop changes nothing
+  cancel_dictation(app_);            // cancel still ends the recording
+  EXPECT_FALSE(IS_RECORDING.load());
+  EXPECT_FALSE(dictation_state().lock()->has_value());
+}
+
+}  // namespace
+}  // namespace yx::dictation

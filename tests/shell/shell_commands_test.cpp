@@ -1,0 +1,84 @@
+// The shell's small bodies and the production table of bodies.
+#include <gtest/gtest.h>
+
+#include "dictation/level.h"
+#include "shell/dispatch.h"
+#include "shell/production_bodies.h"
+#include "shell/shell_commands.h"
+#include "test_support.h"
+
+namespace yx::shell {
+namespace {
+
+std::optional<test::Answer> run(const std::string& name, const std::string& json, test::FakeApp& app) {
+  static const CommandBodies bodies = production_bodies();
+  auto responder = std::make_shared<test::RecordingResponder>();
+  platform::CommandRequest r;
+  r.name = name;
+  r.window = "main";
+  r.app = &app;
+  r.payload.json = json;
+  r.responder = responder;
+  EXPECT_TRUE(dispatch_command(std::move(r), bodies)) << name;
+  return responder->wait();
+}
+
+TEST(ShellCommands, LevelIsZeroUnlessRecording) {
+  test::FakeApp app;
+  dictation::store_input_level(0.9f);  // left over from the last recording
+  dictation::IS_RECORDING = false;
+  EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.0");
+  dictation::IS_RECORDING = true;
+  EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.9");
+  dictation::store_input_level(0.1f);
+  EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.1");
+  dictation::IS_RECORDING = false;
+}
+
+TEST(ShellCommands, GreetingSaysItCameFromTheBackEnd) {
+  test::FakeApp app;
+  auto a = run("greet", R"({"name":"Ann"})", app);
+  EXPECT_TRUE(a->resolved);
+  EXPECT_EQ(a->text, R"("Hello, Ann! You've been greeted from the back end.")");
+}
+
+TEST(ShellCommands, TitlebarOfAMissingWindow) {
+  test::FakeApp app;
+  auto a = run("set_titlebar_colors", R"({"caption":2105376,"text":15790320})", app);
+  EXPECT_FALSE(a->resolved);
+  EXPECT_EQ(a->text, "window not found");
+}
+
+TEST(ShellCommands, OtherSubsystemsAreHonestlyAbsent) {
+  test::FakeApp app;
+  const std::pair<const char*, const char*> cases[] = {
+      {"panel_hide", "{}"},
+      {"panel_claim", "{}"},
+      {"panel_button_down", "{}"},
+      {"panel_place", R"({"x":0,"y":0,"w":1,"h":1})"},
+      {"backup_database", R"({"targetVersion":3})"},
+      {"dictation_start", "{}"},
+      {"dictation_models", "{}"},
+      {"save_wallpaper_png", R"({"bytes":[]})"},
+      {"get_current_wallpaper", "{}"},
+  };
+  for (const auto& [name, json] : cases) {
+    auto a = run(name, json, app);
+    ASSERT_TRUE(a.has_value()) << name;
+    EXPECT_FALSE(a->resolved);
+    EXPECT_EQ(a->text, std::string(name) + " is not available in this build");
+  }
+}
+
+TEST(ShellCommands, OverlongKeyIsRefusedBeforeTheStoreIsAsked) {
+  // 1,281 UTF-16 code units: one over the limit. (No Secret Service is needed to refuse it.)
+  EXPECT_EQ(store_api_key(std::string(1281, 'a')).error(),
+            "Attribute 'password' is longer than platform limit of 2560 chars");
+  // 641 characters outside the basic plane are 1,282 code units.
+  std::string emoji;
+  for (int i = 0; i < 641; ++i) emoji += "\xF0\x9F\x98\x80";
+  EXPECT_EQ(store_api_key(emoji).error(), "Attribute 'password' is longer than platform limit of 2560 chars");
+}
+
+}  // namespace
+}  // namespace yx::shell

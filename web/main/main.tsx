@@ -1,0 +1,3 @@
+import { startMainPage } from "./startMainPage";
+
+void startMainPage(document.getElementById("root") as HTMLElement);

@@ -1,0 +1,3 @@
+import { startPanelPage } from "./startPanelPage";
+
+void startPanelPage(document.getElementById("root") as HTMLElement);

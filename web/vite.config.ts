@@ -1,0 +1,59 @@
+/// <reference types="vitest/config" />
+import { dirname, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+
+const root = dirname(fileURLToPath(import.meta.url));
+const here = (path: string) => resolve(root, path);
+
+// The page-API modules are entries of their own: each is served as one file with its whole
+// interface, whichever parts the pages use today. The global-shortcut module is served as
+// "index-<hash>.js".
+const pageApiModules: Record<string, string> = {
+  core: here("platform/core.ts"),
+  event: here("platform/event.ts"),
+  window: here("platform/window.ts"),
+  webviewWindow: here("platform/webviewWindow.ts"),
+  index: here("platform/globalShortcut.ts"),
+};
+
+// What both pages load: the UI and animation libraries, the code under shared/ and its sheet.
+// Style sheets of packages stay with the page that imports them (the font faces belong to main).
+function sharedChunk(id: string): string | undefined {
+  const isSheet = /\.css($|\?)/.test(id);
+  if (id.includes("/node_modules/") && !isSheet) return "ErrorBoundary";
+  if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
+  if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
+  if (id === here("styles/shared.css")) return "ErrorBoundary";
+  return undefined;
+}
+
+export default defineConfig({
+  root,
+  base: "/",
+  publicDir: here("public"),
+  esbuild: { jsx: "automatic" },
+  build: {
+    outDir: here("dist"),
+    emptyOutDir: true,
+    target: "es2022",
+    assetsInlineLimit: 0,
+    // The pages allow no inline script, so no polyfill is injected into them.
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: { main: here("index.html"), panel: here("panel.html"), ...pageApiModules },
+      preserveEntrySignatures: "exports-only",
+      output: {
+        entryFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
+        manualChunks: sharedChunk,
+      },
+    },
+  },
+  test: {
+    environment: "node", // page tests ask for jsdom in their first line
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**"],
+  },
+});
