@@ -29,12 +29,25 @@ std::int32_t hresult_from_win32(std::uint32_t code) {
   return static_cast<std::int32_t>(HRESULT_FROM_WIN32(code));
 }
 
-std::string hresult_text(std::int32_t hr) {
+namespace {
+
+std::string hex_code(std::int32_t hr) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+  return hex;
+}
+
+}  // namespace
+
+std::string hresult_text(std::int32_t hr) {
   std::string message = system_message(static_cast<std::uint32_t>(hr));
-  if (message.empty()) return hex;
-  return message + " (" + hex + ")";
+  if (message.empty()) return hex_code(hr);
+  return message + " (" + hex_code(hr) + ")";
+}
+
+std::string hresult_text_labelled(std::int32_t hr) {
+  std::string message = system_message(static_cast<std::uint32_t>(hr));
+  return (message.empty() ? std::string("HRESULT") : message) + " (" + hex_code(hr) + ")";
 }
 
 std::string last_error_hresult_text() { return hresult_text(hresult_from_win32(GetLastError())); }

@@ -26,6 +26,10 @@ std::int32_t hresult_from_win32(std::uint32_t code);
 // "{message} (0x{HRESULT})", or "0x{HRESULT}" when the system has no message.
 std::string hresult_text(std::int32_t hr);
 
+// "{message} (0x{HRESULT})", or "HRESULT (0x{HRESULT})" when the system has no message: the form
+// of the title-bar colour failures.
+std::string hresult_text_labelled(std::int32_t hr);
+
 // hresult_text of the calling thread's last-error code. Call it right after the failed call, before
 // any other Windows call on the same thread.
 std::string last_error_hresult_text();
