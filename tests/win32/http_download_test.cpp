@@ -116,13 +116,20 @@ TEST_F(HttpDownloadWin, TheReceiversRefusalStopsTheTransferWithItsOwnText) {
 }
 
 TEST_F(HttpDownloadWin, AServerThatTheTrustedAuthorityDidNotSignIsRefused) {
-  for (std::optional<std::filesystem::path> ca : {std::optional(fixture_file("other-ca.pem")),
-                                                  std::optional<std::filesystem::path>()}) {
-    options.ca_file = ca;  // another authority, then the system's store
+  const struct {
+    std::optional<std::filesystem::path> ca;
+    std::string text_start;
+  } cases[] = {
+      {fixture_file("other-ca.pem"), "the server certificate is not trusted: it was not issued by the trusted authority"},
+      {std::nullopt, ""},  // the system's store: WinHTTP's own refusal
+  };
+  for (const auto& c : cases) {
+    options.ca_file = c.ca;
     Collector got;
     auto failure = http_get(base_url() + "/ok/resolve/main/ggml-tiny.bin", options, got);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->stage, HttpFailureStage::connect) << failure->text;
+    EXPECT_EQ(failure->text.rfind(c.text_start, 0), 0u) << failure->text;
     EXPECT_TRUE(got.heads.empty());
     EXPECT_TRUE(got.body.empty());
   }

@@ -80,23 +80,25 @@ class PrivateTrust {
     return std::nullopt;
   }
 
-  // Whether `server` chains to the authority and names `host`.
-  bool accepts(PCCERT_CONTEXT server, const std::wstring& host) const {
+  // Why `server` is refused, or nothing when it chains to the authority and names `host`.
+  std::optional<std::string> refusal(PCCERT_CONTEXT server, const std::wstring& host) const {
     CERT_CHAIN_PARA para{};
     para.cbSize = sizeof para;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &para, 0, nullptr, &chain)) return false;
-    bool ok = chain->cChain > 0 && chain->rgpChain[0]->cElement > 0;
-    if (ok) {
-      const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[0];
-      PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
-      ok = CertCompareCertificate(X509_ASN_ENCODING, root->pCertInfo, ca_->pCertInfo);
-      // The authority is not in the system's root store; everything else must hold.
-      const DWORD tolerated = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
-                              CERT_TRUST_IS_OFFLINE_REVOCATION;
-      ok = ok && (chain->TrustStatus.dwErrorStatus & ~tolerated) == 0;
-    }
-    if (ok) {
+    if (!CertGetCertificateChain(nullptr, server, nullptr, store_, &para, 0, nullptr, &chain))
+      return "no certificate chain could be built (" + win32::hresult_text(win32::hresult_from_win32(GetLastError())) + ")";
+    std::optional<std::string> reason;
+    const CERT_SIMPLE_CHAIN* simple = chain->cChain > 0 ? chain->rgpChain[0] : nullptr;
+    // The authority is not in the system's root store; everything else must hold.
+    const DWORD tolerated = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
+                            CERT_TRUST_IS_OFFLINE_REVOCATION;
+    if (!simple || simple->cElement == 0 ||
+        !CertCompareCertificate(X509_ASN_ENCODING, simple->rgpElement[simple->cElement - 1]->pCertContext->pCertInfo,
+                                ca_->pCertInfo)) {
+      reason = "it was not issued by the trusted authority";
+    } else if (const DWORD status = chain->TrustStatus.dwErrorStatus & ~tolerated; status != 0) {
+      reason = "its chain has the error status " + std::to_string(status);
+    } else {
       SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
       ssl.cbSize = sizeof ssl;
       ssl.dwAuthType = AUTHTYPE_SERVER;
@@ -105,12 +107,14 @@ class PrivateTrust {
       CERT_CHAIN_POLICY_PARA policy{};
       policy.cbSize = sizeof policy;
       policy.pvExtraPolicyPara = &ssl;
-      CERT_CHAIN_POLICY_STATUS status{};
-      status.cbSize = sizeof status;
-      ok = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status) && status.dwError == 0;
+      CERT_CHAIN_POLICY_STATUS verdict{};
+      verdict.cbSize = sizeof verdict;
+      if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &verdict) || verdict.dwError != 0)
+        reason = "it does not hold for " + win32::narrow(host) + " (" +
+                 win32::hresult_text(static_cast<std::int32_t>(verdict.dwError)) + ")";
     }
     CertFreeCertificateChain(chain);
-    return ok;
+    return reason;
   }
 
  private:
@@ -121,7 +125,7 @@ class PrivateTrust {
 struct RequestContext {
   const PrivateTrust* trust = nullptr;
   std::wstring host;  // the requested host; HTTPS never redirects down to HTTP
-  bool refused = false;
+  std::optional<std::string> refused;  // why a server certificate was refused
 };
 
 // The host of the request as it is now (a redirect may have changed it); the requested host where
@@ -148,11 +152,14 @@ void CALLBACK on_status(HINTERNET request, DWORD_PTR context, DWORD status, LPVO
   PCCERT_CONTEXT server = nullptr;
   DWORD size = sizeof server;
   const bool have_certificate = WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) && server;
-  if (!have_certificate || !ctx->trust->accepts(server, current_host(request, ctx->host))) ctx->refused = true;
+  if (!have_certificate)
+    ctx->refused = "the server sent no certificate";
+  else
+    ctx->refused = ctx->trust->refusal(server, current_host(request, ctx->host));
   if (server) CertFreeCertificateContext(server);
 }
 
-constexpr const char* kUntrusted = "the server certificate is not trusted";
+const std::string kUntrusted = "the server certificate is not trusted: ";
 
 HttpFailure connect_failure(std::string text) { return {HttpFailureStage::connect, std::move(text)}; }
 HttpFailure setup_failure(std::string text) { return {HttpFailureStage::setup, std::move(text)}; }
@@ -211,7 +218,7 @@ std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& 
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, secure));
   if (!request_handle) return connect_failure(winhttp_error_text(GetLastError()));
   HINTERNET request = request_handle.get();
-  RequestContext context{options.ca_file ? &trust : nullptr, host, false};
+  RequestContext context{options.ca_file ? &trust : nullptr, host, std::nullopt};
 
   DWORD redirects = static_cast<DWORD>(options.max_redirects < 0 ? 0 : options.max_redirects);
   WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
@@ -225,10 +232,10 @@ std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& 
                           reinterpret_cast<DWORD_PTR>(&context)) ||
       !WinHttpReceiveResponse(request, nullptr)) {
     const DWORD error = GetLastError();
-    if (context.refused) return connect_failure(kUntrusted);
+    if (context.refused) return connect_failure(kUntrusted + *context.refused);
     return connect_failure(winhttp_error_text(error));
   }
-  if (context.refused) return connect_failure(kUntrusted);
+  if (context.refused) return connect_failure(kUntrusted + *context.refused);
 
   DWORD status = 0;
   DWORD status_size = sizeof status;
