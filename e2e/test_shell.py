@@ -7,18 +7,28 @@ from harness import App, Tray, run, wait_until
 
 
 def started(build, **kw):
+    """The program after start-up, its main window (which its page shows) closed again."""
     app = App(build, **kw).launch(automation=False)
     wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
+    main = app.x_windows()["Yoxel"]
+    wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+    run(["wmctrl", "-c", "Yoxel"])
+    wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
     return app
 
 
 def test_both_windows_exist_hidden_after_start(build):
-    app = started(build)
+    app = App(build).launch(automation=False)
     try:
-        windows = app.x_windows()
+        # Both windows exist, unmapped, before either page has run; then the main page shows its
+        # own window once it is ready, and nothing shows the panel.
+        windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), interval=0.005,
+                             what="both windows")
         assert set(windows) == {"Yoxel", "Yoxel panel"}
-        time.sleep(1.0)  # nothing shows either window later on its own
+        assert not app.is_mapped(windows["Yoxel panel"])
         assert not app.is_mapped(windows["Yoxel"])
+        wait_until(lambda: app.is_mapped(windows["Yoxel"]), what="the main page showing its window")
+        time.sleep(0.5)
         assert not app.is_mapped(windows["Yoxel panel"])
     finally:
         app.close()

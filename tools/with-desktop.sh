@@ -29,13 +29,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number: Xvfb writes it to the fd we hand it.
-exec {dfd}<> <(:)
-Xvfb -displayfd "$dfd" -screen 0 1920x1080x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+# A free display number: Xvfb picks one and writes it to the file we hand it as fd 3.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 1 100); do
-  read -r -t 0.1 -u "$dfd" display && break
+for _ in $(seq 1 300); do
+  display=$(tr -dc '0-9' <"$tmp/display" 2>/dev/null)
+  [ -n "$display" ] && grep -q $'\n' "$tmp/display" 2>/dev/null && break
+  display=""
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
 done
 [ -n "$display" ] || { echo "with-desktop: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GGML_NO_BACKTRACE=1

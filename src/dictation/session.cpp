@@ -22,9 +22,10 @@ Status start_dictation_on(os::AudioHost& host, platform::AppHandle& app, std::op
   auto buffer = std::make_shared<SampleBuffer>();
   buffer->lock()->reserve(64'000);
   auto slot = std::make_shared<StreamErrorSlot>();
+  // Reset the level before the stream starts: its first blocks may arrive before this returns.
+  store_input_level(0.0f);
   auto capture = start_capture_thread(host, buffer, slot);
   if (!capture) return std::move(capture).take_failure();
-  store_input_level(0.0f);
   IS_RECORDING.store(true);
   *state = DictationSession{std::move(capture->stop_sender), std::move(language), std::move(capture->capture_thread),
                             std::move(buffer), std::move(slot)};

@@ -124,6 +124,14 @@ void apply_window_config(GtkWindow* window, const WindowConfig& c, GdkPixbuf* ic
   }
   if (c.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_decorated(window, c.decorations);
+  if (c.decorations) {
+    // A client-side title bar, so the program can colour it like the rest of its window.
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+    gtk_header_bar_set_title(GTK_HEADER_BAR(bar), c.title.c_str());
+    gtk_widget_show(bar);
+    gtk_window_set_titlebar(window, bar);
+  }
   gtk_window_set_deletable(window, c.closable);
   gtk_window_set_keep_above(window, c.always_on_top);
   gtk_window_set_keep_below(window, c.always_on_bottom);

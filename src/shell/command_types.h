@@ -5,39 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "dictation/dictation_types.h"
+#include "panel/panel_types.h"
+
 namespace yx {
 
-// A panel rectangle in physical pixels: position of the top-left corner, then width and height.
-// Replies encode it as the JSON array [x, y, w, h].
-struct PanelRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t w = 0;
-  std::int32_t h = 0;
-  friend bool operator==(const PanelRect&, const PanelRect&) = default;
-};
+// The panel's rectangle (physical pixels, replied as [x, y, w, h]) and spring are the panel
+// control's own.
+using PanelRect = panel::PanelRect;
+using Spring = panel::Spring;
 
-// Parameters of one axis of the panel's spring animation. Values are taken as the page sends them;
-// what the animation does with a value that is not finite and positive is the animation's business.
-struct Spring {
-  double mass = 0;
-  double tension = 0;
-  double friction = 0;
-  friend bool operator==(const Spring&, const Spring&) = default;
-};
-
-// What a finished dictation answers: the transcript and the length of the recording.
-struct DictationResult {
-  std::string text;
-  std::uint64_t duration_ms = 0;
-};
-
-// One speech model the user can pick: its id, the label shown, its size and whether it is on disk.
-struct ModelEntry {
-  std::string id;
-  std::string label;
-  std::uint64_t bytes = 0;
-  bool installed = false;
-};
+// The dictation records are the dictation service's own.
+using DictationResult = dictation::DictationResult;
+using ModelEntry = dictation::ModelEntry;
 
 }  // namespace yx

@@ -29,6 +29,7 @@ struct FakeHost : os::AudioHost {
   std::chrono::milliseconds stall{0};
   std::vector<float> feed;
   std::optional<std::string> stream_error;
+  std::atomic<bool> fed_all{false};  // set once the whole feed went to the data callback
 
   struct Stream : os::InputStream {
     FakeHost& host;
@@ -49,6 +50,7 @@ struct FakeHost : os::AudioHost {
         const std::size_t block = 960;
         for (std::size_t at = 0; at < host.feed.size() && !stopping; at += block)
           on_data(host.feed.data() + at, std::min(block, host.feed.size() - at) * sizeof(float));
+        host.fed_all = true;
         if (host.stream_error) {
           on_error(*host.stream_error);
           on_error("a second error");
@@ -110,8 +112,15 @@ TEST_F(Dictation, RecordsAndTranscribes) {
   auto again = start_dictation_on(host, app_, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "ALREADY_RECORDING");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_GT(load_input_level(), 0.8f);  // a 0.5 sine is about -9 dBFS
+  // The fake stream feeds its blocks from its own thread: wait until all of them arrived rather
+  // than a fixed time, which a loaded machine may overrun.
+  float loudest = 0;
+  for (int i = 0; i < 1000 && !host.fed_all; ++i) {
+    loudest = std::max(loudest, load_input_level());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  loudest = std::max(loudest, load_input_level());
+  EXPECT_GT(loudest, 0.8f);  // a 0.5 sine is about -9 dBFS
   auto result = stop_and_transcribe(app_);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->text, "hello world");

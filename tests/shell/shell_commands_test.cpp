@@ -49,24 +49,17 @@ TEST(ShellCommands, TitlebarOfAMissingWindow) {
   EXPECT_EQ(a->text, "window not found");
 }
 
-TEST(ShellCommands, OtherSubsystemsAreHonestlyAbsent) {
+TEST(ShellCommands, ProductionBodiesReachTheirSubsystems) {
   test::FakeApp app;
-  const std::pair<const char*, const char*> cases[] = {
-      {"panel_hide", "{}"},
-      {"panel_claim", "{}"},
-      {"panel_button_down", "{}"},
-      {"panel_place", R"({"x":0,"y":0,"w":1,"h":1})"},
-      {"backup_database", R"({"targetVersion":3})"},
-      {"dictation_start", "{}"},
-      {"dictation_models", "{}"},
-      {"save_wallpaper_png", R"({"bytes":[]})"},
-      {"get_current_wallpaper", "{}"},
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"save_wallpaper_png", R"({"bytes":[1,2,3]})", "wallpaper data is not a PNG"},
+      {"dictation_install_model", R"({"id":"huge"})", "unknown model huge"},
   };
-  for (const auto& [name, json] : cases) {
+  for (const auto& [name, json, text] : cases) {
     auto a = run(name, json, app);
     ASSERT_TRUE(a.has_value()) << name;
-    EXPECT_FALSE(a->resolved);
-    EXPECT_EQ(a->text, std::string(name) + " is not available in this build");
+    EXPECT_FALSE(a->resolved) << name;
+    EXPECT_EQ(a->text, text) << name;
   }
 }
 

@@ -1,0 +1,42 @@
+// Under a GDK scale of 2 GTK works in logical pixels; the panel's rectangles and the work area stay
+// in physical pixels.
+#include "panel/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/gtk_panel_host.h"  // after yx::Status: it includes Xlib and undoes its Status macro
+
+namespace yx::panel {
+namespace {
+
+using namespace host;
+
+// Set before GTK starts (the test runner's main calls no GTK).
+const bool kScaleSet = setenv("GDK_SCALE", "2", 1) == 0;
+
+TEST(PanelScale, RectanglesAreInPhysicalPixels) {
+  ASSERT_TRUE(kScaleSet);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkHostApp app;
+  GtkWindow* panel = make_panel_window();
+  app.windows["panel"] = panel;
+
+  ASSERT_TRUE(set_panel_rect(app, {200, 300, 754, 840}));
+  ASSERT_TRUE(glance_panel(app));
+  EXPECT_TRUE(pump_until([&] { return server_rect(panel) == PanelRect{200, 300, 754, 840}; }));
+  EXPECT_EQ(gdk_window_get_scale_factor(gtk_widget_get_window(GTK_WIDGET(panel))), 2);
+
+  // Odd physical values cannot be reached in logical pixels; they round down.
+  ASSERT_TRUE(set_panel_rect(app, {401, 99, 600, 601}));
+  EXPECT_TRUE(pump_until([&] { return server_rect(panel) == PanelRect{400, 98, 600, 600}; }));
+
+  auto area = cursor_work_area();
+  ASSERT_TRUE(area) << area.error();
+  EXPECT_EQ(*area, (PanelRect{0, 0, 1920, 1040}));
+  gtk_widget_destroy(GTK_WIDGET(panel));
+}
+
+}  // namespace
+}  // namespace yx::panel
