@@ -35,9 +35,12 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}  # no Mono/Gecko 
 export YX_WINE_BIN=$wine YX_WINESERVER_BIN=$wineserver YX_BUILD=$build YX_ROOT=$root YX_JOBS=$jobs
 
 # The whole run happens inside one display: a wineserver started without one keeps a desktop
-# without a display, and every later window call fails.
+# without a display, and every later window call fails. A window manager (openbox) answers wine's
+# focus changes at once; without one each foreground change waits about two seconds.
 exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   set -u
+  wm=""
+  if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; fi
   "$YX_WINESERVER_BIN" -p
   "$YX_WINE_BIN" wineboot -i >/dev/null 2>&1 </dev/null
   rc=0
@@ -48,5 +51,6 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   [ $rc = 0 ] && { cmake --build "$YX_BUILD" -j "$YX_JOBS" || rc=$?; }
   [ $rc = 0 ] && { ctest --test-dir "$YX_BUILD" -j "$YX_JOBS" --output-on-failure || rc=$?; }
   "$YX_WINESERVER_BIN" -k 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
   exit $rc
 '
