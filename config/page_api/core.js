@@ -25,14 +25,15 @@
     entry.callback(payload);
   }
 
-  // Resolves with the command's JSON value; rejects with its plain error text.
+  // Resolves with the command's JSON value (which arrives as its JSON text); rejects with its plain
+  // error text.
   function invoke(cmd, args = {}) {
     let message;
     if (args instanceof ArrayBuffer) message = { cmd, bytes: new Uint8Array(args) };
     else if (ArrayBuffer.isView(args)) message = { cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
     else message = { cmd, payload: JSON.stringify(args ?? {}) };
     return handler.postMessage(message).then(
-      (value) => value,
+      (json) => JSON.parse(json),
       (error) => Promise.reject(error instanceof Error ? error.message : String(error)),
     );
   }

@@ -49,7 +49,9 @@ class ReplyResponder final : public Responder {
         return;
       }
       if (ok) {
-        JSCValue* value = jsc_value_new_from_json(js, text.c_str());
+        // The page parses the JSON text itself: WebKit's own transfer of a reply object does not
+        // keep the order of its keys, which replies such as the model list fix.
+        JSCValue* value = jsc_value_new_string(js, text.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
       } else {
