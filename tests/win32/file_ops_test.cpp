@@ -144,6 +144,22 @@ TEST_F(FileOpsTest, CreatesFolderChainsAndAcceptsExistingFolders) {
   EXPECT_FALSE(files.create_directories(dir / L"file" / L"below").ok());
 }
 
+TEST_F(FileOpsTest, PathsBeyondTheClassicLimitWork) {
+  std::filesystem::path deep = dir.path();
+  for (int i = 0; deep.native().size() < 400; ++i) deep /= L"folder-with-a-long-name-" + std::to_wstring(i);
+  ASSERT_TRUE(files.create_directories(deep).ok());
+  const auto file = deep / L"vorlane.db";
+  IoResult<FileHandle> created = files.create_new(file);
+  ASSERT_TRUE(created.ok()) << created.status.text();
+  EXPECT_TRUE(files.write_all(created.value, bytes_of("deep")).ok());
+  EXPECT_TRUE(files.close(created.value).ok());
+  EXPECT_TRUE(files.link_no_replace(file, deep / L"linked").ok());
+  EXPECT_TRUE(files.rename_no_replace(deep / L"linked", deep / L"moved").ok());
+  EXPECT_EQ(files.metadata(deep / L"moved").value.size, 4u);
+  EXPECT_TRUE(files.remove(deep / L"moved").ok());
+  EXPECT_TRUE(is_not_found(files.metadata(deep / L"moved").status));
+}
+
 TEST_F(FileOpsTest, ProcessIdIsThisProcess) { EXPECT_EQ(files.process_id(), GetCurrentProcessId()); }
 
 TEST_F(FileOpsTest, PathsWithANulAreRefusedBeforeAnyCall) {

@@ -113,7 +113,7 @@ class Win32FileOps final : public FileOps {
   IoStatus link_no_replace(const std::filesystem::path& existing,
                            const std::filesystem::path& new_name) override {
     if (win32::holds_nul(existing) || win32::holds_nul(new_name)) return invalid_name();
-    if (!CreateHardLinkW(new_name.c_str(), existing.c_str(), nullptr)) return last_error();
+    if (!CreateHardLinkW(win32::long_path(new_name).c_str(), win32::long_path(existing).c_str(), nullptr)) return last_error();
     return {};
   }
 
@@ -121,13 +121,13 @@ class Win32FileOps final : public FileOps {
                              const std::filesystem::path& to) override {
     if (win32::holds_nul(from) || win32::holds_nul(to)) return invalid_name();
     // Without MOVEFILE_REPLACE_EXISTING the move fails with ERROR_ALREADY_EXISTS when `to` exists.
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return last_error();
+    if (!MoveFileExW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) return last_error();
     return {};
   }
 
   IoStatus remove(const std::filesystem::path& path) override {
     if (win32::holds_nul(path)) return invalid_name();
-    if (!DeleteFileW(path.c_str())) return last_error();
+    if (!DeleteFileW(win32::long_path(path).c_str())) return last_error();
     return {};
   }
 
@@ -171,11 +171,26 @@ FileOps& system_file_ops() {
 
 namespace yx::win32 {
 
+std::wstring long_path(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  // 248: CreateDirectoryW's limit leaves room for an 8.3 file name below the folder.
+  if (native.size() < 248 || native.starts_with(L"\\\\?\\") || native.starts_with(L"\\\\.\\")) return native;
+  const DWORD needed = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return native;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(native.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return native;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  if (full.size() >= 3 && full[1] == L':') return L"\\\\?\\" + full;
+  return native;
+}
+
 DWORD create_directories(const std::filesystem::path& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  if (CreateDirectoryW(win32::long_path(path).c_str(), nullptr)) return 0;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(win32::long_path(path).c_str());
     const bool is_folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     return is_folder ? 0 : ERROR_ALREADY_EXISTS;
   }
@@ -185,7 +200,7 @@ DWORD create_directories(const std::filesystem::path& path) {
   const std::filesystem::path parent = path.parent_path();
   if (parent.empty() || parent == path) return error;
   if (DWORD parent_error = win32::create_directories(parent); parent_error != 0) return parent_error;
-  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  if (CreateDirectoryW(win32::long_path(path).c_str(), nullptr)) return 0;
   error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS) return win32::create_directories(path);  // made meanwhile by someone else
   return error;

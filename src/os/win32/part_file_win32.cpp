@@ -18,9 +18,9 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 Result<PartFile> PartFile::create(const std::filesystem::path& path) {
   if (win32::holds_nul(path)) return fail(os_error_text(ERROR_INVALID_NAME));
-  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return last_failure();
+  if (!DeleteFileW(win32::long_path(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return last_failure();
   // CREATE_NEW with FILE_FLAG_OPEN_REPARSE_POINT: a link planted at the name is never written through.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(win32::long_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_failure();
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -58,12 +58,12 @@ void PartFile::close() {
 
 Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (win32::holds_nul(from) || win32::holds_nul(to)) return fail(os_error_text(ERROR_INVALID_NAME));
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return last_failure();
+  if (!MoveFileExW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return last_failure();
   return {};
 }
 
 void remove_file_quietly(const std::filesystem::path& path) {
-  if (!win32::holds_nul(path)) DeleteFileW(path.c_str());
+  if (!win32::holds_nul(path)) DeleteFileW(win32::long_path(path).c_str());
 }
 
 }  // namespace yx::os

@@ -136,7 +136,7 @@ WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::ui
   if (DWORD code = file.close(); code != 0 && error.empty()) error = os_error_text(static_cast<int>(code));
   if (!error.empty()) {
     // A half-written file would later be taken for a complete one.
-    DeleteFileW(path.c_str());
+    DeleteFileW(win32::long_path(path).c_str());
     return io_failure(std::move(error));
   }
   return {};
@@ -164,7 +164,7 @@ Result<std::string> read_file_no_follow(const fs::path& path) {
 
 Status remove_file(const fs::path& path) {
   if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
-  if (!DeleteFileW(path.c_str())) return last_failure();
+  if (!DeleteFileW(win32::long_path(path).c_str())) return last_failure();
   return {};
 }
 

@@ -52,11 +52,16 @@ inline bool holds_nul(const std::filesystem::path& path) {
   return path.native().find(L'\0') != std::wstring::npos;
 }
 
+// The form of `path` to hand to a Windows file call: the path itself, or, when it is too long for
+// the classic limit (MAX_PATH), its full path in the verbatim form (\\?\C:\..., \\?\UNC\...),
+// which the file calls take up to 32,767 characters long without a long-path manifest.
+std::wstring long_path(const std::filesystem::path& path);
+
 // CreateFileW with share mode read, write and delete and no security attributes. The handle is
 // invalid on failure; GetLastError tells why.
 inline UniqueHandle open_path(const std::filesystem::path& path, DWORD access, DWORD disposition,
                               DWORD flags) {
-  return UniqueHandle(CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
+  return UniqueHandle(CreateFileW(long_path(path).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
 }
 
 // Attribute bits and reparse tag of an open file.
