@@ -7,14 +7,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 passed=0 failed=0 status=0
 
-echo "== C++ tests (ctest)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" 2>&1 | tee /tmp/yx-ctest.log
-[ "${PIPESTATUS[0]}" = 0 ] || status=1
-line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' /tmp/yx-ctest.log | tail -n 1)
-if [ -n "$line" ]; then
+# Adds the counts of CTest's closing line ("N% tests passed, F tests failed out of T") in a log.
+count_ctest() {
+  local line f t
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1)
+  [ -n "$line" ] || { status=1; return; }
   f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
   t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
   passed=$((passed + t - f)); failed=$((failed + f))
+}
+
+echo "== C++ tests (ctest)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" 2>&1 | tee /tmp/yx-ctest.log
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+count_ctest /tmp/yx-ctest.log
+
+if [ -x tools/win32-tests.sh ]; then
+  echo "== Windows back end (mingw-w64, under wine)"
+  tools/win32-tests.sh 2>&1 | tee /tmp/yx-win32.log
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  count_ctest /tmp/yx-win32.log
 fi
 
 if [ -f web/package.json ]; then

@@ -7,6 +7,7 @@ import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
 import { MainPlaceholder } from "./MainPlaceholder";
 import "../styles/fonts.css";
+import "../styles/main.css";
 
 export const PANEL_READY_EVENT = "vl://panel-ready";
 
