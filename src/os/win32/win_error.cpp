@@ -52,7 +52,7 @@ std::string hresult_text_labelled(std::int32_t hr) {
 
 std::string last_error_hresult_text() { return hresult_text(hresult_from_win32(GetLastError())); }
 
-}  // namespace yx
+}  // namespace yx::win32
 
 namespace yx {
 
