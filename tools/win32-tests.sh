@@ -44,7 +44,7 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   "$YX_WINESERVER_BIN" -p
   "$YX_WINE_BIN" wineboot -i >/dev/null 2>&1 </dev/null
   rc=0
-  if [ ! -f "$YX_BUILD/build.ninja" ]; then
+  if [ ! -f "$YX_BUILD/CMakeCache.txt" ] || [ ! -f "$YX_BUILD/build.ninja" ]; then
     cmake -S "$YX_ROOT/tests/win32" -B "$YX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_TOOLCHAIN_FILE="$YX_ROOT/cmake/mingw-toolchain.cmake" -DYX_WINE="$YX_WINE_BIN" || rc=$?
   fi
