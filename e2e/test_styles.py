@@ -123,6 +123,11 @@ def with_app(build, gtk_settings=None):
             f.write("[Settings]\n" + gtk_settings + "\n")
     app.launch()
     app.attach()
+    # The main page applies the saved skin during its start-up: let that finish before a test
+    # switches skins itself.
+    main = app.page("main")
+    wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
+               timeout=20, what="the main page's start-up")
     return app
 
 
@@ -390,11 +395,16 @@ def test_styles_page_frames_and_screenshots(build):
             main = app.page("main")
             main.execute("document.documentElement.dataset.skin = arguments[0]", skin)
             main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => arguments[0]()))")
-            path = save_screenshot(main, f"styles-main-{skin}.png")
-            corner = subprocess.run(["convert", path, "-format", "%[pixel:p{3,3}]", "info:"],
-                                    capture_output=True, text=True).stdout.strip()
-            r, g, b = (int(x) for x in corner[corner.index("(") + 1:-1].split(","))
-            assert rgb(expected_palette(skin)["--vl-bg"]) == f"rgb({r}, {g}, {b})", (skin, corner)
+
+            def corner_matches():
+                # The view's snapshot can lag a frame or two behind the page on a busy machine.
+                path = save_screenshot(main, f"styles-main-{skin}.png")
+                corner = subprocess.run(["convert", path, "-format", "%[pixel:p{3,3}]", "info:"],
+                                        capture_output=True, text=True).stdout.strip()
+                r, g, b = (int(x) for x in corner[corner.index("(") + 1:-1].split(","))
+                return rgb(expected_palette(skin)["--vl-bg"]) == f"rgb({r}, {g}, {b})"
+
+            wait_until(corner_matches, timeout=5, interval=0.2, what=f"the {skin} background in a screenshot")
 
             panel = app.page("panel")
             # The placeholder card's entrance may not have run while the panel was hidden.

@@ -10,6 +10,7 @@
 
 #include "config/app_config.h"
 #include "platform/application.h"
+#include "platform/plugins/notification_plugin.h"
 #include "platform/plugins/services.h"
 #include "platform/plugins/single_instance.h"
 #include "shell/app_commands.h"
@@ -68,7 +69,7 @@ platform::AppContext build_context() {
       .plugin(platform::service_without_commands("updater"))
       .plugin(platform::process_plugin())
       .plugin(shell::sql_plugin())
-      .plugin(platform::service_without_commands("notification"))
+      .plugin(platform::notification_plugin())
       .plugin(shell::autostart_plugin())
       .setup(shell::setup_shell)
       .invoke_handler(shell::command_handler());

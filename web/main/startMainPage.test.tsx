@@ -1,40 +1,106 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { startMainPage } from "./startMainPage";
-import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
+import { startMainPage, SETTINGS_LOAD_FAILED_NOTE } from "./startMainPage";
+import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
+import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
+import { Database } from "../platform/sql";
+import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
+import { initialMainState, useStore } from "./data/store";
+import { stopTelemetry } from "./telemetry/telemetry";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
+let host: SqlHost;
 let bridge: FakeBridge;
+let errors: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
-  bridge = installFakeBridge("main");
+  host = new SqlHost();
+  bridge = installSqlHostBridge(host);
   bridge.reply("plugin:event|listen", () => 9);
+  bridge.reply("backup_database", () => `${host.folder}/vorlane.pre-v14.bak`);
   document.body.innerHTML = '<div id="root"></div>';
+  act(() => useStore.setState(initialMainState()));
+  errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
-afterEach(() => {
+afterEach(async () => {
+  stopTelemetry();
   removeFakeBridge();
   vi.restoreAllMocks();
+  await host.stop();
 });
 
-it("draws the placeholder, shows its hidden window and notes the panel's announcement", async () => {
+const commands = () => bridge.calls.filter((c) => !c.cmd.startsWith("plugin:sql|"));
+const userVersion = async () =>
+  (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
+
+it("opens and migrates the database after one backup, loads the store, shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
+  expect(await userVersion()).toEqual([{ user_version: 14 }]);
+  expect(commands().map((c) => c.cmd)).toEqual(["backup_database", "plugin:window|show", "plugin:event|listen"]);
+  expect(commands()[0].args).toEqual({ targetVersion: 14 });
   expect(root.querySelector("h1")?.textContent).toBe("Yoxel");
-  expect(root.textContent).toContain("The workspace is not built yet.");
-  expect(root.textContent).toContain("The floating panel has not started.");
-  const [listenCall, showCall] = bridge.calls;
-  expect(listenCall.args).toMatchObject({ event: "vl://panel-ready", target: { kind: "Any" } });
-  expect(showCall).toEqual({ cmd: "plugin:window|show", args: { label: "main" } });
+  expect(root.querySelector('[data-testid="data-summary"]')?.textContent).toBe("0 open tasks in 1 case.");
+  expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
+  expect(useStore.getState().settings.skin).toBe("daylight");
 
+  const listenCall = bridge.calls.find((c) => c.cmd === "plugin:event|listen")!;
   await act(async () => {
     bridge.deliver((listenCall.args as { handler: number }).handler, { event: "vl://panel-ready", id: 9, payload: {} });
   });
   expect(root.textContent).toContain("The floating panel is running.");
 });
 
+it("asks no backup for a current database and counts what it holds", async () => {
+  const db = await Database.load("sqlite:vorlane.db");
+  await migrateDatabase(db, async () => {});
+  for (const [id, status] of [["a", "open"], ["b", "open"], ["c", "done"]]) {
+    await db.execute("INSERT INTO task (id,title,status,created_at,updated_at) VALUES ($1,$1,$2,$3,$3)", [id, status, new Date().toISOString()]);
+  }
+  await db.execute("INSERT INTO cases (id,name,position,updated_at) VALUES ('w','Work',1,'')");
+  const root = document.getElementById("root")!;
+  await act(() => startMainPage(root));
+  expect(commands().map((c) => c.cmd)).not.toContain("backup_database");
+  expect(root.textContent).toContain("2 open tasks in 2 cases.");
+});
+
+it.each([
+  ["the backup fails", "could not back up the database: No space left on device (os error 28)", async () => {
+    bridge.reply("backup_database", () => {
+      throw "could not back up the database: No space left on device (os error 28)";
+    });
+  }],
+  ["the database is from a newer release", `Error: ${newerSchemaMessage(15)}`, async () => {
+    const db = await Database.load("sqlite:vorlane.db");
+    await db.execute("PRAGMA user_version = 15");
+  }],
+])("paints the failure page, shows the window and stops when %s", async (_, text, arrange) => {
+  await arrange();
+  const root = document.getElementById("root")!;
+  const started = startMainPage(root);
+  await expect(started).rejects.toBeDefined();
+  expect(root.textContent).toBe(`Vorlane could not open its local database.${text}`);
+  expect(root.querySelector("h1")).toBeNull();
+  expect(commands().map((c) => c.cmd)).toContain("plugin:window|show");
+  expect(commands().map((c) => c.cmd)).not.toContain("plugin:event|listen");
+  expect(errors.mock.calls[0][0]).toBe("Vorlane: failed to open database");
+});
+
+it("runs on the store's start values with a note when the settings cannot be read", async () => {
+  const db = await Database.load("sqlite:vorlane.db");
+  await migrateDatabase(db, async () => {});
+  await db.execute("DROP TABLE settings");
+  const root = document.getElementById("root")!;
+  await act(() => startMainPage(root));
+  const logged = errors.mock.calls.map((c) => c[0]);
+  expect(logged).toEqual(["Vorlane: launch normalization failed (app continues)", "Vorlane: failed to load settings, using defaults"]);
+  expect(useStore.getState()).toMatchObject({ settingsLoadFailed: true, aiNote: SETTINGS_LOAD_FAILED_NOTE });
+  expect(document.documentElement.dataset.skin).toBe("editorial");
+  expect(root.textContent).toContain(SETTINGS_LOAD_FAILED_NOTE);
+});
+
 it("still draws when the window cannot be shown", async () => {
-  const errors = vi.spyOn(console, "error").mockImplementation(() => {});
   bridge.reply("plugin:window|show", () => {
     throw "no window";
   });

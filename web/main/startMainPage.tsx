@@ -1,23 +1,102 @@
-// Start-up of the main window's page while the workspace itself is not built: it records
-// crashes, draws the placeholder, shows the window (created hidden) and notes when the floating
-// panel's page announces itself.
+// Start-up of the main window's page: records crashes, opens and migrates the database, clears
+// stale state, loads the settings and the lists into the store, shows the window (created hidden)
+// and draws. A database that cannot be opened stops everything after painting the failure.
+// Order: crash handlers, database, normalisation, settings, window shown, background services
+// (the launch archive queued for sync, telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { listen } from "../platform/event";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
-import { MainPlaceholder } from "./MainPlaceholder";
+import { showDatabaseFailure } from "./data/failure";
+import { normalizeOnLaunch } from "./data/normalize";
+import { openDatabase } from "./data/open";
+import { loadCases } from "./data/repositories/cases";
+import { enqueueTasksById, loadTasks } from "./data/repositories/tasks";
+import { loadSettings } from "./data/settings";
+import { useStore } from "./data/store";
+import { MainRoot } from "./brief/MainRoot";
+import { startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "../styles/main.css";
 
 export const PANEL_READY_EVENT = "vl://panel-ready";
+export const SETTINGS_LOAD_FAILED_NOTE =
+  "Your settings could not be loaded this launch — running on defaults. Restart the app to retry.";
+
+async function showMainWindow(failureText: string): Promise<void> {
+  try {
+    const { getCurrentWindow } = await import("../platform/window");
+    await getCurrentWindow().show();
+  } catch (error) {
+    console.error(failureText, error);
+  }
+}
 
 export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   installCrashHandlers("main");
+
+  let handle;
+  try {
+    // Timings of the data start-up on the page's performance timeline (read by the benchmarks).
+    performance.mark("vl:open-database");
+    handle = await openDatabase();
+    performance.measure("vl:database-ready", "vl:open-database");
+  } catch (error) {
+    console.error("Vorlane: failed to open database", error);
+    showDatabaseFailure(rootElement, error);
+    await showMainWindow("Vorlane: could not show the error window");
+    throw error;
+  }
+
+  let archived: string[] = [];
+  try {
+    archived = await normalizeOnLaunch(handle);
+  } catch (error) {
+    console.error("Vorlane: launch normalization failed (app continues)", error);
+  }
+
+  const store = useStore.getState();
+  try {
+    store.setSettings(await loadSettings());
+  } catch (error) {
+    console.error("Vorlane: failed to load settings, using defaults", error);
+    store.setSettingsLoadFailed(true);
+    store.setAiNote(SETTINGS_LOAD_FAILED_NOTE);
+  }
+  const { settings } = useStore.getState();
+  document.documentElement.setAttribute("data-skin", settings.skin);
+  document.documentElement.setAttribute("data-shell", settings.shell);
+
+  try {
+    performance.mark("vl:load-lists");
+    store.setCases(await loadCases());
+    store.setTasks(await loadTasks());
+    performance.measure("vl:lists-loaded", "vl:load-lists");
+  } catch (error) {
+    console.error("Vorlane: could not load the task lists", error);
+  }
+
+  await showMainWindow("Vorlane: could not show the main window");
+
+  if (archived.length > 0) {
+    try {
+      await enqueueTasksById(archived);
+    } catch (error) {
+      console.error("Vorlane: could not queue the launch archive for sync", error);
+    }
+  }
+
+  try {
+    await startTelemetry();
+  } catch (error) {
+    console.error("Vorlane: telemetry failed to start (app continues)", error);
+  }
+
   const root = createRoot(rootElement);
   const render = (panelReady: boolean) =>
     root.render(
       <ErrorBoundary label="main">
-        <MainPlaceholder panelReady={panelReady} />
+        <MainRoot panelReady={panelReady} />
       </ErrorBoundary>,
     );
   render(false);
@@ -25,11 +104,5 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     await listen(PANEL_READY_EVENT, () => render(true));
   } catch (error) {
     console.error("Vorlane: could not listen for the panel", error);
-  }
-  try {
-    const { getCurrentWindow } = await import("../platform/window");
-    await getCurrentWindow().show();
-  } catch (error) {
-    console.error("Vorlane: could not show the main window", error);
   }
 }

@@ -1,0 +1,138 @@
+"""The main page's start-up in the real program: the Brief at launch and its auto-close, telemetry
+queued from the start, the crash log shared by both pages and kept across a restart, and the
+failure page instead of any interface when the database cannot be used."""
+import json
+import os
+import signal
+import time
+
+from harness import App, wait_until
+
+DB = "sqlite:vorlane.db"
+BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
+BRIEF_COUNT = "return (document.querySelector('.vl-brief-count') || {}).textContent || null"
+ROOT_TEXT = "return document.getElementById('root').textContent"
+
+
+def user_folder(app):
+    return os.path.join(app.home, ".local", "share", "app.yoxel.vorlane")
+
+
+def main_window_shown(app):
+    windows = app.x_windows()
+    return "Yoxel" in windows and app.is_mapped(windows["Yoxel"])
+
+
+def sql(app, query, values=None):
+    status, rows = app.invoke("main", "plugin:sql|select", {"db": DB, "query": query, "values": values or []})
+    assert status == "ok", rows
+    return rows
+
+
+def stop_keeping_home(app):
+    """Ends the program (letting the web view write its storage first) but keeps its HOME."""
+    if app.driver_proc:
+        app.driver_proc.kill()
+        app.driver_proc.wait()
+        app.driver_proc = None
+    time.sleep(2)  # local storage is written to disk shortly after a change
+    app.proc.send_signal(signal.SIGTERM)
+    try:
+        app.proc.wait(timeout=10)
+    except Exception:
+        app.proc.kill()
+        app.proc.wait()
+    app.log.close()
+
+
+def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
+    app = App(build).launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        wait_until(lambda: main.execute(BRIEF), timeout=20, what="the Brief on the first start")
+        assert main.execute(BRIEF_COUNT) == "Tasks is feeding this brief."
+        wait_until(lambda: main_window_shown(app), what="the main window shown")
+        names = wait_until(lambda: [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")]
+                           if len(sql(app, "SELECT name FROM telemetry_outbox")) >= 3 else None, what="the start-up events")
+        assert names == ["first_open", "app_open", "briefing_shown"], names
+        now = "2026-03-01T09:00:00.000Z"
+        for i in range(7):
+            status, _ = app.invoke("main", "plugin:sql|execute", {
+                "db": DB, "query": "INSERT INTO task (id,title,urgency,created_at,updated_at) VALUES ($1,$2,$3,$4,$4)",
+                "values": [f"t{i}", f"Task {i}", 90 - i, now]})
+            assert status == "ok"
+        stop_keeping_home(app)
+
+        app.launch()
+        app.attach()
+        main = app.page("main")
+        wait_until(lambda: main.execute(BRIEF_COUNT) == "7 open in Tasks · 4 more", timeout=20, what="the Brief of 7 tasks")
+        assert main.execute("return document.querySelector('.vl-brief-head').textContent") == "Task 0"
+        assert main.execute("return [...document.querySelectorAll('.vl-brief-then-t')].map(e => e.textContent)") == \
+            ["Task 1", "Task 2"]
+        assert main.execute("return document.activeElement.getAttribute('aria-label')") == "Login briefing"
+        assert main.execute("return getComputedStyle(document.querySelector('.vl-brief-timer')).animationDuration") == "21s"
+        # The second start of the installation: no first_open.
+        wait_until(lambda: len(sql(app, "SELECT name FROM telemetry_outbox")) >= 5, what="the second start's events")
+        assert [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")][3:] == \
+            ["app_open", "briefing_shown"]
+        wait_until(lambda: not main.execute(BRIEF), timeout=30, what="the Brief closing itself")
+        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+    finally:
+        app.close()
+
+
+def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
+    app = App(build).launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        wait_until(lambda: main.execute(BRIEF), timeout=20, what="the main page drawn")
+        main.execute("setTimeout(() => { throw new Error('main went wrong'); }, 0); return null")
+        wait_until(lambda: "main went wrong" in (main.execute("return localStorage.getItem('vl:crash-log')") or ""),
+                   what="the main page's crash recorded")
+        panel = app.page("panel")
+        panel.execute("Promise.reject(new TypeError('panel went wrong')); return null")
+        log = wait_until(lambda: (lambda text: text if text and "panel went wrong" in text else None)(
+            panel.execute("return localStorage.getItem('vl:crash-log')")), what="the panel's crash in the shared log")
+        records = json.loads(log)
+        assert [(r["window"], r["kind"], r["message"]) for r in records] == [
+            ("main", "error", "Error: main went wrong"),
+            ("panel", "unhandledrejection", "TypeError: panel went wrong"),
+        ], records
+        # A crash after the interface is drawn is stored but not painted over it.
+        main = app.page("main")
+        assert "Vorlane hit an error" not in main.execute(ROOT_TEXT)
+        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+        stop_keeping_home(app)
+
+        app.launch()
+        app.attach()
+        main = app.page("main")
+        wait_until(lambda: main.execute("return document.querySelector('h1') !== null"), timeout=20,
+                   what="the main page after the restart")
+        kept = json.loads(main.execute("return localStorage.getItem('vl:crash-log')"))
+        assert [r["message"] for r in kept] == ["Error: main went wrong", "TypeError: panel went wrong"]
+    finally:
+        app.close()
+
+
+def test_unusable_database_shows_only_the_failure_page(build):
+    app = App(build)
+    os.makedirs(user_folder(app))
+    with open(os.path.join(user_folder(app), "vorlane.db"), "wb") as f:
+        f.write(b"not a database at all " * 300)
+    app.launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
+                          timeout=20, what="the failure page")
+        assert text == "Vorlane could not open its local database.file is not a database", text
+        wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
+        time.sleep(1)
+        assert not main.execute(BRIEF)
+        assert main.execute(ROOT_TEXT) == text
+    finally:
+        app.close()

@@ -1,0 +1,69 @@
+"""The main page's database at start-up: created, backed up and migrated in the per-user folder, or
+a failure page when the file cannot be used."""
+import os
+
+from harness import App, wait_until
+
+DB_SUMMARY = "return (document.querySelector('[data-testid=\"data-summary\"]') || {}).textContent || null"
+ROOT_TEXT = "return document.getElementById('root').textContent"
+
+
+def user_folder(app):
+    return os.path.join(app.home, ".local", "share", "app.yoxel.vorlane")
+
+
+def main_window_shown(app):
+    windows = app.x_windows()
+    return "Yoxel" in windows and app.is_mapped(windows["Yoxel"])
+
+
+def test_first_start_creates_backs_up_and_migrates_the_database(build):
+    app = App(build).launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        summary = wait_until(lambda: main.execute(DB_SUMMARY), timeout=20, what="the main page drawn from its data")
+        assert summary == "0 open tasks in 1 case.", summary
+        wait_until(lambda: main_window_shown(app), what="the main window shown")
+        folder = user_folder(app)
+        assert os.path.isfile(os.path.join(folder, "vorlane.db"))
+        assert os.path.isfile(os.path.join(folder, "vorlane.pre-v14.bak"))
+        assert app.invoke("main", "plugin:sql|select", {"db": "sqlite:vorlane.db", "query": "PRAGMA user_version"}) == \
+            ("ok", [{"user_version": 14}])
+        assert app.invoke("main", "plugin:sql|select",
+                          {"db": "sqlite:vorlane.db", "query": "SELECT key, value FROM settings ORDER BY key"}) == \
+            ("ok", [{"key": "activeCaseId", "value": "tasks"}, {"key": "calendarShowTasks", "value": "1"},
+                    {"key": "pendingArchiveDays", "value": "30"}])
+        assert main.execute("return document.documentElement.dataset.skin") == "daylight"
+    finally:
+        app.close()
+
+
+def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
+    app = App(build)
+    os.makedirs(user_folder(app))
+    make_bad_file(os.path.join(user_folder(app), "vorlane.db"))
+    app.launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
+                          timeout=20, what="the failure page")
+        assert text == "Vorlane could not open its local database." + detail, text
+        wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
+        assert main.execute("return document.querySelector('h1')") is None
+        assert not os.path.exists(os.path.join(user_folder(app), "vorlane.pre-v14.bak"))
+        assert app.proc.poll() is None
+    finally:
+        app.close()
+
+
+def test_a_directory_named_vorlane_db_shows_the_failure_page(build):
+    unreadable_database_shows_the_failure_page(build, os.makedirs, "unable to open database file")
+
+
+def test_a_garbage_vorlane_db_shows_the_failure_page(build):
+    def garbage(path):
+        with open(path, "wb") as f:
+            f.write(b"this is not a database, just some bytes " * 200)
+    unreadable_database_shows_the_failure_page(build, garbage, "file is not a database")

@@ -1,0 +1,106 @@
+#include "platform/plugins/notification_plugin.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace yx::platform {
+
+namespace {
+
+constexpr const char* kBusName = "org.freedesktop.Notifications";
+constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr const char* kAppName = "Yoxel";
+// How long a call may wait for the server. A server that never answers must not keep the
+// page's promise open for GDBus's 25 s default.
+constexpr int kCallTimeoutMs = 5000;
+// -1: the server's own default display time.
+constexpr gint32 kDefaultExpiry = -1;
+
+struct Notification {
+  std::string title;
+  std::string body;
+  std::string icon;
+  std::shared_ptr<Responder> responder;
+};
+
+// Background failures are reported without the notification's text: titles and bodies are the
+// user's own task titles.
+void report_failure(const char* stage, GError* error) {
+  std::fprintf(stderr, "notification: %s: %s\n", stage, error ? error->message : "unknown error");
+}
+
+void on_notify_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (reply) g_variant_unref(reply);
+  if (error) {
+    report_failure("not shown", error);
+    g_error_free(error);
+  }
+  n->responder->resolve("null");
+}
+
+void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  if (!bus) {
+    report_failure("no session bus", error);
+    if (error) g_error_free(error);
+    n->responder->resolve("null");
+    return;
+  }
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  GVariant* args = g_variant_new("(susssasa{sv}i)", kAppName, 0u, n->icon.c_str(), n->title.c_str(), n->body.c_str(),
+                                 &actions, &hints, kDefaultExpiry);
+  Notification* raw = n.release();
+  g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", args, G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, on_notify_done, raw);
+  g_object_unref(bus);
+}
+
+class NotificationPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "notification"; }
+
+  bool handle(std::string_view command, CommandRequest& request) override {
+    if (command == "is_permission_granted") {
+      request.responder->resolve("true");
+      return true;
+    }
+    if (command == "request_permission") {
+      request.responder->resolve("\"granted\"");
+      return true;
+    }
+    if (command != "notify") return false;
+    auto args = request.payload.is_bytes ? nlohmann::json() : nlohmann::json::parse(request.payload.json, nullptr, false);
+    const nlohmann::json* options = args.is_object() && args.contains("options") ? &args["options"] : nullptr;
+    if (!options || !options->is_object() || !options->contains("title") || !(*options)["title"].is_string()) {
+      request.responder->reject("expected options with a title");
+      return true;
+    }
+    auto text = [&](const char* key) {
+      auto it = options->find(key);
+      // The JSON reader accepts only valid UTF-8, as GVariant strings require.
+      return it != options->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    auto* n = new Notification{text("title"), text("body"), text("icon"), request.responder};
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> notification_plugin() { return std::make_unique<NotificationPlugin>(); }
+
+}  // namespace yx::platform

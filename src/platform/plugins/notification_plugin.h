@@ -1,0 +1,23 @@
+// The notification service's page commands, backed by the desktop's notification server
+// (org.freedesktop.Notifications on the session bus).
+//
+//   "plugin:notification|is_permission_granted"  -> true   (the desktop has no per-app permission)
+//   "plugin:notification|request_permission"     -> "granted"
+//   "plugin:notification|notify" {options: {title, body, icon?}} -> null
+//
+// `notify` sends Notify over the session bus asynchronously and answers once the server replied
+// or the call failed; the UI thread never waits on the bus. A missing server, a missing bus or a
+// failing call is a background failure: the page still gets null, and one line without the
+// notification's text goes to stderr. Arguments that are not an object with `options.title` as
+// text reject with "expected options with a title".
+#pragma once
+
+#include <memory>
+
+#include "platform/plugin.h"
+
+namespace yx::platform {
+
+std::unique_ptr<Plugin> notification_plugin();
+
+}  // namespace yx::platform

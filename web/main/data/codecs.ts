@@ -1,0 +1,64 @@
+// Field codecs shared by the row mappers and the writers.
+import { LIMITS } from "./limits";
+import type { ProjectData } from "./records";
+
+/** Trimmed text cut to `maximum`; undefined for non-text or when nothing is left. */
+export function cleanOptionalText(value: unknown, maximum: number): string | undefined {
+  if (typeof value !== "string") return undefined;
+  const clean = value.trim().slice(0, maximum);
+  return clean === "" ? undefined : clean;
+}
+
+/**
+ * The project data stored in (or received as) `value`: JSON text or an already parsed object
+ * whose `nextStep` is a non-blank text. Anything else (no value, empty text, bad JSON, a list,
+ * no usable next step) gives undefined.
+ */
+export function parseProjectData(value: unknown): ProjectData | undefined {
+  if (value === undefined || value === null || value === "") return undefined;
+  let parsed: unknown = value;
+  if (typeof value === "string") {
+    try {
+      parsed = JSON.parse(value);
+    } catch {
+      return undefined;
+    }
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return undefined;
+  const nextStep = cleanOptionalText((parsed as Record<string, unknown>).nextStep, LIMITS.projectNextStep);
+  return nextStep === undefined ? undefined : { nextStep };
+}
+
+/** The stored text of `projectData`: JSON of {nextStep} with the step cleaned, or null. */
+export function serializeProjectData(projectData: unknown): string | null {
+  if (typeof projectData !== "object" || projectData === null) return null;
+  const nextStep = cleanOptionalText((projectData as Record<string, unknown>).nextStep, LIMITS.projectNextStep);
+  return nextStep === undefined ? null : JSON.stringify({ nextStep });
+}
+
+/** Planned minutes: 30 for anything not a positive number, else the nearest 15 within 15..720. */
+export function normalizePlannedMins(value: unknown): number {
+  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
+  if (!Number.isFinite(n) || n <= 0) return LIMITS.plannedMinsDefault;
+  const step = LIMITS.plannedMinsStep;
+  const rounded = Math.round(n / step) * step;
+  return Math.min(LIMITS.plannedMinsMax, Math.max(LIMITS.plannedMinsMin, rounded));
+}
+
+/** `value` read as a date, as canonical ISO-8601 UTC text; undefined stays undefined. Throws a RangeError for an unreadable date. */
+export function toIsoTime(value: unknown): string | undefined {
+  if (value === undefined || value === null) return undefined;
+  return new Date(value as string | number).toISOString();
+}
+
+/** A list as it is; JSON text of a list as that list; anything else undefined. */
+export function parseJsonArray(value: unknown): unknown[] | undefined {
+  if (value === undefined || value === null) return undefined;
+  if (Array.isArray(value)) return value;
+  try {
+    const parsed: unknown = JSON.parse(String(value));
+    return Array.isArray(parsed) ? parsed : undefined;
+  } catch {
+    return undefined;
+  }
+}

@@ -1,0 +1,94 @@
+// What the data modules need of a database: the two statement operations of the SQL page API, and
+// transactions on its one connection.
+import type { BindValue, QueryResult } from "../../platform/sql";
+
+export type { BindValue, QueryResult };
+
+/** The statement operations of a loaded database (the SQL page API's `Database` has them). */
+export interface SqlHandle {
+  execute(query: string, values?: readonly BindValue[]): Promise<QueryResult>;
+  select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[]): Promise<T[]>;
+}
+
+/**
+ * Runs `work` between "BEGIN IMMEDIATE" and "COMMIT" on `handle`. When BEGIN, `work` or COMMIT
+ * fails, "ROLLBACK" is issued (its own failure is ignored) and the first error is rethrown.
+ * The caller must make sure nothing else issues statements on the connection meanwhile (see
+ * `DataHandle`): they would become part of the transaction.
+ */
+export async function runInTransaction<T>(handle: SqlHandle, work: () => Promise<T>): Promise<T> {
+  await handle.execute("BEGIN IMMEDIATE");
+  try {
+    const result = await work();
+    await handle.execute("COMMIT");
+    return result;
+  } catch (error) {
+    try {
+      await handle.execute("ROLLBACK");
+    } catch {
+      // Nothing to roll back (COMMIT may have ended the transaction); the first error matters.
+    }
+    throw error;
+  }
+}
+
+/**
+ * The page's shared database handle. Statements issued through it run as issued, except while a
+ * transaction of `transaction` is open: then they wait until it ends, so that a statement of an
+ * unrelated operation never lands inside (and is never rolled back with) someone else's
+ * transaction. Transactions run one at a time, in the order they were asked for.
+ */
+export class DataHandle implements SqlHandle {
+  readonly raw: SqlHandle;
+  #gate: Promise<void> = Promise.resolve();
+  #open = false;
+
+  constructor(raw: SqlHandle) {
+    this.raw = raw;
+  }
+
+  async execute(query: string, values: readonly BindValue[] = []): Promise<QueryResult> {
+    if (this.#open) await this.#idle();
+    return this.raw.execute(query, values);
+  }
+
+  async select<T = Record<string, unknown>>(query: string, values: readonly BindValue[] = []): Promise<T[]> {
+    if (this.#open) await this.#idle();
+    return this.raw.select<T>(query, values);
+  }
+
+  /**
+   * Runs `work` in one transaction. `work` must issue its statements through the handle it is
+   * given (the shared handle would wait for the transaction, which waits for `work`). Resolves
+   * with `work`'s result after COMMIT; rejects with the first error after ROLLBACK.
+   */
+  transaction<T>(work: (tx: SqlHandle) => Promise<T>): Promise<T> {
+    const run = this.#gate.then(async () => {
+      this.#open = true;
+      try {
+        return await runInTransaction(this.raw, () => work(this.raw));
+      } finally {
+        this.#open = false;
+      }
+    });
+    this.#gate = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run;
+  }
+
+  /** Resolves once no transaction is open or queued. */
+  async #idle(): Promise<void> {
+    while (this.#open) await this.#gate;
+  }
+}
+
+/**
+ * Runs `work` in one transaction on `handle`: through `DataHandle.transaction` when it is the
+ * shared handle (other operations wait), else directly on a connection nobody else uses.
+ */
+export function inTransaction<T>(handle: SqlHandle, work: (tx: SqlHandle) => Promise<T>): Promise<T> {
+  if (handle instanceof DataHandle) return handle.transaction(work);
+  return runInTransaction(handle, () => work(handle));
+}

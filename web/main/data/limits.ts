@@ -1,0 +1,22 @@
+// Length and size limits of the records, in UTF-16 code units where they count text.
+export const LIMITS = {
+  taskTitle: 500,
+  taskNotes: 10_000,
+  caseName: 200,
+  brainDump: 20_000,
+  noteTitle: 200,
+  noteBody: 100_000,
+  settingValue: 2_000,
+  aiModel: 200,
+  aiAnswer: 262_144,
+  tasksPerAiAnswer: 50,
+  backgroundSortQueue: 25,
+  briefMaxMin: 1,
+  briefMaxMax: 10,
+  briefMaxDefault: 3,
+  projectNextStep: 280,
+  plannedMinsMin: 15,
+  plannedMinsMax: 720,
+  plannedMinsStep: 15,
+  plannedMinsDefault: 30,
+} as const;

@@ -1,0 +1,59 @@
+// The outbox: the queue of local changes to synced records that the sync engine pushes. Rows are
+// added only while the capture is on (a signed-in account is connected on this device), each
+// tied to the owner key of the account it was made for.
+import { database } from "./db";
+import type { SqlHandle } from "./handle";
+import { outboxFromRow } from "./mappers";
+import type { OutboxEntity, OutboxItem } from "./records";
+
+interface Capture {
+  ownerKey: string;
+  onChange: () => void;
+}
+
+let capture: Capture | null = null;
+
+/** Turns the capture on (with the owner key and the callback run after each queued change) or off. */
+export function setOutboxCapture(on: { ownerKey: string; onChange: () => void } | null): void {
+  capture = on ? { ownerKey: on.ownerKey, onChange: on.onChange } : null;
+}
+
+export const newId = (): string => crypto.randomUUID();
+export const nowIso = (): string => new Date().toISOString();
+
+/**
+ * Queues one change while the capture is on with an owner key, then runs the change callback;
+ * does nothing otherwise. `on` is the handle to write through (a transaction's, when the change
+ * is part of one). Rejects with the SQL service's error.
+ */
+export async function enqueueOutbox(
+  entity: OutboxEntity,
+  entityId: string,
+  op: "upsert",
+  payload: unknown,
+  on: SqlHandle = database(),
+): Promise<void> {
+  const current = capture;
+  if (!current || !current.ownerKey) return;
+  await on.execute(
+    "INSERT INTO outbox (id,entity,entity_id,op,payload,queued_at,owner_key) VALUES ($1,$2,$3,$4,$5,$6,$7)",
+    [newId(), entity, entityId, op, JSON.stringify(payload), nowIso(), current.ownerKey],
+  );
+  current.onChange();
+}
+
+export async function readOutbox(ownerKey: string): Promise<OutboxItem[]> {
+  const rows = await database().select("SELECT * FROM outbox WHERE owner_key = $1 ORDER BY queued_at", [ownerKey]);
+  return rows.map(outboxFromRow);
+}
+
+export async function deleteOutboxItems(ids: readonly string[], ownerKey: string): Promise<void> {
+  for (const id of ids) {
+    await database().execute("DELETE FROM outbox WHERE id = $1 AND owner_key = $2", [id, ownerKey]);
+  }
+}
+
+/** Ties rows queued before owner keys existed to `ownerKey`. */
+export async function adoptOwnerlessOutbox(ownerKey: string): Promise<void> {
+  await database().execute("UPDATE outbox SET owner_key = $1 WHERE owner_key IS NULL", [ownerKey]);
+}

@@ -1,0 +1,77 @@
+// Tasks: full-row writes of validated tasks, the conditional write of pulled ones, soft deletes.
+import { database } from "../db";
+import { taskFromRow, taskRowValues, TASK_COLUMNS, columnNames, type Row } from "../mappers";
+import { enqueueOutbox, nowIso } from "../outbox";
+import type { Task } from "../records";
+import { conditionalUpsertSql } from "../syncCompare";
+import { validateTask } from "../validation";
+import { REPLACE_TASK } from "./statements";
+
+const UPSERT_TASK_IF_NEWER = conditionalUpsertSql("task", columnNames(TASK_COLUMNS));
+
+/**
+ * Validates, writes (INSERT OR REPLACE, which moves the task to the end of the load order) and
+ * queues each task in turn. The first failure (ValidationError or the SQL service's error)
+ * stops the loop; the tasks before it stay written and queued.
+ */
+export async function saveTasks(tasks: readonly Task[]): Promise<void> {
+  for (const task of tasks) {
+    const clean = validateTask(task);
+    await database().execute(REPLACE_TASK, taskRowValues(clean));
+    await enqueueOutbox("task", clean.id, "upsert", clean);
+  }
+}
+
+export async function saveTask(task: Task): Promise<void> {
+  await saveTasks([task]);
+}
+
+/** Writes a pulled task only when its updatedAt is strictly newer than the stored one. Never queues. */
+export async function applyRemoteTask(task: Task): Promise<void> {
+  const clean = validateTask(task);
+  await database().execute(UPSERT_TASK_IF_NEWER, taskRowValues(clean));
+}
+
+async function readTask(id: string): Promise<Task | null> {
+  const rows = await database().select<Row>("SELECT * FROM task WHERE id = $1", [id]);
+  return rows.length > 0 ? taskFromRow(rows[0]) : null;
+}
+
+/** Queues the stored form of each task that exists (no validation, no write). */
+export async function enqueueTasksById(ids: readonly string[]): Promise<void> {
+  for (const id of ids) {
+    const task = await readTask(id);
+    if (task) await enqueueOutbox("task", id, "upsert", task);
+  }
+}
+
+/** Marks the task deleted (deleted_at and updated_at now) and queues the row as it now stands. */
+export async function softDeleteTask(id: string): Promise<void> {
+  await database().execute("UPDATE task SET deleted_at = $1, updated_at = $1 WHERE id = $2", [nowIso(), id]);
+  const task = await readTask(id);
+  if (task) await enqueueOutbox("task", id, "upsert", task);
+}
+
+/** Every task not deleted, in row-id order (no ORDER BY: this order is ranking's tie-break). */
+export async function loadTasks(): Promise<Task[]> {
+  const rows = await database().select<Row>("SELECT * FROM task WHERE deleted_at IS NULL");
+  return rows.map(taskFromRow);
+}
+
+/** Snoozed tasks whose check-in time has come. */
+export async function dueCheckins(now: Date = new Date()): Promise<Task[]> {
+  const rows = await database().select<Row>(
+    "SELECT * FROM task WHERE status = 'snoozed' AND checkin_at IS NOT NULL AND checkin_at <= $1 AND deleted_at IS NULL",
+    [now.toISOString()],
+  );
+  return rows.map(taskFromRow);
+}
+
+/** Snoozed tasks whose reminder has come and whose check-in has not (a due check-in wins). */
+export async function dueReminders(now: Date = new Date()): Promise<Task[]> {
+  const rows = await database().select<Row>(
+    "SELECT * FROM task WHERE status = 'snoozed' AND remind_at IS NOT NULL AND remind_at <= $1 AND (checkin_at IS NULL OR checkin_at > $1) AND deleted_at IS NULL",
+    [now.toISOString()],
+  );
+  return rows.map(taskFromRow);
+}

@@ -1,0 +1,100 @@
+// Snoozed tasks coming back: at their check-in time into the check-in dialog, at their reminder
+// time with a desktop notification. One loop per main page: at once, every minute, and whenever
+// the window gains focus.
+import { isPermissionGranted, requestPermission, sendNotification } from "../../platform/notification";
+import type { Task } from "../data/records";
+import { dueCheckins, dueReminders, saveTask } from "../data/repositories/tasks";
+import { useStore } from "../data/store";
+
+export const REMINDER_PERIOD_MS = 60_000;
+export const NOTIFICATION_TITLE = "Yoxel";
+
+/** "<title> is back." for one task, "<n> tasks are back." for several. */
+export function backText(tasks: readonly Pick<Task, "title">[]): string {
+  return tasks.length === 1 ? `${tasks[0].title} is back.` : `${tasks.length} tasks are back.`;
+}
+
+/**
+ * Opens each task again (one time for all), without its reminder when `clearReminder`; each goes
+ * into the store and is saved in turn. Answers the reopened tasks; rejects with a save's error
+ * (those before it stay reopened).
+ */
+export async function reopenTasks(tasks: readonly Task[], clearReminder: boolean): Promise<Task[]> {
+  const now = new Date().toISOString();
+  const reopened: Task[] = [];
+  for (const task of tasks) {
+    const copy: Task = { ...task, status: "open", updatedAt: now };
+    if (clearReminder) delete copy.remindAt;
+    useStore.getState().upsertTask(copy);
+    await saveTask(copy);
+    reopened.push(copy);
+  }
+  return reopened;
+}
+
+let permission: Promise<boolean> | null = null;
+
+/** Asked once per page life; any failure answers false. */
+export function ensureNotificationPermission(): Promise<boolean> {
+  permission ??= (async () => {
+    try {
+      if (await isPermissionGranted()) return true;
+      return (await requestPermission()) === "granted";
+    } catch {
+      return false;
+    }
+  })();
+  return permission;
+}
+
+/** Forgets the permission answer (tests; a page asks once for its life). */
+export function resetNotificationPermission(): void {
+  permission = null;
+}
+
+/** One notification for the tasks that came back; nothing without permission or tasks. */
+export async function notifyBack(tasks: readonly Task[]): Promise<void> {
+  if (tasks.length === 0) return;
+  if (!(await ensureNotificationPermission())) return;
+  try {
+    await sendNotification({ title: NOTIFICATION_TITLE, body: backText(tasks) });
+  } catch (error) {
+    console.error("reminders: could not notify", error);
+  }
+}
+
+let stopCurrent: (() => void) | null = null;
+
+/**
+ * Starts the loop (stopping an earlier one); `onCheckins` receives the tasks whose check-in came.
+ * Runs never overlap: a run asked for while one is going does nothing. Returns the stop function.
+ */
+export function startReminders(onCheckins: (tasks: Task[]) => void): () => void {
+  stopCurrent?.();
+  let busy = false;
+  const run = async () => {
+    if (busy) return;
+    busy = true;
+    try {
+      const checkins = await dueCheckins();
+      if (checkins.length > 0) onCheckins(await reopenTasks(checkins, false));
+      const reminders = await dueReminders();
+      if (reminders.length > 0) await notifyBack(await reopenTasks(reminders, true));
+    } catch (error) {
+      console.error("reminders: run failed", error);
+    } finally {
+      busy = false;
+    }
+  };
+  const onFocus = () => void run();
+  void run();
+  const interval = setInterval(() => void run(), REMINDER_PERIOD_MS);
+  globalThis.addEventListener("focus", onFocus);
+  const stop = () => {
+    clearInterval(interval);
+    globalThis.removeEventListener("focus", onFocus);
+    if (stopCurrent === stop) stopCurrent = null;
+  };
+  stopCurrent = stop;
+  return stop;
+}
