@@ -1,0 +1,209 @@
+// FileOps on Win32 file calls.
+//
+// Exclusive creation is CreateFileW(CREATE_NEW | FILE_FLAG_OPEN_REPARSE_POINT): it fails with
+// ERROR_FILE_EXISTS for any existing name, and a link of that name is never followed. Publication
+// is CreateHardLinkW, which never replaces an existing name, or MoveFileExW without
+// MOVEFILE_REPLACE_EXISTING for volumes without hard links. Every handle is opened with sharing for
+// read, write and delete, so the database engine may keep using a file while it is copied.
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "os/file_ops.h"
+#include "os/win32/win_files.h"
+
+namespace yx::os {
+namespace {
+
+using win32::AttributeTag;
+using win32::UniqueHandle;
+
+IoStatus last_error() { return IoStatus::from_code(static_cast<int>(GetLastError())); }
+IoStatus invalid_name() { return IoStatus::from_code(ERROR_INVALID_NAME); }
+
+HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+// Metadata of the file or folder open as `file`, links shown as such when the handle is the link.
+IoResult<Metadata> metadata_of_handle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  AttributeTag tag;
+  if (!GetFileInformationByHandle(file, &info) || !read_attribute_tag(file, tag)) return {{}, last_error()};
+  Metadata m;
+  if (tag.is_link()) {
+    m.kind = ObjectKind::symbolic_link;
+  } else if (tag.is_directory()) {
+    m.kind = ObjectKind::directory;
+  } else if (GetFileType(file) == FILE_TYPE_DISK) {
+    m.kind = ObjectKind::regular_file;
+  } else {
+    m.kind = ObjectKind::other;  // a device or a pipe
+  }
+  m.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return {m, {}};
+}
+
+IoResult<Metadata> metadata_with_flags(const std::filesystem::path& path, DWORD flags) {
+  if (win32::holds_nul(path)) return {{}, invalid_name()};
+  // No access rights are asked for: the attributes can be read even from a file locked by others.
+  UniqueHandle file = win32::open_path(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags);
+  if (!file.valid()) return {{}, last_error()};
+  return metadata_of_handle(file.get());
+}
+
+class Win32FileOps final : public FileOps {
+ public:
+  IoResult<Metadata> metadata(const std::filesystem::path& path) override {
+    return metadata_with_flags(path, 0);
+  }
+
+  IoResult<Metadata> link_metadata(const std::filesystem::path& path) override {
+    return metadata_with_flags(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  }
+
+  IoResult<FileHandle> open_read(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return {kNoFile, invalid_name()};
+    UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (!file.valid()) return {kNoFile, last_error()};
+    return {reinterpret_cast<FileHandle>(file.release()), {}};
+  }
+
+  IoResult<FileHandle> create_new(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return {kNoFile, invalid_name()};
+    UniqueHandle file = win32::open_path(path, GENERIC_WRITE, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (!file.valid()) return {kNoFile, last_error()};
+    return {reinterpret_cast<FileHandle>(file.release()), {}};
+  }
+
+  IoResult<std::size_t> read(FileHandle file, std::span<std::byte> buffer) override {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+    DWORD got = 0;
+    if (!ReadFile(handle_of(file), buffer.data(), wanted, &got, nullptr)) {
+      // The writing end of a pipe went away: that is the end of the data, as on POSIX.
+      if (GetLastError() == ERROR_BROKEN_PIPE) return {0, {}};
+      return {0, last_error()};
+    }
+    return {got, {}};
+  }
+
+  IoResult<std::size_t> write(FileHandle file, std::span<const std::byte> bytes) override {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+    DWORD written = 0;
+    if (!WriteFile(handle_of(file), bytes.data(), wanted, &written, nullptr)) return {0, last_error()};
+    return {written, {}};
+  }
+
+  IoStatus flush(FileHandle file) override {
+    if (!FlushFileBuffers(handle_of(file))) return last_error();
+    return {};
+  }
+
+  IoResult<std::uint64_t> size(FileHandle file) override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle_of(file), &info)) return {0, last_error()};
+    return {(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, {}};
+  }
+
+  IoStatus close(FileHandle file) override {
+    if (!CloseHandle(handle_of(file))) return last_error();
+    return {};
+  }
+
+  IoStatus link_no_replace(const std::filesystem::path& existing,
+                           const std::filesystem::path& new_name) override {
+    if (win32::holds_nul(existing) || win32::holds_nul(new_name)) return invalid_name();
+    if (!CreateHardLinkW(win32::long_path(new_name).c_str(), win32::long_path(existing).c_str(), nullptr)) return last_error();
+    return {};
+  }
+
+  IoStatus rename_no_replace(const std::filesystem::path& from,
+                             const std::filesystem::path& to) override {
+    if (win32::holds_nul(from) || win32::holds_nul(to)) return invalid_name();
+    // Without MOVEFILE_REPLACE_EXISTING the move fails with ERROR_ALREADY_EXISTS when `to` exists.
+    if (!MoveFileExW(win32::long_path(from).c_str(), win32::long_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) return last_error();
+    return {};
+  }
+
+  IoStatus remove(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return invalid_name();
+    if (!DeleteFileW(win32::long_path(path).c_str())) return last_error();
+    return {};
+  }
+
+  IoStatus create_directories(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return invalid_name();
+    return IoStatus::from_code(static_cast<int>(win32::create_directories(path)));
+  }
+
+  IoStatus sync_directory(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return invalid_name();
+    // FlushFileBuffers on a folder handle needs write access; folder entries are journaled by NTFS,
+    // so a refusal here costs little, and callers treat this step as best effort.
+    UniqueHandle folder = win32::open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS);
+    if (!folder.valid()) return last_error();
+    if (!FlushFileBuffers(folder.get())) return last_error();
+    return {};
+  }
+
+  std::uint32_t process_id() override { return GetCurrentProcessId(); }
+};
+
+}  // namespace
+
+bool is_already_exists(const IoStatus& status) {
+  return status.code > 0 && win32::is_already_exists_code(static_cast<DWORD>(status.code));
+}
+
+IoStatus already_exists_error() { return IoStatus::from_code(ERROR_FILE_EXISTS); }
+
+bool is_not_found(const IoStatus& status) {
+  return status.code == ERROR_FILE_NOT_FOUND || status.code == ERROR_PATH_NOT_FOUND;
+}
+
+FileOps& system_file_ops() {
+  static Win32FileOps ops;
+  return ops;
+}
+
+}  // namespace yx::os
+
+namespace yx::win32 {
+
+std::wstring long_path(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  // 248: CreateDirectoryW's limit leaves room for an 8.3 file name below the folder.
+  if (native.size() < 248 || native.starts_with(L"\\\\?\\") || native.starts_with(L"\\\\.\\")) return native;
+  const DWORD needed = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return native;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(native.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return native;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  if (full.size() >= 3 && full[1] == L':') return L"\\\\?\\" + full;
+  return native;
+}
+
+DWORD create_directories(const std::filesystem::path& path) {
+  if (CreateDirectoryW(win32::long_path(path).c_str(), nullptr)) return 0;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(win32::long_path(path).c_str());
+    const bool is_folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return is_folder ? 0 : ERROR_ALREADY_EXISTS;
+  }
+  if (error != ERROR_PATH_NOT_FOUND) return error;
+  // A parent is missing: make it first, then this one. A path that has no parent left (a drive
+  // root that does not exist) answers the original error.
+  const std::filesystem::path parent = path.parent_path();
+  if (parent.empty() || parent == path) return error;
+  if (DWORD parent_error = win32::create_directories(parent); parent_error != 0) return parent_error;
+  if (CreateDirectoryW(win32::long_path(path).c_str(), nullptr)) return 0;
+  error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return win32::create_directories(path);  // made meanwhile by someone else
+  return error;
+}
+
+}  // namespace yx::win32

@@ -1,0 +1,171 @@
+// The wallpaper overlay's file calls on Win32.
+//
+// Canonical paths come from GetFinalPathNameByHandleW on a handle opened with links followed, so
+// they name the final target and always begin with \\?\ (\\?\UNC\ for a network share, a mapped
+// drive included). A path that is a network path by its text (\\server\share, \\?\UNC\, \\.\) is
+// never opened: canonical_path answers it unchanged and file_facts reports it as on a network file
+// system, so the wallpaper checks refuse it before any connection to the share is made.
+// "Not following a link" means FILE_FLAG_OPEN_REPARSE_POINT: the reparse point itself is opened,
+// and a link is a reparse point whose tag has the name-surrogate bit (symbolic links, junctions).
+#include <windows.h>
+
+#include <vector>
+
+#include "common/os_error.h"
+#include "os/file_ops.h"
+#include "os/wallpaper_files.h"
+#include "os/win32/win_files.h"
+#include "os/win32/win_paths.h"
+
+namespace yx::os {
+namespace {
+
+using win32::AttributeTag;
+using win32::UniqueHandle;
+
+Failure code_failure(DWORD code) { return fail(os_error_text(static_cast<int>(code))); }
+Failure last_failure() { return code_failure(GetLastError()); }
+WriteOutcome io_failure(std::string text) { return {WriteRefusal::io_error, std::move(text)}; }
+WriteOutcome last_io_failure() { return io_failure(last_os_error_text()); }
+
+// Opens an existing file or folder for its attributes only, links followed.
+UniqueHandle open_followed(const fs::path& path) {
+  return win32::open_path(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+}
+
+// The final path of an open file, flags 0 (normalised name, DOS volume name). Empty on failure.
+std::wstring final_path(HANDLE file) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+}
+
+// Writes every byte; a write that accepts nothing ends with "failed to write whole buffer".
+// Answers an empty text on success.
+std::string write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_os_error_text();
+    if (written == 0) return "failed to write whole buffer";
+    bytes = bytes.subspan(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<fs::path> canonical_path(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (win32::is_network_path(path.native())) return path;
+  UniqueHandle file = open_followed(path);
+  if (!file.valid()) return last_failure();
+  std::wstring resolved = final_path(file.get());
+  if (resolved.empty()) return last_failure();
+  return fs::path(std::move(resolved));
+}
+
+Result<FileFacts> file_facts(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (win32::is_network_path(path.native())) return FileFacts{false, true};
+  UniqueHandle file = open_followed(path);
+  if (!file.valid()) return last_failure();
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_failure();
+  // A drive letter mapped to a share looks local by its text; the final path tells.
+  std::wstring resolved = final_path(file.get());
+  if (resolved.empty()) return last_failure();
+  return FileFacts{tag.is_regular(), win32::is_network_path(resolved)};
+}
+
+Result<NameKind> name_kind(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  UniqueHandle file = win32::open_path(path, 0, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    if (win32::is_not_found_code(error)) return NameKind::missing;
+    return code_failure(error);
+  }
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_failure();
+  if (tag.is_link()) return NameKind::symlink;
+  if (tag.is_directory()) return NameKind::directory;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return NameKind::other;
+  return NameKind::regular;
+}
+
+Status create_directories(const fs::path& path) {
+  IoStatus made = system_file_ops().create_directories(path);
+  if (!made.ok()) return fail(made.text());
+  return {};
+}
+
+WriteOutcome overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (win32::holds_nul(path)) return io_failure(os_error_text(ERROR_INVALID_NAME));
+  // OPEN_ALWAYS, not CREATE_ALWAYS: nothing may be cut before the opened file is known to be a
+  // regular file. FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target.
+  UniqueHandle file = win32::open_path(path, GENERIC_WRITE, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) return last_io_failure();
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_io_failure();
+  if (tag.is_link()) return {WriteRefusal::symlink, os_error_text(ERROR_CANT_RESOLVE_FILENAME)};
+  if (!tag.is_regular() || GetFileType(file.get()) != FILE_TYPE_DISK) return {WriteRefusal::not_regular, {}};
+  FILE_END_OF_FILE_INFO end{};  // size 0
+  if (!SetFileInformationByHandle(file.get(), FileEndOfFileInfo, &end, sizeof end)) return last_io_failure();
+  if (std::string error = write_all(file.get(), bytes); !error.empty()) return io_failure(std::move(error));
+  if (DWORD code = file.close(); code != 0) return io_failure(os_error_text(static_cast<int>(code)));
+  return {};
+}
+
+WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (win32::holds_nul(path)) return io_failure(os_error_text(ERROR_INVALID_NAME));
+  UniqueHandle file = win32::open_path(path, GENERIC_WRITE, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    if (win32::is_already_exists_code(error)) return {WriteRefusal::already_exists, os_error_text(static_cast<int>(error))};
+    return io_failure(os_error_text(static_cast<int>(error)));
+  }
+  std::string error = write_all(file.get(), bytes);
+  if (DWORD code = file.close(); code != 0 && error.empty()) error = os_error_text(static_cast<int>(code));
+  if (!error.empty()) {
+    // A half-written file would later be taken for a complete one.
+    DeleteFileW(win32::long_path(path).c_str());
+    return io_failure(std::move(error));
+  }
+  return {};
+}
+
+Result<std::string> read_file_no_follow(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) return last_failure();
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_failure();
+  // The link itself has no content to read; its target is never read through it.
+  if (tag.is_link()) return code_failure(ERROR_CANT_RESOLVE_FILENAME);
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return last_failure();
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+Status remove_file(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (!DeleteFileW(win32::long_path(path).c_str())) return last_failure();
+  return {};
+}
+
+}  // namespace yx::os

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Starts or stops the loopback model host (tests/dictation/model_host.py) for the Windows download
+# tests, with a throwaway authority and a server certificate for the name "localhost" (wine's TLS
+# stack does not match IP-address names). Usage: model_host_fixture.sh start|stop <folder>
+set -eu
+action=$1
+dir=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+case "$action" in
+start)
+  rm -rf "$dir" && mkdir -p "$dir" && cd "$dir"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem \
+    -days 2 -subj /CN=yoxel-win-test-ca -addext basicConstraints=critical,CA:TRUE \
+    -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr \
+    -subj /CN=localhost 2>/dev/null
+  printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' >server.ext
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 \
+    -extfile server.ext 2>/dev/null
+  # A second authority that signed nothing here: trusting it must refuse the server.
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key -out other-ca.pem \
+    -days 2 -subj /CN=yoxel-other-ca 2>/dev/null
+  python3 "$root/tests/dictation/model_host.py" --cert server.pem --key server.key --size 300000 \
+    >port.txt 2>/dev/null </dev/null &
+  echo $! >pid.txt
+  for _ in $(seq 100); do [ -s port.txt ] && exit 0; sleep 0.05; done
+  echo "the model host did not start" >&2
+  exit 1
+  ;;
+stop)
+  [ -f "$dir/pid.txt" ] && kill "$(cat "$dir/pid.txt")" 2>/dev/null || true
+  ;;
+esac
