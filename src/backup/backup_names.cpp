@@ -73,7 +73,9 @@ std::string labelled_backup_name(std::string_view cleaned_label, std::uint64_t u
 }
 
 std::string path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
+  // The path's bytes as UTF-8 (on Windows the native form is UTF-16).
+  const std::u8string u8 = path.u8string();
+  const std::string raw(u8.begin(), u8.end());
   std::string text;
   text.reserve(raw.size());
   for (std::size_t pos = 0; pos < raw.size();) {

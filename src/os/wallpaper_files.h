@@ -30,6 +30,10 @@ struct FileFacts {
   bool on_network_fs = false;  // the file lives on a network file system (NFS, SMB/CIFS, AFS, ...)
 };
 
+// Whether `path` is absolute by its text: rooted at "/" on Linux; a drive root, a UNC share or a
+// verbatim (\\?\) path on Windows.
+bool is_absolute_path(const fs::path& path);
+
 // Reads the facts of `path`, following links. Fails with the I/O error text of stat or statfs.
 Result<FileFacts> file_facts(const fs::path& path);
 

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A path from UTF-8 text (the desktop setting and the record hold UTF-8); on Windows a plain
+// std::string would be taken byte by byte.
+fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 constexpr const char* kRecordNotRegular = "wallpaper backup record is not a regular file";
 
 // Whether `current` already names the overlay. Either side failing to resolve only means the
@@ -19,7 +23,7 @@ constexpr const char* kRecordNotRegular = "wallpaper backup record is not a regu
 bool is_overlay(const fs::path& app_dir, const std::string& current) {
   auto overlay = os::canonical_path(app_dir / kOverlayFileName);
   if (!overlay) return false;
-  auto wallpaper = os::canonical_path(current);
+  auto wallpaper = os::canonical_path(path_from_utf8(current));
   return wallpaper && *overlay == *wallpaper;
 }
 
@@ -33,7 +37,7 @@ Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record)
 
   // The check guards what a restore will later set; the record keeps the text as the desktop
   // reported it.
-  if (auto checked = validate_wallpaper_path(*current); !checked) return std::move(checked).take_failure();
+  if (auto checked = validate_wallpaper_path(path_from_utf8(*current)); !checked) return std::move(checked).take_failure();
 
   const auto* data = reinterpret_cast<const std::uint8_t*>(current->data());
   auto created = os::create_file_exclusive(record, {data, current->size()});
@@ -97,7 +101,7 @@ Status restore_wallpaper(const platform::AppHandle& app, std::optional<std::stri
   auto source = choose_restore_source(record, std::move(legacy_path));
   if (!source) return std::move(source).take_failure();
 
-  auto wallpaper = validate_wallpaper_path(source->path);
+  auto wallpaper = validate_wallpaper_path(path_from_utf8(source->path));
   if (!wallpaper) return std::move(wallpaper).take_failure();
   if (auto set = os::set_desktop_wallpaper(*wallpaper); !set) return set;
 

@@ -19,7 +19,7 @@ Result<fs::path> validate_wallpaper_path(const fs::path& path) {
   auto facts = os::file_facts(*canonical);
   if (!facts) return fail("wallpaper path metadata could not be read: " + facts.error());
   if (facts->on_network_fs) return fail(kNetworkRefusal);
-  if (!canonical->is_absolute()) return fail("wallpaper path did not resolve to an absolute path");
+  if (!os::is_absolute_path(*canonical)) return fail("wallpaper path did not resolve to an absolute path");
   if (!facts->regular) return fail("wallpaper path must resolve to an existing file");
   return std::move(*canonical);
 }

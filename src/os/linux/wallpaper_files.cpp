@@ -77,6 +77,8 @@ WriteOutcome io_failure(std::string text) { return {WriteRefusal::io_error, std:
 
 }  // namespace
 
+bool is_absolute_path(const fs::path& path) { return path.is_absolute(); }
+
 Result<fs::path> canonical_path(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);

@@ -59,6 +59,19 @@ std::string write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+bool is_absolute_path(const fs::path& path) {
+  // "C:" alone or "C:name" is relative to that drive's current folder.
+  const std::wstring& text = path.native();
+  switch (win32::prefix_kind(text)) {
+    case win32::PrefixKind::drive:
+      return text.size() > 2 && (text[2] == L'\\' || text[2] == L'/');
+    case win32::PrefixKind::none:
+      return false;
+    default:
+      return true;
+  }
+}
+
 Result<fs::path> canonical_path(const fs::path& path) {
   if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
   if (win32::is_network_path(path.native())) return path;
