@@ -3,7 +3,6 @@ palette and faces, the fallback to editorial, the golden derived set, reduced mo
 setting the web view follows), the classic frame's width breakpoints, the stacking layers, and the
 frame of both pages. Screenshots of both pages in two skins go to $YX_SCREENSHOT_DIR (by default a
 folder in the system's temporary folder)."""
-import base64
 import os
 import tempfile
 import subprocess
@@ -403,9 +402,15 @@ def test_styles_page_frames_and_screenshots(build):
             main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => arguments[0]()))")
 
             def corner_matches():
-                # The view's snapshot can lag a frame or two behind the page on a busy machine.
-                path = save_screenshot(main, f"styles-main-{skin}.png")
-                corner = subprocess.run(["convert", path, "-format", "%[pixel:p{3,3}]", "info:"],
+                # Photographed through the X server (WebDriver's own snapshots do not answer reliably
+                # for views drawn without GPU compositing); the bottom-left corner is page, not
+                # title bar. The picture can lag a frame or two behind the page on a busy machine.
+                path = os.path.join(SCREENSHOTS, f"styles-main-{skin}.png")
+                subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
+                height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True,
+                                            text=True).stdout.strip())
+                # Inside the window's frame (a few pixels of border) by a margin.
+                corner = subprocess.run(["convert", path, "-format", f"%[pixel:p{{12,{height - 12}}}]", "info:"],
                                         capture_output=True, text=True).stdout.strip()
                 r, g, b = (int(x) for x in corner[corner.index("(") + 1:-1].split(","))
                 return rgb(expected_palette(skin)["--vl-bg"]) == f"rgb({r}, {g}, {b})"
@@ -420,15 +425,12 @@ def test_styles_page_frames_and_screenshots(build):
             wait_until(lambda: panel.execute("return getComputedStyle(document.querySelector('.vl-panel-card'))"
                                              ".opacity") == "1", what="the panel's card drawn")
             panel.execute_async("requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))")
-            save_screenshot(panel, f"styles-panel-{skin}.png")
+            # The panel is photographed through the X server: WebDriver's own snapshot of a view
+            # drawn without GPU compositing never answers for the transparent panel.
+            panel_x = app.x_windows()["Yoxel panel"]
+            path = os.path.join(SCREENSHOTS, f"styles-panel-{skin}.png")
+            subprocess.run(["import", "-window", panel_x, path], check=True)
+            with open(path, "rb") as f:
+                assert f.read(8) == b"\x89PNG\r\n\x1a\n"
     finally:
         app.close()
-
-
-def save_screenshot(wd, name):
-    data = base64.b64decode(wd.request("GET", wd.s("/screenshot"))["value"])
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    path = os.path.join(SCREENSHOTS, name)
-    with open(path, "wb") as f:
-        f.write(data)
-    return path

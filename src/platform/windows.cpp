@@ -148,7 +148,7 @@ void apply_window_config(GtkWindow* window, const WindowConfig& c, GdkPixbuf* ic
   if (icon) gtk_window_set_icon(window, icon);
 }
 
-WebKitWebView* make_view(Application::Impl& impl, WindowHost& host) {
+WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebView* first_view) {
   host.content = webkit_user_content_manager_new();
   // The core page API first (with this window's label), then the plug-ins' page APIs.
   bool first = true;
@@ -172,11 +172,15 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, impl.automation);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context,
-                                            "user-content-manager", host.content, "settings", settings,
-                                            "is-controlled-by-automation", impl.automation ? TRUE : FALSE,
-                                            nullptr));
+  // Every view after the first is related to it, so all pages share one web process instead of
+  // each starting its own (the largest part of the program's memory).
+  auto* view = WEBKIT_WEB_VIEW(first_view
+      ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view, "user-content-manager", host.content,
+                     "settings", settings, "is-controlled-by-automation", impl.automation ? TRUE : FALSE, nullptr)
+      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.web_context, "user-content-manager", host.content,
+                     "settings", settings, "is-controlled-by-automation", impl.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   if (host.config.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
@@ -200,7 +204,7 @@ void Application::Impl::create_windows() {
     host->config = config;
     host->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     apply_window_config(host->window, config, icon);
-    host->view = make_view(*this, *host);
+    host->view = make_view(*this, *host, windows.empty() ? nullptr : windows.front()->view);
     gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
     gtk_widget_show(GTK_WIDGET(host->view));
     register_bridge(*this, *host);
