@@ -45,16 +45,31 @@ def status_kib(pid, field):
     return 0
 
 
+def proportional_kib(pid):
+    """The process's proportional set size: its share of every page it maps."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def startup_and_memory(build, runs=5):
     from harness import App, wait_until
-    mapped, first_script, idle_rss, peak_rss = [], [], [], []
+    mapped, first_script, idle_rss, idle_pss, peak_rss = [], [], [], [], []
     for _ in range(runs):
         app = App(build)
         start = time.time()
         app.launch()
         try:
-            wait_until(lambda: "Yoxel" in app.x_windows() and app.is_mapped(app.x_windows()["Yoxel"]),
-                       timeout=30, interval=0.005, what="main window mapped")
+            def main_mapped():
+                main = app.x_windows().get("Yoxel")
+                return main is not None and app.is_mapped(main)
+
+            wait_until(main_mapped, timeout=30, interval=0.005, what="main window mapped")
             mapped.append((time.time() - start) * 1000)
             app.attach()
             wd = app.page("main")
@@ -64,6 +79,7 @@ def startup_and_memory(build, runs=5):
             time.sleep(5)  # idle
             pids = process_tree(app.proc.pid)
             idle_rss.append(sum(status_kib(p, "VmRSS") for p in pids) / 1024)
+            idle_pss.append(sum(proportional_kib(p) for p in pids) / 1024)
             peak_rss.append(sum(status_kib(p, "VmHWM") for p in pids) / 1024)
         finally:
             app.close()
@@ -74,6 +90,7 @@ def startup_and_memory(build, runs=5):
     ])
     table("memory, all processes of the program (UI, web and network processes)", [
         ("resident, idle 5 s after start", f"{med(idle_rss):.0f} MiB"),
+        ("proportional (shared pages split between processes), idle", f"{med(idle_pss):.0f} MiB"),
         ("peak resident (sum of each process's peak)", f"{med(peak_rss):.0f} MiB"),
     ])
 
