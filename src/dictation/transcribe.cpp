@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/utf8.h"
 #include "dictation/model_check.h"
 #include "dictation/transcript_text.h"
 #include "whisper.h"

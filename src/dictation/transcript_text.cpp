@@ -86,15 +86,6 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    bool bad = false;
-    next_code_point(bytes, i, bad);
-    if (bad) return false;
-  }
-  return true;
-}
-
 std::string clean_transcript(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -10,9 +10,6 @@ namespace yx::dictation {
 // valid UTF-8. Never fails.
 std::string utf8_lossy(std::string_view bytes);
 
-// True when `bytes` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view bytes);
-
 // Cleans a joined transcript (valid UTF-8): drops everything inside parentheses and inside square
 // brackets (two separate depth counters that never go below zero; the four bracket characters
 // themselves always go), then splits at runs of Unicode White_Space and joins the pieces with one

@@ -3,7 +3,7 @@
 #include "os/wallpaper_files.h"
 #include "wallpaper/file_names.h"
 #include "wallpaper/path_checks.h"
-#include "wallpaper/utf8.h"
+#include "common/utf8.h"
 #include "wallpaper/wallpaper.h"
 
 namespace yx::wallpaper {

@@ -1,5 +1,7 @@
 #include "dictation/transcript_text.h"
 
+#include "common/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include "dictation/transcribe.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "sandbox.h"
-#include "wallpaper/utf8.h"
+#include "common/utf8.h"
 
 namespace yx::wallpaper {
 namespace {

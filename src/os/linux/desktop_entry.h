@@ -1,4 +1,4 @@
-// Desktop Entry files (freedesktop.org Desktop Entry Specification) for the autostart entry.
+// Desktop Entry files (the freedesktop.org format) for the autostart entry.
 #pragma once
 
 #include <string>

@@ -1,9 +1,9 @@
-#include "wallpaper/utf8.h"
+#include "common/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace yx::wallpaper {
+namespace yx {
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
@@ -38,4 +38,4 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace yx::wallpaper
+}  // namespace yx
