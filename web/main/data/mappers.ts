@@ -110,13 +110,18 @@ function fromRemote(row: Row, columns: readonly Column[]): Record<string, unknow
 
 // Tasks
 
-export function taskFromRow(row: Row): Task {
-  const task = fromLocal(row, TASK_COLUMNS);
+// What a task row needs beyond its column mapping, locally and remotely alike: the default kind
+// and the project data read from its stored form.
+function completeTask(task: Record<string, unknown>, row: Row): Task {
   task.kind = row.kind ?? "task";
   const projectData = parseProjectData(row.project_data);
   if (projectData) task.projectData = projectData;
   else delete task.projectData;
   return task as unknown as Task;
+}
+
+export function taskFromRow(row: Row): Task {
+  return completeTask(fromLocal(row, TASK_COLUMNS), row);
 }
 
 /** The 28 column values of `task`, in table order. */
@@ -134,12 +139,7 @@ export function taskToRemote(task: Task): Row {
 
 /** A hosted task row as a Task (times made canonical; not validated). Throws for an unreadable time. */
 export function taskFromRemote(row: Row): Task {
-  const task = fromRemote(row, TASK_COLUMNS);
-  task.kind = row.kind ?? "task";
-  const projectData = parseProjectData(row.project_data);
-  if (projectData) task.projectData = projectData;
-  else delete task.projectData;
-  return task as unknown as Task;
+  return completeTask(fromRemote(row, TASK_COLUMNS), row);
 }
 
 // Cases
