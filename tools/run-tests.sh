@@ -6,6 +6,9 @@ build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 passed=0 failed=0 status=0
+# Logs go to a private folder, so that test runs of several checkouts never share a file.
+logs=$(mktemp -d /tmp/yx-test-logs.XXXXXX)
+trap 'rm -rf "$logs"' EXIT
 
 # Adds the counts of CTest's closing line ("N% tests passed, F tests failed out of T") in a log.
 count_ctest() {
@@ -18,32 +21,32 @@ count_ctest() {
 }
 
 echo "== C++ tests (ctest)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" 2>&1 | tee /tmp/yx-ctest.log
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" 2>&1 | tee "$logs/ctest.log"
 [ "${PIPESTATUS[0]}" = 0 ] || status=1
-count_ctest /tmp/yx-ctest.log
+count_ctest "$logs/ctest.log"
 
 if [ -x tools/win32-tests.sh ]; then
   echo "== Windows back end (mingw-w64, under wine)"
-  tools/win32-tests.sh 2>&1 | tee /tmp/yx-win32.log
+  tools/win32-tests.sh 2>&1 | tee "$logs/win32.log"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  count_ctest /tmp/yx-win32.log
+  count_ctest "$logs/win32.log"
 fi
 
 if [ -f web/package.json ]; then
   echo "== front-end tests (vitest)"
-  (cd web && npx vitest run --reporter=default --reporter=json --outputFile=/tmp/yx-vitest.json) || status=1
-  if [ -f /tmp/yx-vitest.json ]; then
-    read -r p f < <(node -e 'const r=require("/tmp/yx-vitest.json");console.log(r.numPassedTests,r.numFailedTests)')
+  (cd web && npx vitest run --reporter=default --reporter=json --outputFile="$logs/vitest.json") || status=1
+  if [ -f "$logs/vitest.json" ]; then
+    read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests,r.numFailedTests)' "$logs/vitest.json")
     passed=$((passed + p)); failed=$((failed + f))
-    rm -f /tmp/yx-vitest.json
+    rm -f "$logs/vitest.json"
   fi
 fi
 
 if [ -f e2e/run.py ]; then
   echo "== end-to-end tests"
-  python3 e2e/run.py --build "$build" 2>&1 | tee /tmp/yx-e2e.log
+  python3 e2e/run.py --build "$build" 2>&1 | tee "$logs/e2e.log"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  line=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' /tmp/yx-e2e.log | tail -n 1)
+  line=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' "$logs/e2e.log" | tail -n 1)
   if [ -n "$line" ]; then
     p=$(sed -E 's/^e2e: ([0-9]+) passed, ([0-9]+) failed.*/\1/' <<<"$line")
     f=$(sed -E 's/^e2e: ([0-9]+) passed, ([0-9]+) failed.*/\2/' <<<"$line")
