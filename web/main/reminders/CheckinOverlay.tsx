@@ -6,7 +6,7 @@ import { useFocusTrap } from "../brief/useFocusTrap";
 import { trackTaskCompleted } from "../telemetry/telemetry";
 import { checkinAfter, checkinQuestion } from "./checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
-import { updateTask } from "./updateTask";
+import { updateTask } from "../tasks/taskOps";
 import "./checkin.css";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {

@@ -1,0 +1,115 @@
+// The operations every view uses to make and change tasks: the store first, so the interface
+// answers at once, then the repositories, which write the whole record and queue it for sync.
+//
+// Saves are not guarded: a failing save rejects to the caller (and from there to the page's crash
+// log) while the store keeps the change. Nothing here rolls back.
+import type { Task } from "../data/records";
+import { saveTask, saveTasks } from "../data/repositories/tasks";
+import { useStore } from "../data/store";
+
+export type TaskPatch = Partial<Task> | ((task: Task) => Partial<Task>);
+
+const nowIso = () => new Date().toISOString();
+const storedTask = (id: string): Task | undefined => useStore.getState().tasks.find((t) => t.id === id);
+
+/** A new open task (not stored yet) with every default a hand-made task starts with. */
+export function makeTask(title: string, caseId: string): Task {
+  const now = nowIso();
+  return {
+    id: crypto.randomUUID(),
+    title,
+    caseId,
+    category: "other",
+    urgency: 45,
+    importance: 55,
+    status: "open",
+    checkinCount: 0,
+    calendarBound: false,
+    source: "manual",
+    createdAt: now,
+    updatedAt: now,
+    flag: 0,
+    structuring: "none",
+    aiNew: false,
+    sortOrder: null,
+    parentId: null,
+    kind: "task",
+    briefPinned: false,
+    keepPrivate: false,
+  };
+}
+
+/**
+ * A new subtask of `parent` (its current record in the store when there is one): the parent's
+ * case and privacy, no number, so it comes last among its siblings.
+ */
+export function makeSubtask(parent: Task, title: string): Task {
+  const current = storedTask(parent.id) ?? parent;
+  return { ...makeTask(title, current.caseId), parentId: current.id, keepPrivate: current.keepPrivate };
+}
+
+/** Puts a new task into the store and saves it. */
+export async function addTask(task: Task): Promise<void> {
+  useStore.getState().upsertTask(task);
+  await saveTask(task);
+}
+
+/**
+ * Applies `patch` (with `updatedAt` now) to the store's task `id` and saves the whole changed
+ * record. Answers the changed task, or null when the store has no such task (nothing is written).
+ */
+export async function updateTask(id: string, patch: TaskPatch): Promise<Task | null> {
+  const current = storedTask(id);
+  if (!current) return null;
+  const changes = { ...(typeof patch === "function" ? patch(current) : patch), updatedAt: nowIso() };
+  useStore.getState().patchTask(id, changes);
+  const changed = { ...current, ...changes };
+  await saveTask(changed);
+  return changed;
+}
+
+/**
+ * `updateTask` for many tasks: every change reaches the store in one store change (one drawing,
+ * however long the list), then each task is saved on its own, one after another, as the store
+ * holds it at its turn, so a change made meanwhile is saved rather than overwritten. Ids the store
+ * does not hold are skipped, as is a task removed before its turn. Answers the saved records.
+ */
+export async function updateTasks(patches: ReadonlyArray<{ id: string; patch: Partial<Task> }>): Promise<Task[]> {
+  const updatedAt = nowIso();
+  const known = new Set(useStore.getState().tasks.map((t) => t.id));
+  const changes = new Map<string, Partial<Task>>();
+  for (const { id, patch } of patches) {
+    if (known.has(id)) changes.set(id, { ...changes.get(id), ...patch, updatedAt });
+  }
+  if (changes.size === 0) return [];
+  useStore.getState().patchTasks(changes);
+  const saved: Task[] = [];
+  for (const id of changes.keys()) {
+    const record = storedTask(id);
+    if (!record) continue;
+    await saveTask(record);
+    saved.push(record);
+  }
+  return saved;
+}
+
+/**
+ * Makes task `taskId` a subtask of `parentId`. It stays private when it was, and becomes private
+ * under a private parent (a parent missing from the store leaves the task's own value).
+ */
+export function attachSubtask(taskId: string, parentId: string): Promise<Task | null> {
+  const parentPrivate = storedTask(parentId)?.keepPrivate ?? false;
+  return updateTask(taskId, (task) => ({ parentId, keepPrivate: task.keepPrivate || parentPrivate }));
+}
+
+/** Brings deleted tasks back: each undeleted with `updatedAt` now, into the store, then all saved. */
+export async function restoreTasks(tasks: readonly Task[]): Promise<void> {
+  const updatedAt = nowIso();
+  const restored = tasks.map((task) => {
+    const copy: Task = { ...task, updatedAt };
+    delete copy.deletedAt;
+    return copy;
+  });
+  for (const task of restored) useStore.getState().upsertTask(task);
+  await saveTasks(restored);
+}
