@@ -1,0 +1,363 @@
+// The row every task list draws for a task, a subtask or a section heading. A task row has its
+// complete circle, its title and notes lines (each a button that opens an inline editor), its
+// row bar, its suggestion controls and the drain line of an AI suggestion. Lists hand in the
+// handlers they support; a missing handler leaves its control out.
+//
+// Rows are memoised: a list passes stable handlers that take the task, so a change to one task
+// draws only that row.
+import { memo, useEffect, useMemo, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import type { Task } from "../data/records";
+import { useStore } from "../data/store";
+import { activationOf, anchorFrom, type MorphAnchor } from "../morph/anchor";
+import type { DropPlace } from "../tasks/ordering";
+import {
+  COMPLETE_DELAY_MS,
+  drainRemaining,
+  dueSuffix,
+  markText,
+  notesToStore,
+  NOTES_PLACEHOLDER,
+  shownMark,
+  SUGGESTION_DRAIN_MS,
+  titleToStore,
+} from "./rowLogic";
+import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
+import { updateTask } from "../tasks/taskOps";
+import { useInlineEdit } from "./useInlineEdit";
+import "./taskrow.css";
+
+/** A list's drag handlers for its rows; each gets the row's task. */
+export interface RowDragHandlers {
+  onDragStart(event: DragEvent, task: Task): void;
+  onDragOver(event: DragEvent, task: Task): void;
+  onDragLeave(event: DragEvent, task: Task): void;
+  onDrop(event: DragEvent, task: Task): void;
+  onDragEnd(event: DragEvent): void;
+}
+
+export interface ChildCounts {
+  done: number;
+  total: number;
+}
+
+export interface TaskRowProps {
+  task: Task;
+  /** 1, 2, 3 … for the list's top-level tasks; the first three get the stronger circle. */
+  rank?: number;
+  asSubtask?: boolean;
+  childCounts?: ChildCounts;
+  /** Opens the title editor with the text selected when it turns on (a new item). */
+  autoEdit?: boolean;
+  onContextMenu?: (event: MouseEvent, task: Task) => void;
+  onOpenDialog?: (task: Task, anchor: MorphAnchor) => void;
+  onOpenProject?: (task: Task, anchor: MorphAnchor) => void;
+  onAddSubtask?: (task: Task) => void;
+  onCycleMark?: (task: Task) => void;
+  /** Fills it in with the AI again after a failed sort; without it the failure shows as a badge. */
+  onRetryStructuring?: (task: Task) => void;
+  drag?: RowDragHandlers;
+  dropPlace?: DropPlace | null;
+  /** This row is being dragged. */
+  dragging?: boolean;
+}
+
+const DROP_CLASS: Record<DropPlace, string> = { before: "vl-drop-target", after: "vl-drop-below", into: "vl-drop-into" };
+
+const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+/** Title and notes writes of a row: one update each, nothing for an unchanged or blank title. */
+function commitTitle(task: Task, typed: string) {
+  const title = titleToStore(typed, task.title);
+  if (title !== null) void updateTask(task.id, { title });
+}
+
+function commitNotes(task: Task, typed: string) {
+  const change = notesToStore(typed, task.notes);
+  if (change) void updateTask(task.id, change);
+}
+
+function dragProps(task: Task, drag: RowDragHandlers | undefined, editing: boolean) {
+  if (!drag) return {};
+  return {
+    draggable: !editing,
+    onDragStart: (e: DragEvent) => drag.onDragStart(e, task),
+    onDragOver: (e: DragEvent) => drag.onDragOver(e, task),
+    onDragLeave: (e: DragEvent) => drag.onDragLeave(e, task),
+    onDrop: (e: DragEvent) => drag.onDrop(e, task),
+    onDragEnd: (e: DragEvent) => drag.onDragEnd(e),
+  };
+}
+
+export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
+  return props.task.kind === "heading" ? <HeadingRow {...props} /> : <TaskLine {...props} />;
+});
+
+function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowProps) {
+  const edit = useInlineEdit((typed) => commitTitle(task, typed));
+  // Only the switch on counts; the title it opens with is the one at that moment.
+  useEffect(() => {
+    if (autoEdit) edit.open(task.title, "all", false);
+  }, [autoEdit]);
+  const classes = ["vl-heading", dropPlace ? DROP_CLASS[dropPlace] : ""].filter(Boolean).join(" ");
+  return (
+    <div
+      className={classes}
+      data-task-id={task.id}
+      onContextMenu={onContextMenu ? (e) => (e.preventDefault(), onContextMenu(e, task)) : undefined}
+      {...dragProps(task, drag, edit.editing)}
+    >
+      {edit.editing ? (
+        <input
+          ref={edit.editorRef}
+          className="vl-edit-title vl-heading-edit"
+          aria-label="Section title"
+          value={edit.text}
+          onChange={(e) => edit.setText(e.currentTarget.value)}
+          onKeyDown={(e) => titleKeys(e, edit.finish)}
+          onBlur={() => edit.finish(true)}
+        />
+      ) : (
+        <button
+          ref={edit.lineRef}
+          type="button"
+          className="vl-heading-title"
+          onClick={(e) => edit.openFromClick(e, task.title)}
+          onKeyDown={(e) => edit.openFromKey(e, task.title)}
+        >
+          {task.title}
+        </button>
+      )}
+    </div>
+  );
+}
+
+function titleKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
+  if (event.key === "Enter") {
+    event.preventDefault();
+    finish(true);
+  } else if (event.key === "Escape") {
+    event.preventDefault();
+    event.stopPropagation();
+    finish(false);
+  }
+}
+
+function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    // No stopPropagation: Ctrl+Enter also reaches the list, which keeps the pending suggestions.
+    event.preventDefault();
+    finish(true);
+  } else if (event.key === "Escape") {
+    event.preventDefault();
+    event.stopPropagation();
+    finish(false);
+  }
+}
+
+/** A text area as tall as its content plus its borders. */
+function fitHeight(area: HTMLTextAreaElement) {
+  area.style.height = "auto";
+  area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
+}
+
+function TaskLine({
+  task,
+  rank,
+  asSubtask = false,
+  childCounts,
+  autoEdit,
+  onContextMenu,
+  onOpenDialog,
+  onOpenProject,
+  onAddSubtask,
+  onCycleMark,
+  onRetryStructuring,
+  drag,
+  dropPlace,
+  dragging = false,
+}: TaskRowProps) {
+  const follow = useStore((s) => s.settings.marksFollowPriority);
+  const selected = useStore((s) => s.selectedTaskId === task.id);
+  const [completing, setCompleting] = useState(false);
+  const title = useInlineEdit((typed) => commitTitle(task, typed));
+  const notes = useInlineEdit((typed) => commitNotes(task, typed));
+
+  useEffect(() => {
+    if (autoEdit) title.open(task.title, "all", false);
+  }, [autoEdit]);
+
+  // An open suggestion is kept by itself once its 30 s have passed, unless discarded first.
+  const draining = task.aiNew && task.status === "open";
+  const remaining = useMemo(() => drainRemaining(task.createdAt, Date.now()), [draining, task.createdAt]);
+  useEffect(() => {
+    if (!draining) return;
+    const timer = setTimeout(() => void drainSuggestion(task.id), drainRemaining(task.createdAt, Date.now()));
+    return () => clearTimeout(timer);
+  }, [draining, task.id, task.createdAt]);
+
+  const complete = (event: MouseEvent) => {
+    event.stopPropagation();
+    if (completing) return;
+    setCompleting(true);
+    // The completion goes on even if the row is gone meanwhile: the user asked for it.
+    if (prefersReducedMotion()) void completeTask(task.id);
+    else setTimeout(() => void completeTask(task.id), COMPLETE_DELAY_MS);
+  };
+
+  const anchorOf = (event: MouseEvent) => anchorFrom(event.currentTarget as HTMLElement, activationOf(event));
+  const openProject = (event: MouseEvent) => {
+    if (onOpenProject) onOpenProject(task, anchorOf(event));
+    else {
+      useStore.getState().setProjectTaskId(task.id);
+      useStore.getState().setSelectedTaskId(task.id);
+    }
+  };
+  const toggleSelection = () => {
+    const { selectedTaskId, setSelectedTaskId } = useStore.getState();
+    setSelectedTaskId(selectedTaskId === task.id ? null : task.id);
+  };
+
+  const mark = shownMark(task, follow, new Date());
+  const editing = title.editing || notes.editing;
+  const classes = [
+    "vl-row2",
+    task.aiNew ? "vl-row2-ainew" : "",
+    asSubtask ? "vl-row2-sub" : "",
+    task.keepPrivate ? "vl-row2-private" : "",
+    completing ? "vl-row2-completing" : "",
+    selected ? "vl-row2-selected" : "",
+    dragging ? "is-dragging" : "",
+    dropPlace ? DROP_CLASS[dropPlace] : "",
+  ].filter(Boolean);
+  const circle = ["vl-circle", !asSubtask && rank !== undefined && rank <= 3 ? "vl-circle-top" : "", completing ? "vl-circle-done" : ""].filter(Boolean);
+  const stop = (event: MouseEvent) => event.stopPropagation();
+
+  return (
+    <div
+      className={classes.join(" ")}
+      data-task-id={task.id}
+      onClick={toggleSelection}
+      onContextMenu={onContextMenu ? (e) => (e.preventDefault(), onContextMenu(e, task)) : undefined}
+      {...dragProps(task, drag, editing)}
+    >
+      <button type="button" className={circle.join(" ")} aria-label="Complete task" disabled={completing} onClick={complete} />
+      <div className="vl-row2-body">
+        {title.editing ? (
+          <input
+            ref={title.editorRef}
+            className="vl-edit-title"
+            aria-label="Task title"
+            value={title.text}
+            onClick={stop}
+            onChange={(e) => title.setText(e.currentTarget.value)}
+            onKeyDown={(e) => titleKeys(e, title.finish)}
+            onBlur={() => title.finish(true)}
+          />
+        ) : (
+          <button
+            ref={title.lineRef}
+            type="button"
+            className="vl-row2-title"
+            onClick={(e) => title.openFromClick(e, task.title)}
+            onKeyDown={(e) => title.openFromKey(e, task.title)}
+          >
+            {mark > 0 ? <span className="vl-flag">{`${markText(mark)} `}</span> : null}
+            {task.title}
+            {childCounts && childCounts.total > 0 ? <span className="vl-childcount">{` ${childCounts.done}/${childCounts.total}`}</span> : null}
+          </button>
+        )}
+        {notes.editing ? (
+          <textarea
+            ref={(el) => {
+              notes.editorRef(el);
+              if (el) fitHeight(el);
+            }}
+            className="vl-edit-notes"
+            aria-label="Task notes"
+            rows={1}
+            value={notes.text}
+            onClick={stop}
+            onChange={(e) => {
+              notes.setText(e.currentTarget.value);
+              fitHeight(e.currentTarget);
+            }}
+            onKeyDown={(e) => notesKeys(e, notes.finish)}
+            onBlur={() => notes.finish(true)}
+          />
+        ) : (
+          <button
+            ref={notes.lineRef}
+            type="button"
+            className={task.notes ? "vl-row2-notes" : "vl-row2-notes vl-notes-empty"}
+            onClick={(e) => notes.openFromClick(e, task.notes ?? "")}
+            onKeyDown={(e) => notes.openFromKey(e, task.notes ?? "")}
+          >
+            {task.notes || NOTES_PLACEHOLDER}
+            {task.dueAt ? <span className="vl-row2-due">{dueSuffix(task.dueAt)}</span> : null}
+          </button>
+        )}
+      </div>
+      {asSubtask ? (
+        onOpenDialog ? (
+          <button type="button" className="vl-info" aria-label="Task settings" onClick={(e) => (stop(e), onOpenDialog(task, anchorOf(e)))}>
+            ⓘ
+          </button>
+        ) : null
+      ) : (
+        <div className="vl-rowbar" onClick={stop}>
+          <button type="button" className="vl-rowbar-btn" title="Open this task's project" aria-label="Open project" onClick={openProject}>
+            ↗ Open project
+          </button>
+          {onCycleMark ? (
+            <button type="button" className="vl-rowbar-btn" title="Cycle flag" aria-label="Cycle flag" onClick={() => onCycleMark(task)}>
+              ⚑
+            </button>
+          ) : null}
+          {onAddSubtask && !task.parentId ? (
+            <button type="button" className="vl-rowbar-btn" title="Add a subtask" aria-label="Add a subtask" onClick={() => onAddSubtask(task)}>
+              ＋
+            </button>
+          ) : null}
+          {onOpenDialog ? (
+            <button
+              type="button"
+              className="vl-rowbar-btn vl-info"
+              title="Task settings"
+              aria-label="Task settings"
+              onClick={(e) => onOpenDialog(task, anchorOf(e))}
+            >
+              ⓘ
+            </button>
+          ) : null}
+        </div>
+      )}
+      {task.structuring === "running" ? <span className="vl-badge">structuring…</span> : null}
+      {task.structuring === "failed" ? (
+        onRetryStructuring ? (
+          <button type="button" className="vl-badge vl-badge-failed" onClick={(e) => (stop(e), onRetryStructuring(task))}>
+            failed — retry
+          </button>
+        ) : (
+          <span className="vl-badge vl-badge-failed">failed</span>
+        )
+      ) : null}
+      {task.aiNew ? (
+        <span className="vl-prune" onClick={stop}>
+          <button type="button" className="vl-prune-keep" aria-label="Keep task" onClick={() => void keepSuggestion(task.id)}>
+            ✓
+          </button>
+          <button type="button" className="vl-prune-discard" aria-label="Discard task" onClick={() => void deleteTask(task.id)}>
+            ✗
+          </button>
+        </span>
+      ) : null}
+      {draining ? (
+        <span
+          className="vl-drain"
+          aria-hidden="true"
+          style={{ animationDuration: `${SUGGESTION_DRAIN_MS}ms`, animationDelay: `${remaining - SUGGESTION_DRAIN_MS}ms` }}
+        />
+      ) : null}
+    </div>
+  );
+}
