@@ -83,8 +83,8 @@ export function OriginMorph<K>({
   const immediateMark = useRef(false);
   const phase = useRef<MorphPhase>("closed");
   phase.current = state.phase;
-  const latest = useRef({ onCloseRequest, onProgress, immediateClose, final });
-  latest.current = { onCloseRequest, onProgress, immediateClose, final };
+  const latest = useRef({ anchor, onCloseRequest, onProgress, immediateClose, final });
+  latest.current = { anchor, onCloseRequest, onProgress, immediateClose, final };
 
   const report = useCallback((p: number) => latest.current.onProgress?.(p), []);
   const requestClose = useCallback(() => latest.current.onCloseRequest(), []);
@@ -126,7 +126,7 @@ export function OriginMorph<K>({
   useLayoutEffect(() => {
     if (openKey !== null) {
       const reopening = phase.current === "closing";
-      remembered.current = anchor;
+      remembered.current = latest.current.anchor;
       dispatch({ type: "open", key: openKey });
       if (reopening) move(1, settleOpen);
       return;
@@ -154,7 +154,7 @@ export function OriginMorph<K>({
       returnFocus();
     });
     // Only a new key counts: the anchor is the one given with it, and a later anchor alone changes nothing.
-  }, [openKey]);
+  }, [openKey, move, settleOpen, progress, report, returnFocus]);
 
   // The resting place, whenever the content's size, the window or the destination changes.
   useLayoutEffect(() => {

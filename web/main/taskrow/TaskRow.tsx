@@ -5,7 +5,7 @@
 //
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
 // draws only that row.
-import { memo, useEffect, useMemo, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { activationOf, anchorFrom, type MorphAnchor } from "../morph/anchor";
@@ -88,16 +88,22 @@ function dragProps(task: Task, drag: RowDragHandlers | undefined, editing: boole
   };
 }
 
+/** Opens the title editor, everything selected, when auto-edit turns on; only the switch on counts. */
+function useAutoEdit(autoEdit: boolean | undefined, title: string, open: (text: string, caret: "all", byKeyboard: boolean) => void) {
+  const current = useRef(title);
+  current.current = title;
+  useEffect(() => {
+    if (autoEdit) open(current.current, "all", false);
+  }, [autoEdit, open]);
+}
+
 export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
   return props.task.kind === "heading" ? <HeadingRow {...props} /> : <TaskLine {...props} />;
 });
 
 function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowProps) {
   const edit = useInlineEdit((typed) => commitTitle(task, typed));
-  // Only the switch on counts; the title it opens with is the one at that moment.
-  useEffect(() => {
-    if (autoEdit) edit.open(task.title, "all", false);
-  }, [autoEdit]);
+  useAutoEdit(autoEdit, task.title, edit.open);
   const classes = ["vl-heading", dropPlace ? DROP_CLASS[dropPlace] : ""].filter(Boolean).join(" ");
   return (
     <div
@@ -182,13 +188,11 @@ function TaskLine({
   const title = useInlineEdit((typed) => commitTitle(task, typed));
   const notes = useInlineEdit((typed) => commitNotes(task, typed));
 
-  useEffect(() => {
-    if (autoEdit) title.open(task.title, "all", false);
-  }, [autoEdit]);
+  useAutoEdit(autoEdit, task.title, title.open);
 
   // An open suggestion is kept by itself once its 30 s have passed, unless discarded first.
   const draining = task.aiNew && task.status === "open";
-  const remaining = useMemo(() => drainRemaining(task.createdAt, Date.now()), [draining, task.createdAt]);
+  const remaining = useMemo(() => (draining ? drainRemaining(task.createdAt, Date.now()) : 0), [draining, task.createdAt]);
   useEffect(() => {
     if (!draining) return;
     const timer = setTimeout(() => void drainSuggestion(task.id), drainRemaining(task.createdAt, Date.now()));

@@ -55,7 +55,11 @@ export function listOrder<T extends Task>(tasks: readonly T[], ranking: boolean,
 
 /** The subtasks of `parentId` among `tasks`: numbered ones by number, then the rest oldest first. */
 export function subtasksInOrder<T extends Task>(tasks: readonly T[], parentId: string): T[] {
-  const children = tasks.filter((t) => t.parentId === parentId);
+  return orderSubtasks(tasks.filter((t) => t.parentId === parentId));
+}
+
+/** Siblings in subtask order (numbered by number, then the rest oldest first); for lists that group by parent once. */
+export function orderSubtasks<T extends Task>(children: readonly T[]): T[] {
   return [
     ...sortedBy(
       children.filter((t) => hasNumber(t)),
