@@ -160,7 +160,9 @@ export function OriginMorph<K>({
   useLayoutEffect(() => {
     const opened = remembered.current;
     if (state.phase === "closed" || !opened || !(measured.width > 0 && measured.height > 0)) return;
-    const target = finalRect(profile, win, measured, opened.rect, destination ? pageRect(destination) : null);
+    // A destination that is not laid out (the rail hides in narrow windows) counts as none.
+    const dest = destination ? pageRect(destination) : null;
+    const target = finalRect(profile, win, measured, opened.rect, dest && dest.width > 0 && dest.height > 0 ? dest : null);
     if (!sameRect(target, latest.current.final)) setFinal(target);
     if (state.phase === "measuring") {
       setStart(opened.rect);
