@@ -6,6 +6,8 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { markText } from "../taskrow/rowLogic";
 import { toggleSubtaskDone } from "../taskrow/taskActions";
+import { EditableTitle } from "../taskrow/EditableTitle";
+import "../taskrow/field.css";
 import { useInlineEdit } from "../taskrow/useInlineEdit";
 import { addStep, deleteStep, renameStep, storeNextStep, storeProjectNotes } from "./projectActions";
 import { dueTag, NEXT_STEP_MAX, plannedTag, projectState, projectSteps } from "./projectLogic";
@@ -21,38 +23,15 @@ function StepLine({ step }: { step: Task }) {
         aria-label={done ? "Mark not done" : "Mark done"}
         onClick={() => void toggleSubtaskDone(step.id)}
       />
-      {edit.editing ? (
-        <input
-          ref={edit.editorRef}
-          className="vl-proj-step-edit"
-          aria-label="Step title"
-          value={edit.text}
-          onChange={(e) => edit.setText(e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key === "Enter" || e.key === "Escape") {
-              e.preventDefault();
-              e.stopPropagation();
-              edit.finish(e.key === "Enter");
-            }
-          }}
-          onBlur={() => edit.finish(true)}
-        />
-      ) : (
-        <button
-          ref={edit.lineRef}
-          type="button"
-          className="vl-proj-step-title"
-          title="Click to rename"
-          onClick={(e) => (e.stopPropagation(), edit.open(step.title, "all", e.detail === 0))}
-          onKeyDown={(e) => {
-            if (e.target !== e.currentTarget || (e.key !== "Enter" && e.key !== "F2")) return;
-            e.preventDefault();
-            edit.open(step.title, "all", true);
-          }}
-        >
-          {step.title}
-        </button>
-      )}
+      <EditableTitle
+        edit={edit}
+        text={step.title}
+        label="Step title"
+        lineClass="vl-proj-step-title"
+        editorClass="vl-field vl-proj-step-edit"
+        caret="all"
+        title="Click to rename"
+      />
       <button
         type="button"
         className="vl-proj-step-x"
@@ -97,7 +76,7 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
       ) : null}
       <h3 className="vl-proj-head">Next step</h3>
       <input
-        className="vl-next-input"
+        className="vl-field vl-next-input"
         aria-label="Next step"
         maxLength={NEXT_STEP_MAX}
         placeholder="What do you actually do next?"
@@ -118,7 +97,7 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
         </ul>
       ) : null}
       <input
-        className="vl-proj-addstep"
+        className="vl-field vl-proj-addstep"
         aria-label="Add a step"
         placeholder="+ add a step…"
         value={newStep}
@@ -137,7 +116,7 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
       />
       <h3 className="vl-proj-head">Notes</h3>
       <textarea
-        className="vl-proj-notes"
+        className="vl-field vl-proj-notes"
         aria-label="Notes"
         rows={6}
         placeholder="Anything worth keeping — numbers, names, what the office said."

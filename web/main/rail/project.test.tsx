@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 // The project sheet and the rail on the program's SQL service.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { mount, pressKey as key, typeInto as type, type Mounted } from "../../test/dom";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../brief/testTasks";
 import type { Task } from "../data/records";
@@ -13,7 +13,6 @@ import { ProjectDetail } from "./ProjectDetail";
 import { dueTag, nextStepChange, projectState } from "./projectLogic";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const at = (h: number, m = 0) => new Date(2026, 2, 10, h, m).toISOString();
 
@@ -59,19 +58,14 @@ describe("project rules", () => {
 
 describe("project sheet", () => {
   let t: TestDatabase;
-  let root: Root;
-  let host: HTMLElement;
+  let page: Mounted;
   beforeEach(async () => {
     t = await migratedTestDatabase();
     useStore.setState(initialMainState());
-    host = document.createElement("div");
-    document.body.append(host);
-    root = createRoot(host);
+    page = mount();
   });
   afterEach(async () => {
-    act(() => root.unmount());
-    host.remove();
-    document.body.innerHTML = "";
+    page.remove();
     await t.stop();
   });
 
@@ -79,17 +73,8 @@ describe("project sheet", () => {
     await saveTasks(tasks);
     useStore.getState().setTasks(await loadTasks());
   }
-  const q = <E extends Element>(selector: string) => host.querySelector<E>(selector)!;
+  const q = <E extends Element>(selector: string) => page.host.querySelector<E>(selector)!;
   const stored = async (id: string) => (await loadTasks()).find((x) => x.id === id);
-  function type(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
-    const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
-    act(() => {
-      field.focus();
-      setter.call(field, text);
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-    });
-  }
-  const key = (target: Element, k: string) => act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true, cancelable: true })));
 
   it("shows progress over the steps and stores the next step and notes when left", async () => {
     await seed(
@@ -99,8 +84,8 @@ describe("project sheet", () => {
       task("s3", { parentId: "p" }),
       task("gone", { parentId: "p", status: "archived" }),
     );
-    act(() => root.render(<ProjectDetail taskId="p" />));
-    expect([...host.querySelectorAll(".vl-tag")].map((x) => x.textContent)).toEqual(["In progress", "!!"]);
+    act(() => page.root.render(<ProjectDetail taskId="p" />));
+    expect([...page.host.querySelectorAll(".vl-tag")].map((x) => x.textContent)).toEqual(["In progress", "!!"]);
     expect(q(".vl-proj-progress").textContent).toBe("1 of 3");
     expect(q<HTMLElement>(".vl-bar-fill").style.width).toMatch(/^33\.33/);
     type(q("input.vl-next-input"), "");
@@ -116,11 +101,11 @@ describe("project sheet", () => {
 
   it("adds, renames, ticks and deletes steps", async () => {
     await seed(task("p", { keepPrivate: true }));
-    act(() => root.render(<ProjectDetail taskId="p" />));
-    expect(host.textContent).toContain("No steps yet.");
+    act(() => page.root.render(<ProjectDetail taskId="p" />));
+    expect(page.host.textContent).toContain("No steps yet.");
     type(q("input.vl-proj-addstep"), " Pack ");
     key(q("input.vl-proj-addstep"), "Enter");
-    await vi.waitFor(() => expect(host.querySelector(".vl-proj-step-title")?.textContent).toBe("Pack"));
+    await vi.waitFor(() => expect(page.host.querySelector(".vl-proj-step-title")?.textContent).toBe("Pack"));
     expect((await loadTasks()).find((x) => x.parentId === "p")).toMatchObject({ title: "Pack", keepPrivate: true });
     act(() => q<HTMLButtonElement>(".vl-proj-step-title").click());
     const field = q<HTMLInputElement>("input.vl-proj-step-edit");
@@ -135,8 +120,8 @@ describe("project sheet", () => {
   });
 
   it("says when the task is gone", async () => {
-    act(() => root.render(<ProjectDetail taskId="nope" />));
-    expect(host.textContent).toBe("That task is gone.");
+    act(() => page.root.render(<ProjectDetail taskId="nope" />));
+    expect(page.host.textContent).toBe("That task is gone.");
   });
 
   it("makes the rail inert under an open project and as busy as one lane", async () => {
@@ -149,7 +134,7 @@ describe("project sheet", () => {
     const today = new Date();
     const plannedToday = (h: number) => new Date(today.getFullYear(), today.getMonth(), today.getDate(), h).toISOString();
     await seed(task("a", { plannedAt: plannedToday(10), plannedMins: 60 }), task("b", { plannedAt: plannedToday(10) }));
-    act(() => root.render(<PlannerRail caseId="tasks" projectAnchor={null} />));
+    act(() => page.root.render(<PlannerRail caseId="tasks" projectAnchor={null} />));
     const rail = q<HTMLElement>("aside.vl-rail");
     expect([rail.dataset.busy, rail.hasAttribute("inert"), rail.getAttribute("aria-label")]).toEqual(["2", false, "Planner"]);
     act(() => useStore.getState().setProjectTaskId("a"));

@@ -2,8 +2,8 @@
 // Task rows on the program's SQL service: inline editing and its commit rules, completion, the
 // suggestion drain (with fake timers), marks and selection.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { mount, pressKey, typeInto, type Mounted } from "../../test/dom";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../brief/testTasks";
 import type { Task } from "../data/records";
@@ -12,22 +12,17 @@ import { initialMainState, useStore } from "../data/store";
 import { TaskRow, type TaskRowProps } from "./TaskRow";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 let t: TestDatabase;
-let root: Root;
-let host: HTMLElement;
+let page: Mounted;
 
 beforeEach(async () => {
   t = await migratedTestDatabase();
   useStore.setState(initialMainState());
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
+  page = mount();
 });
 afterEach(async () => {
-  act(() => root.unmount());
-  host.remove();
+  page.remove();
   vi.useRealTimers();
   Reflect.deleteProperty(window, "matchMedia");
   await t.stop();
@@ -41,24 +36,17 @@ async function showRow(record: Task, props: Partial<TaskRowProps> = {}) {
     const current = useStore((s) => s.tasks.find((x) => x.id === record.id));
     return current ? <TaskRow task={current} {...props} /> : null;
   }
-  act(() => root.render(<Row />));
+  act(() => page.root.render(<Row />));
 }
 
 const writes = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length;
 const stored = async () => (await loadTasks())[0];
-const q = <E extends Element>(selector: string) => host.querySelector<E>(selector);
+const q = <E extends Element>(selector: string) => page.host.querySelector<E>(selector);
 /** Waits for the saves a commit started (they run on the SQL service's own thread). */
 const saved = async (count: number) => vi.waitFor(() => expect(writes()).toBeGreaterThanOrEqual(count));
 
-function type(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
-  act(() => {
-    setter.call(field, text);
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
-const key = (target: Element, init: KeyboardEventInit) =>
-  act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init })));
+const type = typeInto;
+const key = pressKey;
 
 describe("editing", () => {
   it("commits a changed title on Enter and on leaving the field, never a blank or unchanged one", async () => {

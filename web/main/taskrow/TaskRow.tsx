@@ -23,6 +23,7 @@ import {
 } from "./rowLogic";
 import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
+import { EditableTitle } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
 import "./taskrow.css";
 
@@ -112,40 +113,9 @@ function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowP
       onContextMenu={onContextMenu ? (e) => (e.preventDefault(), onContextMenu(e, task)) : undefined}
       {...dragProps(task, drag, edit.editing)}
     >
-      {edit.editing ? (
-        <input
-          ref={edit.editorRef}
-          className="vl-edit-title vl-heading-edit"
-          aria-label="Section title"
-          value={edit.text}
-          onChange={(e) => edit.setText(e.currentTarget.value)}
-          onKeyDown={(e) => titleKeys(e, edit.finish)}
-          onBlur={() => edit.finish(true)}
-        />
-      ) : (
-        <button
-          ref={edit.lineRef}
-          type="button"
-          className="vl-heading-title"
-          onClick={(e) => edit.openFromClick(e, task.title)}
-          onKeyDown={(e) => edit.openFromKey(e, task.title)}
-        >
-          {task.title}
-        </button>
-      )}
+      <EditableTitle edit={edit} text={task.title} label="Section title" lineClass="vl-heading-title" editorClass="vl-edit-title vl-heading-edit" />
     </div>
   );
-}
-
-function titleKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
-  if (event.key === "Enter") {
-    event.preventDefault();
-    finish(true);
-  } else if (event.key === "Escape") {
-    event.preventDefault();
-    event.stopPropagation();
-    finish(false);
-  }
 }
 
 function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
@@ -246,30 +216,11 @@ function TaskLine({
     >
       <button type="button" className={circle.join(" ")} aria-label="Complete task" disabled={completing} onClick={complete} />
       <div className="vl-row2-body">
-        {title.editing ? (
-          <input
-            ref={title.editorRef}
-            className="vl-edit-title"
-            aria-label="Task title"
-            value={title.text}
-            onClick={stop}
-            onChange={(e) => title.setText(e.currentTarget.value)}
-            onKeyDown={(e) => titleKeys(e, title.finish)}
-            onBlur={() => title.finish(true)}
-          />
-        ) : (
-          <button
-            ref={title.lineRef}
-            type="button"
-            className="vl-row2-title"
-            onClick={(e) => title.openFromClick(e, task.title)}
-            onKeyDown={(e) => title.openFromKey(e, task.title)}
-          >
-            {mark > 0 ? <span className="vl-flag">{`${markText(mark)} `}</span> : null}
-            {task.title}
-            {childCounts && childCounts.total > 0 ? <span className="vl-childcount">{` ${childCounts.done}/${childCounts.total}`}</span> : null}
-          </button>
-        )}
+        <EditableTitle edit={title} text={task.title} label="Task title" lineClass="vl-row2-title" editorClass="vl-edit-title">
+          {mark > 0 ? <span className="vl-flag">{`${markText(mark)} `}</span> : null}
+          {task.title}
+          {childCounts && childCounts.total > 0 ? <span className="vl-childcount">{` ${childCounts.done}/${childCounts.total}`}</span> : null}
+        </EditableTitle>
         {notes.editing ? (
           <textarea
             ref={(el) => {

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 // The Task settings dialog on the program's SQL service.
 import { act, createRef } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { mount, typeInto as type, type Mounted } from "../../test/dom";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../brief/testTasks";
 import type { Task } from "../data/records";
@@ -16,11 +16,9 @@ vi.mock("../telemetry/telemetry", () => ({
   trackEvent: async (name: string) => void recorded.push(name),
   trackTaskCompleted: async () => void recorded.push("task_completed"),
 }));
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 let t: TestDatabase;
-let root: Root;
-let host: HTMLElement;
+let page: Mounted;
 const closes = { animated: 0, immediate: 0 };
 const savedZone = process.env.TZ;
 
@@ -29,13 +27,10 @@ beforeEach(async () => {
   useStore.setState(initialMainState());
   recorded.length = 0;
   closes.animated = closes.immediate = 0;
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
+  page = mount();
 });
 afterEach(async () => {
-  act(() => root.unmount());
-  host.remove();
+  page.remove();
   process.env.TZ = savedZone;
   await t.stop();
 });
@@ -45,7 +40,7 @@ async function open(id: string, ...tasks: Task[]) {
   await createCase("Work");
   useStore.setState({ tasks: await loadTasks(), cases: await loadCases() });
   act(() =>
-    root.render(
+    page.root.render(
       <TaskSettingsPopup
         taskId={id}
         onClose={() => closes.animated++}
@@ -57,18 +52,9 @@ async function open(id: string, ...tasks: Task[]) {
   );
 }
 
-const q = <E extends Element>(selector: string) => host.querySelector<E>(selector)!;
+const q = <E extends Element>(selector: string) => page.host.querySelector<E>(selector)!;
 const row = async (id: string) => (await loadTasks()).find((x) => x.id === id);
 const writes = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length;
-
-function type(field: HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement, text: string, event = "input") {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value")!.set!;
-  act(() => {
-    field.focus();
-    setter.call(field, text);
-    field.dispatchEvent(new Event(event, { bubbles: true }));
-  });
-}
 
 describe("task settings", () => {
   it("stores a typed title when the field is left, and drops an empty one", async () => {
@@ -87,7 +73,7 @@ describe("task settings", () => {
   it("changes only the flag, whatever marks follow", async () => {
     useStore.getState().setSettings({ marksFollowPriority: true });
     await open("a", task("a"));
-    act(() => [...host.querySelectorAll<HTMLButtonElement>(".vl-popup-flags button")][3].click());
+    act(() => [...page.host.querySelectorAll<HTMLButtonElement>(".vl-popup-flags button")][3].click());
     await vi.waitFor(async () => expect(await row("a")).toMatchObject({ flag: 3, urgency: 45, importance: 55 }));
     expect(q(".vl-chip-on").textContent).toBe("!!!");
   });
@@ -113,10 +99,10 @@ describe("task settings", () => {
 
   it("stores a slider when it is let go by pointer or key, not while it moves", async () => {
     await open("a", task("a"));
-    const [urgency, importance] = [...host.querySelectorAll<HTMLInputElement>('input[type="range"]')];
+    const [urgency, importance] = [...page.host.querySelectorAll<HTMLInputElement>('input[type="range"]')];
     const before = writes();
     type(urgency, "80", "change");
-    expect(host.textContent).toContain("Urgency 80");
+    expect(page.host.textContent).toContain("Urgency 80");
     expect(writes()).toBe(before);
     act(() => void urgency.dispatchEvent(new Event("pointerup", { bubbles: true })));
     type(importance, "20", "change");
@@ -126,20 +112,20 @@ describe("task settings", () => {
 
   it("ticks and adds subtasks in order, and deletes the task at once leaving its subtasks", async () => {
     await open("p", task("p"), task("s1", { parentId: "p", sortOrder: 10, title: "One" }), task("old", { parentId: "p", status: "archived" }));
-    expect([...host.querySelectorAll(".vl-popup-sub-title")].map((x) => x.textContent)).toEqual(["One"]);
+    expect([...page.host.querySelectorAll(".vl-popup-sub-title")].map((x) => x.textContent)).toEqual(["One"]);
     act(() => q<HTMLButtonElement>('[aria-label="Toggle subtask"]').click());
     await vi.waitFor(async () => expect((await row("s1"))!.status).toBe("done"));
     expect(recorded).toEqual(["task_completed"]);
     type(q("input.vl-popup-addsub"), " Two ");
     act(() => void q("input.vl-popup-addsub").dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, key: "Enter" })));
-    await vi.waitFor(() => expect(host.querySelectorAll(".vl-popup-sub-title")).toHaveLength(2));
-    expect([...host.querySelectorAll(".vl-popup-sub-title")].map((x) => x.textContent)).toEqual(["One", "Two"]);
+    await vi.waitFor(() => expect(page.host.querySelectorAll(".vl-popup-sub-title")).toHaveLength(2));
+    expect([...page.host.querySelectorAll(".vl-popup-sub-title")].map((x) => x.textContent)).toEqual(["One", "Two"]);
     expect(q<HTMLInputElement>("input.vl-popup-addsub").value).toBe("");
 
-    act(() => [...host.querySelectorAll("button")].find((b) => b.textContent === "Delete task")!.click());
+    act(() => [...page.host.querySelectorAll("button")].find((b) => b.textContent === "Delete task")!.click());
     expect(closes).toEqual({ animated: 0, immediate: 1 });
     await vi.waitFor(async () => expect(await row("p")).toBeUndefined());
     expect((await loadTasks()).map((x) => x.parentId)).toEqual(["p", "p", "p"]);
-    expect(host.querySelector(".vl-popup")).toBeNull();
+    expect(page.host.querySelector(".vl-popup")).toBeNull();
   });
 });

@@ -10,6 +10,7 @@ import { updateTask } from "../tasks/taskOps";
 import { dueAtFromField, dueFieldValue, notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
+import "./field.css";
 import "./popup.css";
 
 export interface TaskSettingsPopupProps {
@@ -96,7 +97,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
   return (
     <div ref={surfaceRef} className="vl-popup" role="dialog" aria-label="Task settings">
       <input
-        className="vl-popup-title"
+        className="vl-field vl-popup-title"
         aria-label="Title"
         value={title.value}
         onFocus={title.onFocus}
@@ -104,7 +105,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         onBlur={leaveTitle}
       />
       <textarea
-        className="vl-popup-notes"
+        className="vl-field vl-popup-notes"
         aria-label="Notes"
         rows={2}
         placeholder={NOTES_PLACEHOLDER}
@@ -134,14 +135,14 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <input
           id={`due-${task.id}`}
           type="date"
-          className="vl-popup-date"
+          className="vl-field vl-popup-date"
           value={dueFieldValue(task.dueAt)}
           onChange={(e) => update({ dueAt: dueAtFromField(e.currentTarget.value) })}
         />
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>
-        <select id={`case-${task.id}`} className="vl-popup-case" value={task.caseId} onChange={(e) => update({ caseId: e.currentTarget.value })}>
+        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => update({ caseId: e.currentTarget.value })}>
           {cases.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}
@@ -169,7 +170,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
             </div>
           ))}
           <input
-            className="vl-popup-addsub"
+            className="vl-field vl-popup-addsub"
             aria-label="Add subtask"
             placeholder="+ add subtask…"
             value={newSubtask}

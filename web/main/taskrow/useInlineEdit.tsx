@@ -19,10 +19,10 @@ export interface InlineEdit {
   editorRef: (element: HTMLInputElement | HTMLTextAreaElement | null) => void;
   /** Goes on the line's button: the focus returns to it after a keyboard edit. */
   lineRef: (element: HTMLElement | null) => void;
-  /** The line's click: opens with the caret at the clicked character of `text`, else at the end. */
-  openFromClick(event: MouseEvent, text: string): void;
-  /** The line's keys: Enter or F2 on the line itself open with the caret at the end. */
-  openFromKey(event: KeyboardEvent, text: string): void;
+  /** The line's click: opens with the caret at `caret`, by default at the clicked character of `text` (else the end). */
+  openFromClick(event: MouseEvent, text: string, caret?: Caret): void;
+  /** The line's keys: Enter or F2 on the line itself open with the caret at `caret` (the end by default). */
+  openFromKey(event: KeyboardEvent, text: string, caret?: Caret): void;
 }
 
 /**
@@ -102,19 +102,19 @@ export function useInlineEdit(onCommit: (text: string) => void): InlineEdit {
   }, [editing]);
 
   const openFromClick = useCallback(
-    (event: MouseEvent, value: string) => {
+    (event: MouseEvent, value: string, where?: Caret) => {
       event.stopPropagation();
-      open(value, clickedOffset(event, value) ?? "end", event.detail === 0);
+      open(value, where ?? clickedOffset(event, value) ?? "end", event.detail === 0);
     },
     [open],
   );
 
   const openFromKey = useCallback(
-    (event: KeyboardEvent, value: string) => {
+    (event: KeyboardEvent, value: string, where: Caret = "end") => {
       if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== "F2")) return;
       event.preventDefault();
       event.stopPropagation();
-      open(value, "end", true);
+      open(value, where, true);
     },
     [open],
   );
