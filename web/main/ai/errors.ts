@@ -3,7 +3,7 @@
 
 /** A failure for which another model is worth trying; `status` is the HTTP status when there was one. */
 export class AiTransientError extends Error {
-  readonly status?: number;
+  declare readonly status?: number;
   constructor(message: string, status?: number) {
     super(message);
     this.name = "AiTransientError";
