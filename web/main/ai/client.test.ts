@@ -2,6 +2,7 @@
 // answer leaves, the request shapes, the time-outs (fired by hand while the stand-in holds the
 // answer) and the sign-in cases. Clock and timers are the test's.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { until } from "../../test/aiTestBed";
 import { ManualTimers } from "../../test/manualTimers";
 import { ServiceStandin, type ScriptedAnswer } from "../../test/serviceStandin";
 import { ValidationError } from "../data/validation";
@@ -60,10 +61,7 @@ const prose = (request: Partial<AiRequest> = {}): AiRequest => json({ prose: tru
 const ok = (content: unknown): ScriptedAnswer => ({ content });
 const models = async () => (await standin.requests()).filter((r) => r.route === "openrouter").map((r) => r.key);
 
-/** Resolves once the stand-in has received `count` requests. */
-async function received(count: number): Promise<void> {
-  for (let i = 0; i < 200 && (await standin.requests()).length < count; i++) await new Promise((r) => setTimeout(r, 10));
-}
+const received = (count: number) => until(async () => (await standin.requests()).length >= count);
 
 describe("own key", () => {
   it("posts the model, token budget, JSON format and both messages with the key as bearer", async () => {

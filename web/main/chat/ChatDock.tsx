@@ -78,9 +78,14 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
 
   useEffect(() => {
     let current = true;
+    const startedAt = new Date().toISOString();
     loadChatThread(caseId, THREAD_SIZE).then(
-      (messages) => {
-        if (current) useStore.getState().setChatMessages(messages);
+      (loaded) => {
+        if (!current) return;
+        // Messages posted while the thread loaded stay: the load may have read before they were saved.
+        const known = new Set(loaded.map((m) => m.id));
+        const since = useStore.getState().chatMessages.filter((m) => m.caseId === caseId && m.createdAt >= startedAt && !known.has(m.id));
+        useStore.getState().setChatMessages([...loaded, ...since]);
       },
       (error) => console.error("chat: could not load messages", error),
     );

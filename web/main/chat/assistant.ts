@@ -34,12 +34,20 @@ export interface AssistantDeps {
   timers: Timers;
 }
 
-const pageDeps = (): AssistantDeps => ({
-  fetch: (input, init) => fetch(input, init),
-  projectUrl: hostedProjectUrl,
-  signIn: signInSource,
-  timers: realTimers,
-});
+let installed: AssistantDeps | null = null;
+
+/** What the page's assistant calls go through (tests install their own; null: the page's). */
+export function installAssistantDeps(deps: AssistantDeps | null): void {
+  installed = deps;
+}
+
+const pageDeps = (): AssistantDeps =>
+  installed ?? {
+    fetch: (input, init) => fetch(input, init),
+    projectUrl: hostedProjectUrl,
+    signIn: signInSource,
+    timers: realTimers,
+  };
 
 export type HistoryMessage = Pick<ChatMessage, "role" | "body" | "taskIds">;
 
