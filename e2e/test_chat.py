@@ -2,42 +2,18 @@
 desktop's keyring: the own key stored through the command, a brain-dump filed by the AI, a line
 added as written and then sorted, all kept across a restart; commands work with the stand-in gone,
 and a question while signed out is answered without any request."""
+from chat_page import ENTER, LAST_ANSWER, open_chat, say
 from harness import App, wait_until
 from standins import ServiceStandin, tasks_reply
 
 DB = "sqlite:vorlane.db"
 KEY = "sk-or-e2e-key"
-LAST_ANSWER = ("const all = document.querySelectorAll('.vl-chat-thread .vl-chat-receipt, .vl-chat-thread .vl-chat-yoxel');"
-               "return all.length ? all[all.length - 1].textContent : null;")
-ENTER, SHIFT = "\ue007", "\ue008"
 
 
 def sql(app, query, values=None):
     status, rows = app.invoke("main", "plugin:sql|select", {"db": DB, "query": query, "values": values or []})
     assert status == "ok", rows
     return rows
-
-
-def open_chat(app):
-    """Attaches, closes the Brief and answers the chat's input box."""
-    app.attach()
-    main = app.page("main")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
-               what="the Brief at launch")
-    main.execute("document.querySelector('.vl-brief-x').click()")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-capture-input') !== null"), what="the chat")
-    return main
-
-
-def say(main, text, answer, timeout=15):
-    """Types the text (Shift+Enter between lines) and Enter; waits for `answer` as the last answer."""
-    box = main.find(".vl-capture-input")
-    lines = text.split("\n")
-    for line in lines[:-1]:
-        main.send_keys(box, line)
-        main.send_keys(box, SHIFT + ENTER)  # modifiers are released at the end of each call
-    main.send_keys(box, lines[-1] + ENTER)
-    wait_until(lambda: main.execute(LAST_ANSWER) == answer, timeout=timeout, what=f"the answer {answer!r}")
 
 
 def test_chat_files_with_the_stored_key_and_works_without_the_ai(build):

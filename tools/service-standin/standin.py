@@ -39,6 +39,9 @@ RECORD_LOCK = threading.Lock()
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this, Nagle's algorithm and the peer's
+    # delayed acknowledgement hold every answer back by about 40 ms.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

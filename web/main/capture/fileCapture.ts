@@ -4,7 +4,7 @@
 import { newId } from "../data/outbox";
 import type { Case } from "../data/records";
 import { createCase } from "../data/repositories/cases";
-import { saveTasks } from "../data/repositories/tasks";
+import { saveTasksTogether } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { structureDump } from "../ai/aiService";
 import { parseStructuredTasks } from "../ai/replies";
@@ -48,7 +48,7 @@ export async function fileCapture(text: string, caseId: string): Promise<Capture
     throw error;
   }
   const tasks = parsed.map((task) => ({ ...task, caseId: target, aiNew: !toBrief }));
-  await saveTasks(tasks);
+  await saveTasksTogether(tasks);
   await trackEvent("task_created", { source: "ai", count: tasks.length });
   const store = useStore.getState();
   store.setTasks([...store.tasks, ...tasks]);

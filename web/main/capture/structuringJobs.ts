@@ -10,7 +10,7 @@ import { parseStructuredTasks } from "../ai/replies";
 import { LIMITS } from "../data/limits";
 import { newId } from "../data/outbox";
 import type { Structuring, Task } from "../data/records";
-import { saveTasks, softDeleteTask } from "../data/repositories/tasks";
+import { saveTasksTogether, softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { ValidationError } from "../data/validation";
 import { updateTask } from "../reminders/updateTask";
@@ -98,7 +98,7 @@ function createStructuringQueue(): JobQueue {
           useStore.getState().showToast("You changed this task while Yoxel was sorting it, so it stays as you wrote it.");
           return;
         }
-        await saveTasks(result);
+        await saveTasksTogether(result);
         await trackEvent("task_created", { source: "ai", count: result.length });
         const store = useStore.getState();
         store.setTasks([...store.tasks.filter((t) => t.id !== id), ...result]);
