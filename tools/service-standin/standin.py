@@ -3,9 +3,9 @@
 (OpenRouter's chat completions) and the hosted project (its AI proxy), with control routes the
 tests use to script answers and read what was asked.
 
-Serves on 127.0.0.1 at a free port with a throwaway self-signed certificate (made with openssl in a
-temporary folder, removed on exit), and answers CORS preflights, since the pages call it from their
-own origin. Prints one JSON line on stdout once it listens:
+Serves on 127.0.0.1 at a free port with a throwaway self-signed certificate, and answers CORS
+preflights, since the pages call it from their own origin. Prints one JSON line on stdout once it
+listens:
     {"port": <port>, "ca": "<path of the certificate to trust>"}
 
 Routes of the services: see ai_routes.py (and each module in MODULES). Common control routes:
@@ -17,16 +17,14 @@ Ends when stdin closes or on SIGTERM.
 """
 import json
 import os
-import shutil
 import sys
-import tempfile
 import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import urlsplit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "loopback"))
-from tls import make_certificate, serve_tls  # noqa: E402
+from standin_server import serve  # noqa: E402
 
 import ai_routes  # noqa: E402
 
@@ -102,9 +100,7 @@ class Handler(BaseHTTPRequestHandler):
         if method == "POST" and self.route_path == "/control/reset":
             with RECORD_LOCK:
                 RECORDED.clear()
-            for module in MODULES:
-                for reset in module.RESETS:
-                    reset()
+            reset_all()
             return self.send_json(204)
         for module in MODULES:
             handler = module.ROUTES.get((method, self.route_path))
@@ -119,25 +115,14 @@ class Handler(BaseHTTPRequestHandler):
         self._dispatch("POST")
 
 
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
+def reset_all():
+    for module in MODULES:
+        for reset in module.RESETS:
+            reset()
 
 
 def main():
-    folder = tempfile.mkdtemp(prefix="yx-services-")
-    try:
-        cert, key = make_certificate(folder)
-        server = Server(("127.0.0.1", 0), Handler)
-        serve_tls(server, cert, key)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        print(json.dumps({"port": server.server_address[1], "ca": cert}), flush=True)
-        sys.stdin.read()  # until the parent closes our stdin
-        for module in MODULES:
-            for reset in module.RESETS:
-                reset()
-        server.shutdown()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    serve(Handler, "services", on_stop=reset_all)
 
 
 if __name__ == "__main__":

@@ -16,15 +16,13 @@ Ends when stdin closes or on SIGTERM.
 """
 import json
 import os
-import shutil
 import sys
-import tempfile
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "loopback"))
-from tls import make_certificate, serve_tls  # noqa: E402
+from standin_server import serve  # noqa: E402
 
 
 class State:
@@ -98,17 +96,7 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    folder = tempfile.mkdtemp(prefix="yx-telemetry-")
-    try:
-        cert, key = make_certificate(folder)
-        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        serve_tls(server, cert, key)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        print(json.dumps({"port": server.server_address[1], "ca": cert}), flush=True)
-        sys.stdin.read()  # until the parent closes our stdin
-        server.shutdown()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    serve(Handler, "telemetry")
 
 
 if __name__ == "__main__":

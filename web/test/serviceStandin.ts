@@ -3,8 +3,7 @@
 // control calls the tests use. `origin` stands in for every built-in service address.
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { spawnStandin, type StandinProcess } from "./standinProcess";
-import { trustingFetch } from "./trustingFetch";
+import { spawnStandin, StandinClient } from "./standinProcess";
 
 const SCRIPT = resolve(dirname(fileURLToPath(import.meta.url)), "../../tools/service-standin/standin.py");
 
@@ -32,63 +31,32 @@ export interface RecordedRequest {
   authorized?: boolean;
 }
 
-export class ServiceStandin {
-  readonly port: number;
-  readonly ca: Buffer;
-  readonly caPath: string;
-  readonly fetch: typeof fetch;
-  #process: StandinProcess;
-
-  private constructor(process: StandinProcess) {
-    this.#process = process;
-    this.port = process.port;
-    this.ca = process.ca;
-    this.caPath = process.caPath;
-    this.fetch = trustingFetch(process.ca);
-  }
-
+export class ServiceStandin extends StandinClient {
   static async start(): Promise<ServiceStandin> {
     return new ServiceStandin(await spawnStandin(SCRIPT));
   }
 
-  get origin(): string {
-    return `https://127.0.0.1:${this.port}`;
-  }
-
-  async #control(method: string, path: string, payload?: unknown): Promise<unknown> {
-    const res = await this.fetch(this.origin + path, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: payload === undefined ? undefined : JSON.stringify(payload),
-    });
-    if (res.status >= 300) throw new Error(`stand-in control ${path}: ${res.status}`);
-    return res.status === 200 ? await res.json() : null;
-  }
-
   /** Queues answers for OpenRouter requests of `model` ("*": any model without its own). */
   async scriptOpenRouter(model: string, ...answers: ScriptedAnswer[]): Promise<void> {
-    await this.#control("POST", "/control/script", { route: "openrouter", key: model, answers });
+    await this.control("POST", "/control/script", { route: "openrouter", key: model, answers });
   }
   /** Queues answers for AI proxy requests of `tier` ("*": any tier without its own). */
   async scriptProxy(tier: string, ...answers: ScriptedAnswer[]): Promise<void> {
-    await this.#control("POST", "/control/script", { route: "proxy", key: tier, answers });
+    await this.control("POST", "/control/script", { route: "proxy", key: tier, answers });
   }
   /** Lets every held answer go. */
   async release(): Promise<void> {
-    await this.#control("POST", "/control/release", {});
+    await this.control("POST", "/control/release", {});
   }
   /** A signed access token expiring in `expiresIn` seconds (negative: expired already). */
   async token(expiresIn = 3600, sub = "user-1"): Promise<string> {
-    return ((await this.#control("POST", "/control/token", { expiresIn, sub })) as { token: string }).token;
+    return ((await this.control("POST", "/control/token", { expiresIn, sub })) as { token: string }).token;
   }
   requests(): Promise<RecordedRequest[]> {
-    return this.#control("GET", "/control/requests") as Promise<RecordedRequest[]>;
+    return this.control("GET", "/control/requests") as Promise<RecordedRequest[]>;
   }
   async reset(): Promise<void> {
-    await this.#control("POST", "/control/reset", {});
-  }
-  async stop(): Promise<void> {
-    await this.#process.stop();
+    await this.control("POST", "/control/reset", {});
   }
 }
 

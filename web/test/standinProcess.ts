@@ -3,6 +3,7 @@
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createInterface } from "node:readline";
+import { trustingFetch } from "./trustingFetch";
 
 export interface StandinProcess {
   port: number;
@@ -29,4 +30,41 @@ export async function spawnStandin(script: string): Promise<StandinProcess> {
       await exited;
     },
   };
+}
+
+/** The test's side of a running stand-in: its address, a fetch that trusts it, its control calls. */
+export class StandinClient {
+  readonly port: number;
+  readonly ca: Buffer;
+  readonly caPath: string;
+  /** HTTPS to the stand-in, trusting its certificate, honouring abort. */
+  readonly fetch: typeof fetch;
+  #process: StandinProcess;
+
+  protected constructor(process: StandinProcess) {
+    this.#process = process;
+    this.port = process.port;
+    this.ca = process.ca;
+    this.caPath = process.caPath;
+    this.fetch = trustingFetch(process.ca);
+  }
+
+  get origin(): string {
+    return `https://127.0.0.1:${this.port}`;
+  }
+
+  /** One control request: its JSON answer for 200, null for another success; a failure throws. */
+  protected async control(method: string, path: string, payload?: unknown): Promise<unknown> {
+    const res = await this.fetch(this.origin + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: payload === undefined ? undefined : JSON.stringify(payload),
+    });
+    if (res.status >= 300) throw new Error(`stand-in control ${path}: ${res.status}`);
+    return res.status === 200 ? await res.json() : null;
+  }
+
+  async stop(): Promise<void> {
+    await this.#process.stop();
+  }
 }

@@ -1,18 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { makeTask as task } from "../brief/testTasks";
 import type { Case, Task } from "../data/records";
 import { ValidationError } from "../data/validation";
 import { HELP_TOPICS } from "../help/helpTopics";
 import { filterPrivateTasks, isPrivateTask } from "./privacy";
 import { buildChatPrompt, buildRewritePrompt, buildScoringPrompt, buildStructuringPrompt, REWRITE_STYLES } from "./prompts";
 
-function task(id: string, changes: Partial<Task> = {}): Task {
-  return {
-    id, title: `Task ${id}`, category: "other", urgency: 45, importance: 55, status: "open", checkinCount: 0,
-    calendarBound: false, source: "manual", createdAt: "2026-03-01T09:00:00.000Z", updatedAt: "2026-03-01T09:00:00.000Z",
-    caseId: "tasks", flag: 0, structuring: "none", aiNew: false, sortOrder: null, parentId: null, kind: "task",
-    briefPinned: false, keepPrivate: false, ...changes,
-  };
-}
 const kase = (id: string, name: string, keepPrivate = false): Case => ({ id, name, position: 1, updatedAt: "2026-03-01T09:00:00.000Z", keepPrivate });
 
 const cases = [kase("tasks", "Tasks"), kase("home", "Home"), kase("diary", "Diary", true)];

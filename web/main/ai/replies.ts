@@ -2,9 +2,10 @@
 // client, so an unusable reply moves on to the next model) and the parsers that turn a reply into
 // records. Pure functions.
 import { LIMITS } from "../data/limits";
-import { TASK_CATEGORIES, type Task, type TaskCategory } from "../data/records";
+import { DEFAULT_CASE_ID, TASK_CATEGORIES, type Task, type TaskCategory } from "../data/records";
 import { validateTask, ValidationError } from "../data/validation";
 import { isIsoDateText } from "../data/dueTime";
+import { makeTask } from "../tasks/makeTask";
 import { AiTransientError } from "./errors";
 
 function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
@@ -74,26 +75,12 @@ export function parseStructuredTasks(reply: string, newId: () => string, now: Da
     const importance = field(entry, "importance");
     const dueAt = field(entry, "dueAt");
     const task: Task = {
-      id: newId(),
-      title: title.trim(),
+      ...makeTask(title.trim(), DEFAULT_CASE_ID, createdAt, newId()),
       category: TASK_CATEGORIES.includes(category as TaskCategory) ? (category as TaskCategory) : "other",
       urgency: typeof urgency === "number" ? score(urgency) : 50,
       importance: typeof importance === "number" ? score(importance) : 50,
-      status: "open",
-      checkinCount: 0,
       calendarBound: truthy(field(entry, "calendarBound")),
       source: "braindump",
-      createdAt,
-      updatedAt: createdAt,
-      caseId: "tasks",
-      flag: 0,
-      structuring: "none",
-      aiNew: false,
-      sortOrder: null,
-      parentId: null,
-      kind: "task",
-      briefPinned: false,
-      keepPrivate: false,
     };
     if (truthy(notes)) task.notes = String(notes);
     if (typeof dueAt === "string" && isIsoDateText(dueAt)) task.dueAt = dueAt;

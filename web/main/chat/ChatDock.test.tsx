@@ -47,13 +47,22 @@ function type(text: string): void {
     box().dispatchEvent(new Event("input", { bubbles: true }));
   });
 }
-/** Types `text`, presses Enter and waits until the thread holds `answers` more assistant messages. */
-async function send(text: string, answers = 1): Promise<void> {
-  const before = bodies().filter(([cls]) => !cls.includes("vl-chat-user")).length;
+function typeAndEnter(text: string): void {
   type(text);
   act(() => {
     box().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
   });
+}
+/** Sends `text` while the stand-in holds its answer; resolves once the request arrived. */
+async function sendHeld(text: string): Promise<void> {
+  typeAndEnter(text);
+  await bed.received(1);
+  await act(async () => {});
+}
+/** Types `text`, presses Enter and waits until the thread holds `answers` more assistant messages. */
+async function send(text: string, answers = 1): Promise<void> {
+  const before = bodies().filter(([cls]) => !cls.includes("vl-chat-user")).length;
+  typeAndEnter(text);
   await until(async () => {
     await act(async () => {});
     return bodies().filter(([cls]) => !cls.includes("vl-chat-user")).length >= before + answers;
@@ -108,18 +117,10 @@ describe("capture", () => {
   it("files a two-line dump with the AI and says where the tasks wait", async () => {
     await bed.standin.scriptOpenRouter("*", { hold: true, content: tasksReply("Call mum", "Pay rent") });
     await show();
-    type("call mum\npay rent");
-    act(() => {
-      box().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    });
-    await bed.received(1);
-    await act(async () => {});
+    await sendHeld("call mum\npay rent");
     expect(host.querySelector(".vl-chat-typing")?.getAttribute("aria-label")).toBe("Yoxel is typing");
     expect(box().placeholder).toBe("Yoxel is thinking…");
-    type("more");
-    act(() => {
-      box().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    });
+    typeAndEnter("more");
     expect(box().value).toBe("more");
     await bed.standin.release();
     await until(async () => {
@@ -154,12 +155,7 @@ describe("capture", () => {
   it("says the line was added as written when its sort takes longer than 15 s, and answers when it settles", async () => {
     await bed.standin.scriptOpenRouter("*", { hold: true, content: tasksReply("Call mum", "Buy bulbs") });
     await show();
-    type("call mum and buy bulbs please yoxel");
-    act(() => {
-      box().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    });
-    await bed.received(1);
-    await act(async () => {});
+    await sendHeld("call mum and buy bulbs please yoxel");
     expect(useStore.getState().tasks.map((t) => [t.title, t.structuring])).toEqual([["call mum and buy bulbs please yoxel", "running"]]);
     expect(host.querySelector(".vl-chat-typing")).not.toBeNull();
     await act(async () => vi.advanceTimersByTime(SORT_WAIT_MS - 1));
@@ -292,11 +288,7 @@ describe("questions", () => {
     await bed.signIn();
     await bed.standin.scriptProxy("chat", { hold: true, content: "late" });
     await show();
-    type("why?");
-    act(() => {
-      box().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-    });
-    await bed.received(1);
+    await sendHeld("why?");
     await act(async () => vi.advanceTimersByTime(45_000));
     await until(async () => {
       await act(async () => {});

@@ -2,10 +2,10 @@
 import { newId, nowIso } from "../data/outbox";
 import type { Task } from "../data/records";
 
-export function makeTask(title: string, caseId: string): Task {
-  const now = nowIso();
+/** `at` (the creation time) and `id` are for callers that make several tasks at one instant. */
+export function makeTask(title: string, caseId: string, at: string = nowIso(), id: string = newId()): Task {
   return {
-    id: newId(),
+    id,
     title,
     caseId,
     category: "other",
@@ -15,8 +15,8 @@ export function makeTask(title: string, caseId: string): Task {
     checkinCount: 0,
     calendarBound: false,
     source: "manual",
-    createdAt: now,
-    updatedAt: now,
+    createdAt: at,
+    updatedAt: at,
     flag: 0,
     structuring: "none",
     aiNew: false,
