@@ -8,7 +8,7 @@ import statistics
 import subprocess
 
 from chat_page import ANSWERS, open_chat, type_line
-from harness import App, wait_until
+from harness import App, forget_api_key, wait_until
 from standins import ServiceStandin, tasks_reply
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -41,6 +41,7 @@ def in_the_program(build, rounds=15):
     finally:
         app.close()
         standin.stop()
+        forget_api_key()
 
 
 def run(build, table):

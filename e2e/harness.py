@@ -211,6 +211,16 @@ def _gdbus(*args):
     return run(["gdbus", "call", "--session", *args])
 
 
+def forget_api_key():
+    """Deletes the AI key the program stored in the session's keyring (the desktop is shared by all
+    end-to-end tests, so a test that stores one removes it again)."""
+    import re
+    found = _gdbus("--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method",
+                   "org.freedesktop.Secret.Service.SearchItems", "{'service': 'Vorlane', 'account': 'openrouter'}").stdout
+    for item in re.findall(r"'(/org/freedesktop/secrets/[^']+)'", found):
+        _gdbus("--dest", "org.freedesktop.secrets", "--object-path", item, "--method", "org.freedesktop.Secret.Item.Delete")
+
+
 class Tray:
     """The program's tray menu, reached the way a tray host reaches it: over the session bus."""
 

@@ -3,7 +3,7 @@ desktop's keyring: the own key stored through the command, a brain-dump filed by
 added as written and then sorted, all kept across a restart; commands work with the stand-in gone,
 and a question while signed out is answered without any request."""
 from chat_page import ENTER, LAST_ANSWER, open_chat, say
-from harness import App, wait_until
+from harness import App, forget_api_key, wait_until
 from standins import ServiceStandin, tasks_reply
 
 DB = "sqlite:vorlane.db"
@@ -50,3 +50,4 @@ def test_chat_files_with_the_stored_key_and_works_without_the_ai(build):
     finally:
         app.close()
         standin.stop()
+        forget_api_key()

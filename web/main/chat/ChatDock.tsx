@@ -101,10 +101,12 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
     if (thread) thread.scrollTop = thread.scrollHeight;
   }, [messages]);
 
-  // The time from a sent line to the assistant's answer on screen, for the benchmarks.
+  // The time from a sent line to the assistant's first answer on screen, for the benchmarks.
+  const answerDue = useRef(false);
   const lastRole = messages.at(-1)?.role;
   useEffect(() => {
-    if (lastRole !== "yoxel" || performance.getEntriesByName("vl:chat-send", "mark").length === 0) return;
+    if (lastRole !== "yoxel" || !answerDue.current) return;
+    answerDue.current = false;
     requestAnimationFrame(() => performance.measure("vl:chat-answer-painted", "vl:chat-send"));
   }, [messages, lastRole]);
 
@@ -119,6 +121,7 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
     const text = input.trim();
     if (text === "" || thinking) return;
     performance.mark("vl:chat-send");
+    answerDue.current = true;
     setInput("");
     try {
       await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait });
