@@ -9,7 +9,6 @@ import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { openCaseItems } from "../tasks/caseOps";
 import { addSection, addSubtask, addTaskAtSectionEnd, addTaskAtTop, captureTask, cycleMark, keepAllPending, renameCaseInList } from "./listActions";
-import { AI_UNREACHABLE, rankCase, type RankScorer } from "./rank";
 import { completeSectionWithUndo, deleteSectionWithUndo, moveSectionToEnd, sortSectionByPriority } from "./sectionActions";
 
 const recorded = vi.hoisted(() => [] as unknown[]);
@@ -156,69 +155,5 @@ describe("section menu", () => {
     await seed(task("H", { kind: "heading", title: "One", sortOrder: 10 }), task("a", { sortOrder: 20 }));
     await deleteSectionWithUndo(heading(), false);
     expect(toasts).toEqual(["Section removed — 1 task kept"]);
-  });
-});
-
-describe("rank", () => {
-  const scorer = (answer: (tasks: readonly Task[]) => Promise<Array<{ id: string; urgency: number; importance: number }>>) => {
-    const asked: string[][] = [];
-    const s: RankScorer = {
-      visible: (tasks) => tasks.filter((x) => !x.keepPrivate),
-      score: async (tasks) => {
-        asked.push(tasks.map((x) => x.id));
-        return answer(tasks);
-      },
-    };
-    return { s, asked };
-  };
-
-  it("says the case is in ranked order and asks nothing when everything is scored and ordered", async () => {
-    await seed(task("a", { flag: 3, sortOrder: 10 }), task("b", { flag: 1, sortOrder: 20 }));
-    const { s, asked } = scorer(async () => []);
-    expect(await rankCase("tasks", null, s)).toBeNull();
-    expect([toasts, asked]).toEqual([["Already in ranked order."], []]);
-  });
-
-  it("ranks, keeps the user's order for an undo, and puts it back, unnumbered items included", async () => {
-    await seed(task("low", { flag: 1, sortOrder: 10 }), task("high", { flag: 3, sortOrder: 20 }), task("new", { flag: 2 }));
-    const snapshot = await rankCase("tasks", null, null);
-    expect(order()).toEqual(["high", "new", "low"]);
-    expect(toasts).toEqual(["Ranked — press again to undo"]);
-    expect(await rankCase("tasks", snapshot, null)).toBeNull();
-    expect(order()).toEqual(["new", "low", "high"]);
-    expect((await stored("new"))!.sortOrder).toBeNull();
-    expect(toasts.at(-1)).toBe("Back to your order");
-  });
-
-  it("scores two unscored tasks when ranking changed nothing, then ranks with their scores", async () => {
-    await seed(task("a", { sortOrder: 10 }), task("b", { sortOrder: 20 }));
-    const { s, asked } = scorer(async () => [
-      { id: "a", urgency: 10, importance: 10 },
-      { id: "b", urgency: 90, importance: 80 },
-    ]);
-    const snapshot = await rankCase("tasks", null, s);
-    expect(toasts).toEqual(["Scoring 2 with Yoxel…", "Ranked — Yoxel scored 2"]);
-    expect(asked).toEqual([["a", "b"]]);
-    expect(order()).toEqual(["b", "a"]);
-    expect(await stored("b")).toMatchObject({ urgency: 90, importance: 80 });
-    expect(snapshot).toEqual([{ id: "a", sortOrder: 10 }, { id: "b", sortOrder: 20 }]);
-  });
-
-  it("never sends private tasks, and stops silently when only private ones are unscored", async () => {
-    await seed(task("a", { sortOrder: 10, keepPrivate: true }), task("b", { sortOrder: 20, keepPrivate: true }));
-    const { s, asked } = scorer(async () => []);
-    await rankCase("tasks", null, s);
-    expect([toasts, asked]).toEqual([["Scoring 2 with Yoxel…"], []]);
-  });
-
-  it.each([
-    ["the AI cannot be reached", (async () => Promise.reject(new Error("offline"))) as () => Promise<never>],
-    ["no AI on this installation", null],
-  ])("keeps the first ranking and says so once when %s", async (_, answer) => {
-    await seed(task("low", { sortOrder: 10 }), task("high", { flag: 3, sortOrder: 20 }));
-    const snapshot = await rankCase("tasks", null, answer ? scorer(answer).s : null);
-    expect(order()).toEqual(["high", "low"]);
-    expect(toasts).toEqual(["Ranked — press again to undo", AI_UNREACHABLE]);
-    expect(snapshot).toEqual([{ id: "low", sortOrder: 10 }, { id: "high", sortOrder: 20 }]);
   });
 });

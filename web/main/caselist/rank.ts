@@ -2,24 +2,14 @@
 // then the AI scores the tasks nobody has scored yet and the case is ranked again with them.
 // Private tasks never reach the AI. Any failure of the AI leaves the first ranking and says so
 // once.
+import { scoreTasks } from "../ai/aiService";
+import { filterPrivateTasks } from "../ai/privacy";
+import { parseScores } from "../ai/replies";
 import { isUnscored } from "../brief/ranking";
-import type { Case, Task } from "../data/records";
 import { useStore } from "../data/store";
 import { applyOrder, openCaseItems } from "../tasks/caseOps";
 import { rankWithinSections, type OrderPair } from "../tasks/ordering";
 import { updateTasks } from "../tasks/taskOps";
-
-export interface TaskScore {
-  id: string;
-  urgency: number;
-  importance: number;
-}
-
-/** What Rank needs of the AI: which tasks it may see, and their scores (rejects when it cannot be reached). */
-export interface RankScorer {
-  visible(tasks: readonly Task[], cases: readonly Case[]): Task[];
-  score(tasks: readonly Task[]): Promise<TaskScore[]>;
-}
 
 export const AI_UNREACHABLE = "Ranked on flags and dates — Yoxel could not be reached.";
 
@@ -27,10 +17,9 @@ const toast = (text: string) => useStore.getState().showToast(text);
 
 /**
  * Runs Rank for a case. `ranked` is the snapshot of the user's order while the case shows ranked
- * (null otherwise); the answer is the snapshot to keep afterwards. `scorer` null means the AI is
- * not available on this installation: scoring reports it as unreachable.
+ * (null otherwise); the answer is the snapshot to keep afterwards.
  */
-export async function rankCase(caseId: string, ranked: readonly OrderPair[] | null, scorer: RankScorer | null): Promise<OrderPair[] | null> {
+export async function rankCase(caseId: string, ranked: readonly OrderPair[] | null): Promise<OrderPair[] | null> {
   if (ranked) {
     const current = new Map(useStore.getState().tasks.map((t) => [t.id, t.sortOrder ?? null]));
     const back = ranked.filter((p) => current.has(p.id) && current.get(p.id) !== p.sortOrder);
@@ -53,13 +42,15 @@ export async function rankCase(caseId: string, ranked: readonly OrderPair[] | nu
     if (changed === 0) toast("Already in ranked order.");
     return kept;
   }
+  // Only private tasks unscored: nothing leaves the machine, and nothing is announced.
+  const cases = useStore.getState().cases;
+  const visible = filterPrivateTasks(unscored, cases);
+  if (visible.length === 0) return kept;
   if (changed === 0) toast(`Scoring ${unscored.length} with Yoxel…`);
 
   try {
-    if (!scorer) throw new Error("no AI on this installation");
-    const visible = scorer.visible(unscored, useStore.getState().cases);
-    if (visible.length === 0) return kept;
-    const scores = await scorer.score(visible);
+    const sent = visible.map(({ id, title, notes, caseId: inCase, keepPrivate }) => ({ id, title, notes, caseId: inCase, keepPrivate }));
+    const scores = parseScores(await scoreTasks(sent, cases), sent.map((t) => t.id));
     if (scores.length === 0) return kept;
     await updateTasks(scores.map(({ id, urgency, importance }) => ({ id, patch: { urgency, importance } })));
     await applyOrder(rankWithinSections(openCaseItems(caseId)));

@@ -6,6 +6,7 @@
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
 // draws only that row.
 import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { activationOf, anchorFrom, type MorphAnchor } from "../morph/anchor";
@@ -54,8 +55,6 @@ export interface TaskRowProps {
   onOpenProject?: (task: Task, anchor: MorphAnchor) => void;
   onAddSubtask?: (task: Task) => void;
   onCycleMark?: (task: Task) => void;
-  /** Fills it in with the AI again after a failed sort; without it the failure shows as a badge. */
-  onRetryStructuring?: (task: Task) => void;
   drag?: RowDragHandlers;
   dropPlace?: DropPlace | null;
   /** This row is being dragged. */
@@ -147,7 +146,6 @@ function TaskLine({
   onOpenProject,
   onAddSubtask,
   onCycleMark,
-  onRetryStructuring,
   drag,
   dropPlace,
   dragging = false,
@@ -288,13 +286,9 @@ function TaskLine({
       )}
       {task.structuring === "running" ? <span className="vl-badge">structuring…</span> : null}
       {task.structuring === "failed" ? (
-        onRetryStructuring ? (
-          <button type="button" className="vl-badge vl-badge-failed" onClick={(e) => (stop(e), onRetryStructuring(task))}>
-            failed — retry
-          </button>
-        ) : (
-          <span className="vl-badge vl-badge-failed">failed</span>
-        )
+        <button type="button" className="vl-badge vl-badge-failed" onClick={(e) => (stop(e), structuringJobs.enqueue(task.id))}>
+          failed — retry
+        </button>
       ) : null}
       {task.aiNew ? (
         <span className="vl-prune" onClick={stop}>

@@ -19,7 +19,8 @@ import {
   sortSection,
   undoDeleteSection,
 } from "./caseOps";
-import { attachSubtask, makeSubtask, makeTask, restoreTasks, updateTask } from "./taskOps";
+import { makeTask } from "./makeTask";
+import { attachSubtask, makeSubtask, restoreTasks, updateTask } from "./taskOps";
 
 const events = vi.hoisted(() => [] as Array<[string, unknown]>);
 vi.mock("../telemetry/telemetry", () => ({

@@ -17,7 +17,8 @@ import {
   type OrderPair,
   type SectionRun,
 } from "./ordering";
-import { addTask, makeTask, restoreTasks, updateTasks } from "./taskOps";
+import { makeTask } from "./makeTask";
+import { addTask, restoreTasks, updateTasks } from "./taskOps";
 
 export type SectionDirection = "up" | "down" | "top" | "bottom";
 

@@ -6,38 +6,12 @@
 import type { Task } from "../data/records";
 import { saveTask, saveTasks } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
+import { makeTask } from "./makeTask";
 
 export type TaskPatch = Partial<Task> | ((task: Task) => Partial<Task>);
 
 const nowIso = () => new Date().toISOString();
 const storedTask = (id: string): Task | undefined => useStore.getState().tasks.find((t) => t.id === id);
-
-/** A new open task (not stored yet) with every default a hand-made task starts with. */
-export function makeTask(title: string, caseId: string): Task {
-  const now = nowIso();
-  return {
-    id: crypto.randomUUID(),
-    title,
-    caseId,
-    category: "other",
-    urgency: 45,
-    importance: 55,
-    status: "open",
-    checkinCount: 0,
-    calendarBound: false,
-    source: "manual",
-    createdAt: now,
-    updatedAt: now,
-    flag: 0,
-    structuring: "none",
-    aiNew: false,
-    sortOrder: null,
-    parentId: null,
-    kind: "task",
-    briefPinned: false,
-    keepPrivate: false,
-  };
-}
 
 /**
  * A new subtask of `parent` (its current record in the store when there is one): the parent's
