@@ -31,7 +31,7 @@ class BenchApp : public yx::platform::AppHandle {
   explicit BenchApp(fs::path folder) : folder_(std::move(folder)) {}
   yx::Result<fs::path> app_config_dir() const override { return folder_; }
   yx::Result<fs::path> app_data_dir() const override { return folder_; }
-  yx::platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
+  yx::os::NativeWindow* native_window(std::string_view) const override { return nullptr; }
   yx::Status hide_window(std::string_view) override { return yx::fail("window not found"); }
   void emit_all(std::string_view, std::string) override {}
   bool post_to_ui(std::function<void()>) override { return false; }

@@ -17,7 +17,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using yx::panel::PanelRect;
+using yx::PanelRect;
 
 // The host application, with a time stamp for every posted task as it runs on the UI thread: each
 // is one frame of the move.
@@ -28,7 +28,7 @@ class TimedApp final : public yx::platform::AppHandle {
 
   yx::Result<std::filesystem::path> app_config_dir() const override { return inner.app_config_dir(); }
   yx::Result<std::filesystem::path> app_data_dir() const override { return inner.app_data_dir(); }
-  yx::platform::NativeWindow* native_window(std::string_view label) const override { return inner.native_window(label); }
+  yx::os::NativeWindow* native_window(std::string_view label) const override { return inner.native_window(label); }
   yx::Status hide_window(std::string_view label) override { return inner.hide_window(label); }
   void emit_all(std::string_view e, std::string p) override { inner.emit_all(e, std::move(p)); }
   bool post_to_ui(std::function<void()> task) override {

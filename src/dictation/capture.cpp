@@ -5,7 +5,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::dictation {
 namespace {
@@ -119,7 +119,7 @@ Result<RunningCapture> start_capture_thread(os::AudioHost& host, std::shared_ptr
     thread = std::thread(run_capture_thread, std::ref(host), ReadySender(ready), stop, std::move(buffer),
                          std::move(slot));
   } catch (const std::system_error& e) {
-    return fail(os_error_text(e.code().value()));
+    return fail(os::os_error_text(e.code().value()));
   }
 
   std::unique_lock lock(ready->mutex);

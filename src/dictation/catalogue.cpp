@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "dictation/dictation.h"
 
 namespace yx::dictation {
@@ -13,7 +13,7 @@ Result<std::filesystem::path> models_dir(const platform::AppHandle& app) {
   std::filesystem::path dir = *base / "whisper-models";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(os_error_text(ec.value()));
+  if (ec) return fail(os::os_error_text(ec.value()));
   return dir;
 }
 

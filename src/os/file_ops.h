@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::os {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "platform/app_handle.h"
 
 namespace yx::panel {

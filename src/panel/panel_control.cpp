@@ -2,8 +2,8 @@
 
 namespace yx::panel {
 
-Result<platform::NativeWindow*> find_panel_window(platform::AppHandle& app) {
-  platform::NativeWindow* window = app.native_window(kPanelLabel);
+Result<os::NativeWindow*> find_panel_window(platform::AppHandle& app) {
+  os::NativeWindow* window = app.native_window(kPanelLabel);
   if (window == nullptr) return fail("no panel window");
   return window;
 }
@@ -72,7 +72,7 @@ Status PanelControl::stop_tween(platform::AppHandle& app) {
   return window_.place(*window, *target);
 }
 
-Status PanelControl::place_now(platform::NativeWindow* window, PanelRect rect) {
+Status PanelControl::place_now(os::NativeWindow* window, PanelRect rect) {
   state_.clear_target();
   return window_.place(window, rect);
 }

@@ -8,7 +8,7 @@
 #include "common/result.h"
 #include "os/panel_window.h"
 #include "panel/move_launcher.h"
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "panel/placement_state.h"
 #include "platform/app_handle.h"
 
@@ -18,7 +18,7 @@ namespace yx::panel {
 inline constexpr const char* kPanelLabel = "panel";
 
 // The native handle of the window labelled "panel". Error: "no panel window".
-Result<platform::NativeWindow*> find_panel_window(platform::AppHandle& app);
+Result<os::NativeWindow*> find_panel_window(platform::AppHandle& app);
 
 class PanelControl {
  public:
@@ -54,7 +54,7 @@ class PanelControl {
   Status stop_tween(platform::AppHandle& app);
 
  private:
-  Status place_now(platform::NativeWindow* window, PanelRect rect);
+  Status place_now(os::NativeWindow* window, PanelRect rect);
 
   PlacementState& state_;
   os::PanelWindow& window_;

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 
 namespace yx::panel {
 

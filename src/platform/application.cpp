@@ -188,9 +188,9 @@ std::string Application::window_label_of(void* web_view) const {
   return {};
 }
 
-NativeWindow* Application::native_window(std::string_view label) const {
+os::NativeWindow* Application::native_window(std::string_view label) const {
   auto* host = impl_->find(label);
-  return host ? reinterpret_cast<NativeWindow*>(host->window) : nullptr;
+  return host ? reinterpret_cast<os::NativeWindow*>(host->window) : nullptr;
 }
 
 Result<std::filesystem::path> Application::app_config_dir() const {

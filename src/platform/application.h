@@ -90,7 +90,7 @@ class Application final : public AppHandle {
   // --- AppHandle ---
   Result<std::filesystem::path> app_config_dir() const override;
   Result<std::filesystem::path> app_data_dir() const override;
-  NativeWindow* native_window(std::string_view label) const override;
+  os::NativeWindow* native_window(std::string_view label) const override;
   Status hide_window(std::string_view label) override;
   void emit_all(std::string_view event, std::string payload_json) override;
   bool post_to_ui(std::function<void()> task) override;

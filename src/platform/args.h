@@ -27,9 +27,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "common/panel_types.h"
 #include "common/result.h"
 #include "platform/command.h"
-#include "shell/command_types.h"
 
 namespace yx::platform {
 

@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/panel_types.h"
 #include "dictation/dictation_types.h"
-#include "panel/panel_types.h"
 
 namespace yx {
-
-// The panel's rectangle (physical pixels, replied as [x, y, w, h]) and spring are the panel
-// control's own.
-using PanelRect = panel::PanelRect;
-using Spring = panel::Spring;
 
 // The dictation records are the dictation service's own.
 using DictationResult = dictation::DictationResult;

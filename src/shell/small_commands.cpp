@@ -7,7 +7,7 @@ namespace yx::shell {
 
 Status set_titlebar_colors(platform::AppHandle& app, const std::string& window, std::uint32_t caption,
                            std::uint32_t text) {
-  platform::NativeWindow* native = app.native_window(window);
+  os::NativeWindow* native = app.native_window(window);
   if (!native) return fail("window not found");
   return os::apply_caption_colors(native, caption, text);
 }

@@ -52,7 +52,7 @@ class FakeApp : public platform::AppHandle {
 
   Result<fs::path> app_config_dir() const override;
   Result<fs::path> app_data_dir() const override;
-  platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
+  os::NativeWindow* native_window(std::string_view) const override { return nullptr; }
   Status hide_window(std::string_view) override { return fail("window not found"); }
   void emit_all(std::string_view, std::string) override {}
   bool post_to_ui(std::function<void()>) override { return false; }

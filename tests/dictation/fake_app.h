@@ -21,7 +21,7 @@ class FakeApp : public platform::AppHandle {
     if (data_dir_.empty()) return fail("unknown path");
     return data_dir_;
   }
-  platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
+  os::NativeWindow* native_window(std::string_view) const override { return nullptr; }
   Status hide_window(std::string_view) override { return fail("window not found"); }
   void emit_all(std::string_view event, std::string payload_json) override {
     std::lock_guard lock(mu_);

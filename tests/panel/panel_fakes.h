@@ -18,9 +18,9 @@
 
 namespace yx::panel::testing {
 
-inline platform::NativeWindow* fake_handle() {
+inline os::NativeWindow* fake_handle() {
   static int token = 0;
-  return reinterpret_cast<platform::NativeWindow*>(&token);
+  return reinterpret_cast<os::NativeWindow*>(&token);
 }
 
 class FakeApp final : public platform::AppHandle {
@@ -31,7 +31,7 @@ class FakeApp final : public platform::AppHandle {
 
   Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
   Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
+  os::NativeWindow* native_window(std::string_view label) const override {
     return has_panel && label == "panel" ? fake_handle() : nullptr;
   }
   Status hide_window(std::string_view label) override {
@@ -105,22 +105,22 @@ class FakePanelWindow final : public os::PanelWindow {
   const ManualClock* clock = nullptr;  // stamps calls when set
   std::vector<WindowCall> calls;
 
-  void claim_styles(platform::NativeWindow*, bool non_activating) override {
+  void claim_styles(os::NativeWindow*, bool non_activating) override {
     record({Op::claim_styles, {}, non_activating});
   }
-  Status place(platform::NativeWindow*, const PanelRect& r) override {
+  Status place(os::NativeWindow*, const PanelRect& r) override {
     record({Op::place, r});
     if (place_failure) return fail(*place_failure);
     rect = r;
     return {};
   }
-  void move(platform::NativeWindow*, const PanelRect& r) override {
+  void move(os::NativeWindow*, const PanelRect& r) override {
     record({Op::move, r});
     rect = r;
   }
-  void show_without_activation(platform::NativeWindow*) override { record({Op::show}); }
-  void bring_to_foreground(platform::NativeWindow*) override { record({Op::foreground}); }
-  std::optional<PanelRect> outer_rect(platform::NativeWindow*) override {
+  void show_without_activation(os::NativeWindow*) override { record({Op::show}); }
+  void bring_to_foreground(os::NativeWindow*) override { record({Op::foreground}); }
+  std::optional<PanelRect> outer_rect(os::NativeWindow*) override {
     if (!rect_readable) return std::nullopt;
     return rect;
   }

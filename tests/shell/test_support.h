@@ -17,11 +17,11 @@ namespace yx::test {
 
 class FakeApp : public platform::AppHandle {
  public:
-  std::map<std::string, platform::NativeWindow*, std::less<>> windows;
+  std::map<std::string, os::NativeWindow*, std::less<>> windows;
 
   Result<std::filesystem::path> app_config_dir() const override { return std::filesystem::path("/nonexistent"); }
   Result<std::filesystem::path> app_data_dir() const override { return std::filesystem::path("/nonexistent"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
+  os::NativeWindow* native_window(std::string_view label) const override {
     auto it = windows.find(label);
     return it == windows.end() ? nullptr : it->second;
   }

@@ -20,7 +20,7 @@ class FolderApp : public platform::AppHandle {
     if (!dir_) return fail("unknown path");
     return *dir_;
   }
-  platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
+  os::NativeWindow* native_window(std::string_view) const override { return nullptr; }
   Status hide_window(std::string_view) override { return fail("window not found"); }
   void emit_all(std::string_view, std::string) override {}
   bool post_to_ui(std::function<void()>) override { return false; }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/autostart.h"
 
 namespace yx::os {

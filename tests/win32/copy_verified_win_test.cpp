@@ -50,7 +50,7 @@ TEST_F(CopyVerifiedWin, PublishesAFlushedCopyOnceAndThenLeavesItAlone) {
 TEST_F(CopyVerifiedWin, AMissingSourceFailsWithTheSystemTextAndLeavesNothing) {
   auto copied = copy_verified(files, dir / L"absent.db", dir / L"absent.bak");
   ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.error(), os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(copied.error(), os::os_error_text(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(CopyVerifiedWin, AFileLeftUnderTheTemporaryNameFailsTheCopyAndIsRemoved) 
   write_file(leftover, "stale");
   auto copied = copy_verified(files, dir / L"src.db", dir / L"dest.bak");
   ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.error(), os_error_text(ERROR_FILE_EXISTS));
+  EXPECT_EQ(copied.error(), os::os_error_text(ERROR_FILE_EXISTS));
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_FALSE(fs::exists(dir / L"dest.bak"));
 }

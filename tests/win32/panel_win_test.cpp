@@ -67,8 +67,8 @@ class PanelApp : public platform::AppHandle {
 
   Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
   Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
-    return label == "panel" ? reinterpret_cast<platform::NativeWindow*>(panel) : nullptr;
+  os::NativeWindow* native_window(std::string_view label) const override {
+    return label == "panel" ? reinterpret_cast<os::NativeWindow*>(panel) : nullptr;
   }
   Status hide_window(std::string_view label) override {
     if (label != "panel" || !panel) return fail("window not found");

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/part_file.h"
 #include "os/sha256.h"
 #include "temp_folder.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/desktop_wallpaper.h"
 #include "os/wallpaper_files.h"
 #include "temp_folder.h"
@@ -125,7 +125,7 @@ TEST_F(WallpaperWin, FoldersAndMissingFilesAreNotWallpapers) {
 
   auto missing = validate_wallpaper_path(root / L"missing.jpg");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "wallpaper path could not be resolved: " + os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(missing.error(), "wallpaper path could not be resolved: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
@@ -136,7 +136,7 @@ TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
   fs::create_directories(app_dir);
   auto absent = resolve_overlay_file(app_dir);
   ASSERT_FALSE(absent.ok());
-  EXPECT_EQ(absent.error(), "wallpaper overlay does not exist: " + os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(absent.error(), "wallpaper overlay does not exist: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
 
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
   auto folder = resolve_overlay_file(app_dir);
@@ -168,7 +168,7 @@ TEST_F(WallpaperWin, SaveWritesThePngInPlaceAndRefusesAFolderAtItsName) {
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
   auto refused = save_overlay_png(app, png(100));
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), os_error_text(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(refused.error(), os::os_error_text(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
@@ -273,7 +273,7 @@ TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNev
   EXPECT_FALSE(facts->on_network_fs);
   EXPECT_FALSE(os::file_facts(dir.path()).value().regular);
 
-  EXPECT_EQ(os::canonical_path(dir / L"missing").error(), os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(os::canonical_path(dir / L"missing").error(), os::os_error_text(ERROR_FILE_NOT_FOUND));
   const fs::path share = L"\\\\no-such-server.invalid\\share\\pic.jpg";
   EXPECT_EQ(os::canonical_path(share).value(), share);
   auto share_facts = os::file_facts(share);

@@ -9,7 +9,7 @@
 
 namespace yx::os {
 
-Result<panel::PanelRect> pointer_monitor_work_area() {
+Result<PanelRect> pointer_monitor_work_area() {
   POINT pointer{0, 0};
   if (!GetCursorPos(&pointer)) return fail(win32::last_error_hresult_text());
   // The nearest monitor, also for a pointer in a gap between monitors or beyond the desktop.
@@ -18,7 +18,7 @@ Result<panel::PanelRect> pointer_monitor_work_area() {
   info.cbSize = sizeof info;  // the plain structure (40 bytes)
   if (!GetMonitorInfoW(monitor, &info)) return fail("GetMonitorInfoW failed");
   const RECT& work = info.rcWork;
-  return panel::PanelRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  return PanelRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
 bool primary_button_held() {

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/part_file.h"
 #include "os/win32/win_files.h"
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "os/win32/win_files.h"

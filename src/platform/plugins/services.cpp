@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::platform {
 
@@ -32,7 +32,7 @@ class Process final : public Plugin {
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, nullptr};
     ::execv(exe, argv);
-    request.responder->reject(last_os_error_text());
+    request.responder->reject(os::last_os_error_text());
     return true;
   }
 };
@@ -55,7 +55,7 @@ class Fs final : public Plugin {
     }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-      request.responder->reject(last_os_error_text());
+      request.responder->reject(os::last_os_error_text());
       return true;
     }
     const char* p = data.data();
@@ -63,7 +63,7 @@ class Fs final : public Plugin {
     while (left > 0) {
       ssize_t n = ::write(fd, p, left);
       if (n < 0) {
-        std::string error = last_os_error_text();
+        std::string error = os::last_os_error_text();
         ::close(fd);
         request.responder->reject(error);
         return true;

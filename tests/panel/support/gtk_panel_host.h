@@ -18,7 +18,7 @@
 
 #undef Status  // Xlib's macro would hide yx::Status
 
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "platform/app_handle.h"
 
 namespace yx::panel::host {
@@ -29,9 +29,9 @@ class GtkHostApp final : public platform::AppHandle {
 
   Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
   Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
+  os::NativeWindow* native_window(std::string_view label) const override {
     auto it = windows.find(label);
-    return it == windows.end() ? nullptr : reinterpret_cast<platform::NativeWindow*>(it->second);
+    return it == windows.end() ? nullptr : reinterpret_cast<os::NativeWindow*>(it->second);
   }
   Status hide_window(std::string_view label) override {
     auto it = windows.find(label);

@@ -4,13 +4,14 @@
 
 #include <string>
 
-namespace yx {
+namespace yx::os {
 
 // "{system message} (os error {code})": the text of a failed file or system call that carries an
 // error number. The message is the system's own, trailing white space removed.
 std::string os_error_text(int code);
 
-// The same for the calling thread's current errno. Read it before any other call can change it.
+// The same for the calling thread's last failure (errno on Linux, GetLastError on Windows). Read it
+// before any other call can change it.
 std::string last_os_error_text();
 
-}  // namespace yx
+}  // namespace yx::os

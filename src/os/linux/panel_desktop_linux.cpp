@@ -87,7 +87,7 @@ bool active_window_full_screen(Display* x) {
 
 }  // namespace
 
-Result<panel::PanelRect> pointer_monitor_work_area() {
+Result<PanelRect> pointer_monitor_work_area() {
   GdkDisplay* display = gdk_display_get_default();
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -100,7 +100,7 @@ Result<panel::PanelRect> pointer_monitor_work_area() {
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
   const int scale = gdk_monitor_get_scale_factor(monitor);
-  return panel::PanelRect{wrapping_mul(area.x, scale), wrapping_mul(area.y, scale), wrapping_mul(area.width, scale),
+  return PanelRect{wrapping_mul(area.x, scale), wrapping_mul(area.y, scale), wrapping_mul(area.width, scale),
                           wrapping_mul(area.height, scale)};
 }
 

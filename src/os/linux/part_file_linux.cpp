@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::os {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/autostart.h"
 #include "os/win32/wide.h"
 

@@ -14,7 +14,7 @@ constexpr DWORD kTextColorAttribute = 36;
 
 }  // namespace
 
-Status apply_caption_colors(platform::NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
+Status apply_caption_colors(os::NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
   HWND hwnd = reinterpret_cast<HWND>(window);
   // A window manager that does not know the caption attribute fails here, and the title bar stays
   // as it was: the text colour is not set on its own.
@@ -28,6 +28,6 @@ Status apply_caption_colors(platform::NativeWindow* window, std::uint32_t captio
 }
 
 // The title bar is the system's own; the window manager colours it.
-void install_caption_bar(platform::NativeWindow*) {}
+void install_caption_bar(os::NativeWindow*) {}
 
 }  // namespace yx::os

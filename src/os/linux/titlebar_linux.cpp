@@ -56,7 +56,7 @@ std::string caption_css(const std::string& id, std::uint32_t caption_bgr, std::u
 
 }  // namespace
 
-void install_caption_bar(platform::NativeWindow* native) {
+void install_caption_bar(os::NativeWindow* native) {
   GtkWindow* window = reinterpret_cast<GtkWindow*>(native);
   if (gtk_window_get_titlebar(window)) return;
   GtkWidget* bar = gtk_header_bar_new();
@@ -66,7 +66,7 @@ void install_caption_bar(platform::NativeWindow* native) {
   gtk_window_set_titlebar(window, bar);
 }
 
-Status apply_caption_colors(platform::NativeWindow* native, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
+Status apply_caption_colors(os::NativeWindow* native, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
   GtkWindow* window = reinterpret_cast<GtkWindow*>(native);
   GtkWidget* bar = gtk_window_get_titlebar(window);
   if (!bar) {

@@ -1,9 +1,10 @@
-// The two small value types of the panel commands.
+// The two small value types of the panel commands: shared by the OS seam that places the panel
+// window, the argument readers and the panel control.
 #pragma once
 
 #include <cstdint>
 
-namespace yx::panel {
+namespace yx {
 
 // A rectangle of the panel window's outer frame in physical (device) pixels: left and top edge in
 // screen coordinates, outer width and height. Never scaled, clamped or checked on its way to the
@@ -27,4 +28,4 @@ struct Spring {
   bool operator==(const Spring&) const = default;
 };
 
-}  // namespace yx::panel
+}  // namespace yx

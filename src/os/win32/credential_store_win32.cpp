@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/credential_store.h"
 #include "os/win32/wide.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <system_error>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::os {
 namespace {

@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/linux/desktop_entry.h"
 
 namespace yx::os {

@@ -1,9 +1,9 @@
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace yx {
+namespace yx::os {
 
 std::string os_error_text(int code) {
   char buf[256];
@@ -19,4 +19,4 @@ std::string os_error_text(int code) {
 
 std::string last_os_error_text() { return os_error_text(errno); }
 
-}  // namespace yx
+}  // namespace yx::os
