@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
+#include "backup/database_backup.h"
+#include "os/file_ops.h"
 #include "platform/app_handle.h"
 
 namespace {
@@ -92,7 +93,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     const std::uint32_t version = 100 + static_cast<std::uint32_t>(round);
     backup_times.push_back(seconds_of([&] {
-      auto answer = yx::backup::backup_for_version(app, version);
+      auto answer = yx::backup::backup_database(app, yx::os::system_file_ops(), version);
       if (!answer.ok() || !*answer) {
         std::fprintf(stderr, "backup failed: %s\n", answer.ok() ? "no database" : answer.error().c_str());
         std::exit(1);

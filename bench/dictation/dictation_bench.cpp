@@ -46,8 +46,9 @@ void bench_transcription() {
 
 void bench_capture_callback() {
   auto buffer = std::make_shared<SampleBuffer>();
-  ConvertingCallback<std::int16_t> i16(CaptureSink(buffer, DownmixState(48000, 2)));
-  CaptureSink f32(buffer, DownmixState(44100, 2));
+  InputLevel level;
+  ConvertingCallback<std::int16_t> i16(CaptureSink(buffer, DownmixState(48000, 2), level));
+  CaptureSink f32(buffer, DownmixState(44100, 2), level);
   std::vector<std::int16_t> block16(960);
   std::vector<float> block32(882);
   for (std::size_t i = 0; i < block16.size(); ++i) block16[i] = static_cast<std::int16_t>(1000 * std::sin(i * 0.05));
@@ -82,7 +83,8 @@ void bench_download() {
   std::array<SpeechModel, 1> catalogue{{{"tiny", "Tiny", "ggml-tiny.bin", digest, size}}};
   FakeApp app(home.path());
   const auto t0 = Clock::now();
-  auto status = install_model_from(app, "tiny", catalogue,
+  Downloads downloads;
+  auto status = install_model_from(app, downloads, "tiny", catalogue,
                                    {"https://127.0.0.1:" + port + "/ok/resolve/main", certs.path() / "ca.pem"});
   const double s = seconds_since(t0);
   if (!status) {

@@ -2,6 +2,7 @@
 // how long the first frame takes after the command. Prints figures; asserts nothing.
 //
 // Without a display it runs itself again inside tools/with-desktop.sh --wm.
+#include "os/panel_desktop.h"
 #include "panel/panel.h"
 
 #include <unistd.h>
@@ -15,6 +16,12 @@
 #include "support/gtk_panel_host.h"  // after yx::Status: it includes Xlib and undoes its Status macro
 
 namespace {
+
+// The program's panel control, kept for the whole run: a move's thread may outlive a test.
+yx::panel::PanelControl& control() {
+  static auto* panel = new yx::panel::Panel;
+  return panel->control();
+}
 
 using Clock = std::chrono::steady_clock;
 using yx::PanelRect;
@@ -89,8 +96,8 @@ int main(int argc, char** argv) {
 
   const PanelRect left{100, 200, 377, 420};
   const PanelRect right{1300, 500, 377, 420};
-  (void)yx::panel::set_panel_rect(app, left);
-  (void)yx::panel::glance_panel(app);
+  (void)control().place(app, left);
+  (void)control().glance(app);
   pump_until([&] { return server_rect(panel) == left; });
   pump_for(200);
 
@@ -101,7 +108,7 @@ int main(int argc, char** argv) {
     const PanelRect target = i % 2 == 0 ? right : left;
     app.ran.clear();
     const auto command = Clock::now();
-    (void)yx::panel::start_panel_tween(app, target, {}, {}, false);
+    (void)control().place_tween(app, target, {}, {}, false);
     run_loop_until([&] { return server_rect(panel) == target && ms_between(command, Clock::now()) > 1300; }, 3000);
     if (app.ran.empty()) continue;
     first_frame.push_back(ms_between(command, app.ran.front()));

@@ -38,7 +38,7 @@ int bench(const char* label, std::size_t size, const fs::path& dir) {
   std::vector<double> ms;
   for (int run = 0; run < kRuns; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    auto saved = yx::wallpaper::save_overlay_png(app, bytes);
+    auto saved = yx::wallpaper::save_wallpaper_png(app, bytes);
     const auto end = std::chrono::steady_clock::now();
     if (!saved.ok()) {
       std::fprintf(stderr, "save_overlay_png failed: %s\n", saved.error().c_str());

@@ -70,13 +70,13 @@ Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database
   return outcome;
 }
 
-Result<std::optional<std::string>> backup_for_version(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database(const platform::AppHandle& app,
                                                       os::FileOps& files,
                                                       std::uint32_t target_version) {
   return backup_beside_database(app, files, version_backup_name(target_version));
 }
 
-Result<std::optional<std::string>> backup_with_label(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database_labeled(const platform::AppHandle& app,
                                                      os::FileOps& files,
                                                      std::chrono::system_clock::time_point now,
                                                      std::string_view label) {

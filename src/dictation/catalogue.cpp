@@ -49,7 +49,7 @@ const SpeechModel* find_catalogue_row(std::string_view id, Catalogue catalogue) 
   return nullptr;
 }
 
-Result<std::vector<ModelEntry>> list_models(platform::AppHandle& app) {
+Result<std::vector<ModelEntry>> Dictation::models(const platform::AppHandle& app) {
   auto dir = models_dir(app);
   return list_catalogue(dir ? std::optional(*dir) : std::nullopt);
 }

@@ -47,7 +47,7 @@ Status PanelControl::claim(platform::AppHandle& app) {
   return {};
 }
 
-Status PanelControl::start_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy,
+Status PanelControl::place_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy,
                                  bool immediate) {
   auto window = find_panel_window(app);
   if (!window) return std::move(window).take_failure();
@@ -63,7 +63,7 @@ Status PanelControl::start_tween(platform::AppHandle& app, PanelRect target, Spr
   return {};
 }
 
-Status PanelControl::stop_tween(platform::AppHandle& app) {
+Status PanelControl::place_stop(platform::AppHandle& app) {
   state_.advance();
   std::optional<PanelRect> target = state_.take_target();
   if (!target) return {};

@@ -38,7 +38,4 @@ class PlacementState {
   std::optional<PanelRect> target_;
 };
 
-// The process-wide state that the command bodies and their move threads share. Lives until exit.
-PlacementState& placement_state();
-
 }  // namespace yx::panel

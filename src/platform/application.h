@@ -13,7 +13,7 @@
 
 #include "common/result.h"
 #include "platform/app_handle.h"
-#include "platform/command.h"
+#include "platform/command_registry.h"
 #include "platform/config.h"
 #include "platform/plugin.h"
 #include "platform/tray.h"
@@ -37,23 +37,29 @@ class WindowEvent {
 
 class Application;
 using SetupFn = std::function<Status(Application&)>;
-// Returns whether the command is known; an unknown one is answered "Command {} not found".
-using CommandHandler = std::function<bool(CommandRequest)>;
+// Registers the program's own commands.
+using ProgramCommands = std::function<void(CommandRegistry&)>;
 
 class Builder {
  public:
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& setup(SetupFn fn);
-  Builder& invoke_handler(CommandHandler handler);
+  Builder& commands(ProgramCommands commands);
 
-  // Builds the application: initialises the plug-in services in registration order. Fails with the
-  // plug-in's name and cause when one cannot initialise.
+  // Builds the application: initialises the plug-in services in registration order, then
+  // registers every command (the platform's, the services', the program's) and grants them
+  // (grant_commands). Fails with the plug-in's name and cause when one cannot initialise, or with
+  // the grant check's text.
   Result<std::unique_ptr<Application>> build(AppContext context) &&;
+
+  // The command table `build` would make, checked against `config` as `build` checks it; needs no
+  // display and initialises nothing.
+  Status check_commands(const AppConfig& config) const;
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupFn setup_;
-  CommandHandler handler_;
+  ProgramCommands commands_;
 };
 
 class Application final : public AppHandle {

@@ -19,7 +19,7 @@ bool starts_with_png_signature(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes) {
+Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxOverlayBytes) return fail("wallpaper PNG exceeds the 25 MB limit");
   if (!starts_with_png_signature(bytes)) return fail("wallpaper data is not a PNG");
 

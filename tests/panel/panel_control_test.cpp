@@ -90,7 +90,7 @@ TEST_F(PanelCommands, PlaceAdvancesTheGenerationEvenWithoutAWindow) {
 TEST_F(PanelCommands, TweenWithoutAWindowChangesNothing) {
   state.store_target(kAway);
   app.has_panel = false;
-  EXPECT_EQ(control.start_tween(app, kElsewhere, {}, {}, false).error(), "no panel window");
+  EXPECT_EQ(control.place_tween(app, kElsewhere, {}, {}, false).error(), "no panel window");
   EXPECT_EQ(state.generation(), 0u);
   EXPECT_EQ(state.target(), kAway);
 }
@@ -115,7 +115,7 @@ TEST_F(PanelCommands, TweenPlacesAtOnceWithoutAThread) {
     moves.refuse = c.refuse_thread;
     state.store_target(kElsewhere);  // left over from an earlier move
     const auto before = state.generation();
-    ASSERT_TRUE(control.start_tween(app, c.target, {}, {}, c.immediate));
+    ASSERT_TRUE(control.place_tween(app, c.target, {}, {}, c.immediate));
     EXPECT_TRUE(moves.moves.empty());
     EXPECT_EQ(state.generation(), before + 1);
     EXPECT_FALSE(state.target().has_value());
@@ -123,11 +123,11 @@ TEST_F(PanelCommands, TweenPlacesAtOnceWithoutAThread) {
     EXPECT_EQ(window.rect, c.target);
   }
   window.place_failure = "placement refused";
-  EXPECT_EQ(control.start_tween(app, kAway, {}, {}, true).error(), "placement refused");
+  EXPECT_EQ(control.place_tween(app, kAway, {}, {}, true).error(), "placement refused");
 }
 
 TEST_F(PanelCommands, TweenAnswersBeforeAnyFrameAndEndsAtItsTarget) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {1, 300, 30}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {1, 300, 30}, {}, false));
   ASSERT_EQ(moves.moves.size(), 1u);
   EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(state.target(), kAway);
@@ -146,14 +146,14 @@ TEST_F(PanelCommands, TweenAnswersBeforeAnyFrameAndEndsAtItsTarget) {
 }
 
 TEST_F(PanelCommands, SecondTweenEndsTheFirstAndStartsWhereItLeftTheWindow) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   PanelRect left_at{};
   clock.on_sleep = [&] {
     if (++sleeps == 4) {
       app.run_ui();
       left_at = window.rect;
-      ASSERT_TRUE(control.start_tween(app, kElsewhere, {}, {}, false));
+      ASSERT_TRUE(control.place_tween(app, kElsewhere, {}, {}, false));
     }
   };
   run_move(0, /*apply_frames=*/false);
@@ -174,7 +174,7 @@ TEST_F(PanelCommands, SecondTweenEndsTheFirstAndStartsWhereItLeftTheWindow) {
 }
 
 TEST_F(PanelCommands, PlaceDuringAMoveWinsOverQueuedAndLaterFrames) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   clock.on_sleep = [&] {
     // Frames pile up unapplied, as when the UI thread is busy; the place arrives after tick 5.
@@ -189,18 +189,18 @@ TEST_F(PanelCommands, PlaceDuringAMoveWinsOverQueuedAndLaterFrames) {
   EXPECT_EQ(window.rect, kElsewhere);
   // The forgotten target is not jumped back to.
   window.calls.clear();
-  ASSERT_TRUE(control.stop_tween(app));
+  ASSERT_TRUE(control.place_stop(app));
   EXPECT_TRUE(window.calls.empty());
 }
 
 TEST_F(PanelCommands, StopDuringAMoveJumpsToItsTarget) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   clock.on_sleep = [&] {
     app.run_ui();
     if (++sleeps == 3) {
       window.calls.clear();
-      ASSERT_TRUE(control.stop_tween(app));
+      ASSERT_TRUE(control.place_stop(app));
     }
   };
   run_move(0, /*apply_frames=*/false);
@@ -213,18 +213,18 @@ TEST_F(PanelCommands, StopDuringAMoveJumpsToItsTarget) {
 TEST_F(PanelCommands, StopWithoutAMoveTouchesNoWindowAndNeverFails) {
   app.has_panel = false;
   const auto before = state.generation();
-  ASSERT_TRUE(control.stop_tween(app));
+  ASSERT_TRUE(control.place_stop(app));
   EXPECT_EQ(state.generation(), before + 1);
   EXPECT_TRUE(window.calls.empty());
 
   // With a move's target recorded, a missing window and a refused placement are answered.
   state.store_target(kAway);
-  EXPECT_EQ(control.stop_tween(app).error(), "no panel window");
+  EXPECT_EQ(control.place_stop(app).error(), "no panel window");
   EXPECT_FALSE(state.target().has_value());
   app.has_panel = true;
   state.store_target(kAway);
   window.place_failure = "placement refused";
-  EXPECT_EQ(control.stop_tween(app).error(), "placement refused");
+  EXPECT_EQ(control.place_stop(app).error(), "placement refused");
 }
 
 TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
@@ -232,11 +232,11 @@ TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
   // tick's generation check and its clean-up (the clock reading in between).
   const auto min = std::numeric_limits<std::int32_t>::min();
   window.rect = {min, 0, min, 10};
-  ASSERT_TRUE(control.start_tween(app, {0, 0, 0, 10}, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, {0, 0, 0, 10}, {}, {}, false));
   int readings = 0;
   clock.on_now = [&] {
     if (++readings == 2) {
-      ASSERT_TRUE(control.start_tween(app, kElsewhere, {}, {}, false));
+      ASSERT_TRUE(control.place_tween(app, kElsewhere, {}, {}, false));
     }
   };
   run_move(0);
@@ -253,7 +253,7 @@ TEST(ThreadMoveLauncher, RunsAMoveOnItsOwnThread) {
   ThreadMoveLauncher launcher(state, window);
   PanelControl control(state, window, launcher);
   window.rect = kHome;
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (window.rect != kAway && std::chrono::steady_clock::now() < deadline) {
     app.run_ui();

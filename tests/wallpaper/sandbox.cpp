@@ -88,7 +88,7 @@ void Sandbox::set_desktop(const fs::path& path) {
 }
 
 std::string Sandbox::desktop() {
-  auto current = os::read_desktop_wallpaper();
+  auto current = os::current_wallpaper();
   EXPECT_TRUE(current.ok()) << current.error();
   return current.ok() ? *current : std::string("<error>");
 }

@@ -26,20 +26,20 @@ TEST_F(BackupBodiesWin, BackupBodiesCopyTheDatabaseWithItsLogIntoANonAsciiFolder
   write_file(dir / L"vorlane.db", "main");
   write_file(dir / L"vorlane.db-wal", "log");
   FolderApp app(dir.path());
-  auto made = backup_for_version(app, files, 14);
+  auto made = backup_database(app, files, 14);
   ASSERT_TRUE(made.ok()) << made.error();
   ASSERT_TRUE(made->has_value());
   EXPECT_EQ(fs::u8path(**made), dir / L"vorlane.pre-v14.bak");  // the answer is UTF-8 text
   EXPECT_EQ(read_file(dir / L"vorlane.pre-v14.bak"), "main");
   EXPECT_EQ(read_file(dir / L"vorlane.pre-v14.bak-wal"), "log");
 
-  auto labelled = backup_with_label(app, files, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+  auto labelled = backup_database_labeled(app, files, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
                                     "Pre Sync_2!");
   ASSERT_TRUE(labelled.ok()) << labelled.error();
   EXPECT_EQ(read_file(dir / L"vorlane.pre-sync-2--1700000000.bak"), "main");
 
   FolderApp empty_app(dir / L"no-such-folder");
-  auto none = backup_for_version(empty_app, files, 14);
+  auto none = backup_database(empty_app, files, 14);
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());
 }

@@ -15,10 +15,17 @@
 
 #include "os/win32/notification_state.h"
 #include "os/win32/panel_subclass.h"
+#include "os/panel_desktop.h"
 #include "panel/panel.h"
 
 namespace yx::panel {
 namespace {
+
+// The program's panel control, kept for the whole run: a move's thread may outlive a test.
+PanelControl& control() {
+  static Panel* panel = new Panel;
+  return panel->control();
+}
 
 constexpr LONG_PTR kNoActivate = WS_EX_NOACTIVATE;
 constexpr LONG_PTR kToolWindow = WS_EX_TOOLWINDOW;
@@ -126,13 +133,13 @@ class PanelWin : public ::testing::Test {
 };
 
 TEST_F(PanelWin, ReleaseMakesTheHiddenPanelNonActivatingAndStripsCaptionFrameAndClickThrough) {
-  ASSERT_TRUE(release_panel(app).ok());
+  ASSERT_TRUE(control().release(app).ok());
   EXPECT_EQ(ex_style() & (kNoActivate | kToolWindow | WS_EX_TRANSPARENT), kNoActivate | kToolWindow);
   EXPECT_TRUE(ex_style() & WS_EX_TOPMOST);
   EXPECT_EQ(style() & 0x00CF0000, 0);
   EXPECT_FALSE(IsWindowVisible(app.panel));
 
-  ASSERT_TRUE(claim_panel(app).ok());
+  ASSERT_TRUE(control().claim(app).ok());
   EXPECT_EQ(ex_style() & (kNoActivate | kToolWindow | WS_EX_TRANSPARENT), 0);
   EXPECT_TRUE(ex_style() & WS_EX_TOPMOST);
   EXPECT_FALSE(IsWindowVisible(app.panel));  // claiming does not show a hidden panel
@@ -140,19 +147,19 @@ TEST_F(PanelWin, ReleaseMakesTheHiddenPanelNonActivatingAndStripsCaptionFrameAnd
 
 TEST_F(PanelWin, GlanceShowsWithoutTakingTheForegroundAndClaimTakesIt) {
   ASSERT_EQ(GetForegroundWindow(), other);
-  ASSERT_TRUE(glance_panel(app).ok());
-  ASSERT_TRUE(glance_panel(app).ok());  // twice: the same styles, shown again
+  ASSERT_TRUE(control().glance(app).ok());
+  ASSERT_TRUE(control().glance(app).ok());  // twice: the same styles, shown again
   pump();
   EXPECT_TRUE(IsWindowVisible(app.panel));
   EXPECT_EQ(GetForegroundWindow(), other);
   EXPECT_TRUE(ex_style() & kNoActivate);
 
-  ASSERT_TRUE(claim_panel(app).ok());
+  ASSERT_TRUE(control().claim(app).ok());
   pump();
   EXPECT_FALSE(ex_style() & kNoActivate);
   EXPECT_EQ(GetForegroundWindow(), app.panel);
 
-  ASSERT_TRUE(hide_panel(app).ok());
+  ASSERT_TRUE(control().hide(app).ok());
   EXPECT_FALSE(IsWindowVisible(app.panel));
 }
 
@@ -161,7 +168,7 @@ TEST_F(PanelWin, PlacesTheOuterFrameExactlyWithoutShowingOrClamping) {
     PanelRect rect;
   } cases[] = {{{1500, 600, 377, 420}}, {{-50, -20, 300, 200}}, {{1800, 1000, 377, 420}}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(set_panel_rect(app, c.rect).ok());
+    ASSERT_TRUE(control().place(app, c.rect).ok());
     const RECT r = rect_of(app.panel);
     EXPECT_EQ((PanelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}), c.rect);
   }
@@ -172,22 +179,22 @@ TEST_F(PanelWin, PlacesTheOuterFrameExactlyWithoutShowingOrClamping) {
 }
 
 TEST_F(PanelWin, ASpringMoveReachesItsTargetThroughPostedFrames) {
-  ASSERT_TRUE(set_panel_rect(app, {100, 100, 377, 420}).ok());
+  ASSERT_TRUE(control().place(app, {100, 100, 377, 420}).ok());
   const PanelRect target{900, 500, 377, 420};
-  ASSERT_TRUE(start_panel_tween(app, target, Spring{}, Spring{}, false).ok());
+  ASSERT_TRUE(control().place_tween(app, target, Spring{}, Spring{}, false).ok());
   EXPECT_TRUE(app.run_ui_until([&] {
     const RECT r = rect_of(app.panel);
     return PanelRect{r.left, r.top, r.right - r.left, r.bottom - r.top} == target;
   }));
 
-  ASSERT_TRUE(start_panel_tween(app, {300, 300, 377, 420}, Spring{}, Spring{}, true).ok());  // at once
+  ASSERT_TRUE(control().place_tween(app, {300, 300, 377, 420}, Spring{}, Spring{}, true).ok());  // at once
   EXPECT_EQ(rect_of(app.panel).left, 300);
 }
 
 TEST_F(PanelWin, AMissingPanelIsReported) {
   PanelApp empty;
-  for (auto status : {release_panel(empty), glance_panel(empty), claim_panel(empty), hide_panel(empty),
-                      set_panel_rect(empty, {0, 0, 10, 10})})
+  for (auto status : {control().release(empty), control().glance(empty), control().claim(empty), control().hide(empty),
+                      control().place(empty, {0, 0, 10, 10})})
     EXPECT_EQ(status.error(), "no panel window");
 }
 
@@ -214,7 +221,7 @@ TEST(PanelDesktopWin, TheWorkAreaIsTheNearestMonitorsWherEverThePointerIs) {
   GetCursorPos(&before);
   for (POINT p : {POINT{10, 10}, POINT{1900, 1070}, POINT{-5000, 99999}}) {
     SetCursorPos(p.x, p.y);
-    auto area = cursor_work_area();
+    auto area = os::pointer_work_area();
     ASSERT_TRUE(area.ok()) << area.error();
     EXPECT_EQ(*area, expected);
   }
@@ -229,23 +236,23 @@ void send_button(DWORD flag) {
 }
 
 TEST(PanelDesktopWin, ThePrimaryButtonFollowsTheSwapSetting) {
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   send_button(MOUSEEVENTF_LEFTDOWN);
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   SwapMouseButton(TRUE);  // left-handed: the primary button is the physical right one
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   send_button(MOUSEEVENTF_RIGHTDOWN);
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   send_button(MOUSEEVENTF_RIGHTUP);
   SwapMouseButton(FALSE);
   send_button(MOUSEEVENTF_LEFTUP);
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
 }
 
 TEST(PanelDesktopWin, OnlyAcceptingAndAppStatesWelcomeThePanel) {
   for (int state = -1; state <= 9; ++state)
     EXPECT_EQ(win32::notification_state_accepts(state), state == 5 || state == 7) << state;
-  auto now = user_accepts_notifications();  // wine's stub reports 5
+  auto now = os::should_show_panel();  // wine's stub reports 5
   ASSERT_TRUE(now.ok()) << now.error();
   EXPECT_TRUE(*now);
 }

@@ -16,8 +16,8 @@ TEST(TitlebarWin, SetsBothCaptionColoursOnARealWindow) {
                                 GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr) << GetLastError();
   install_caption_bar(reinterpret_cast<os::NativeWindow*>(window));
-  EXPECT_TRUE(apply_caption_colors(reinterpret_cast<os::NativeWindow*>(window), 0x00202020, 0x00FFFFFF).ok());
-  EXPECT_TRUE(apply_caption_colors(reinterpret_cast<os::NativeWindow*>(window), kDefaultCaptionColor,
+  EXPECT_TRUE(set_titlebar_colors(reinterpret_cast<os::NativeWindow*>(window), 0x00202020, 0x00FFFFFF).ok());
+  EXPECT_TRUE(set_titlebar_colors(reinterpret_cast<os::NativeWindow*>(window), kDefaultCaptionColor,
                                    kDefaultCaptionColor).ok());
   DestroyWindow(window);
 }

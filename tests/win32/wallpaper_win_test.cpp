@@ -37,7 +37,7 @@ std::vector<std::uint8_t> png(std::size_t size) {
 void set_desktop(const fs::path& path) { ASSERT_TRUE(os::set_desktop_wallpaper(path).ok()); }
 
 std::string desktop() {
-  auto current = os::read_desktop_wallpaper();
+  auto current = os::current_wallpaper();
   EXPECT_TRUE(current.ok()) << current.error();
   return current.ok() ? *current : std::string();
 }
@@ -159,14 +159,14 @@ TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
 }
 
 TEST_F(WallpaperWin, SaveWritesThePngInPlaceAndRefusesAFolderAtItsName) {
-  ASSERT_TRUE(save_overlay_png(app, png(4000)).ok());
+  ASSERT_TRUE(save_wallpaper_png(app, png(4000)).ok());
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 4000u);
-  ASSERT_TRUE(save_overlay_png(app, png(100)).ok());  // truncated, not appended to
+  ASSERT_TRUE(save_wallpaper_png(app, png(100)).ok());  // truncated, not appended to
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 100u);
 
   fs::remove(app_dir / L"wallpaper-overlay.png");
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
-  auto refused = save_overlay_png(app, png(100));
+  auto refused = save_wallpaper_png(app, png(100));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), os::os_error_text(ERROR_ACCESS_DENIED));
 }
@@ -175,9 +175,9 @@ TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
   const fs::path users = picture(L"beach.jpg");
   SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
 
-  auto applied = apply_overlay(app);
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
   auto overlay = resolve_overlay_file(app_dir);
@@ -186,32 +186,32 @@ TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
 
   // A second apply keeps the record even though the desktop now shows something else.
   set_desktop(picture(L"other.jpg"));
-  ASSERT_TRUE(apply_overlay(app).ok());
+  ASSERT_TRUE(apply_wallpaper_overlay(app).ok());
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
   EXPECT_EQ(desktop(), utf8(*overlay));
 
-  auto restored = restore_wallpaper(app, "C:\\ignored\\legacy.jpg");
+  auto restored = restore_original_wallpaper(app, "C:\\ignored\\legacy.jpg");
   ASSERT_TRUE(restored.ok()) << restored.error();
   auto canonical_users = validate_wallpaper_path(users);
   ASSERT_TRUE(canonical_users.ok());
   EXPECT_EQ(desktop(), utf8(*canonical_users));
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
 
-  auto again = restore_wallpaper(app, std::nullopt);
+  auto again = restore_original_wallpaper(app, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "no original wallpaper backup was found");
 }
 
 TEST_F(WallpaperWin, ApplyRefusesAnEmptyDesktopAndAFolderAsTheRecord) {
   set_desktop(L"");
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto empty = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto empty = apply_wallpaper_overlay(app);
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), "current wallpaper path is empty; refusing to apply overlay");
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
 
   fs::create_directory(app_dir / L"wallpaper-backup.path");
-  for (auto result : {apply_overlay(app), restore_wallpaper(app, "C:\\legacy.jpg")}) {
+  for (auto result : {apply_wallpaper_overlay(app), restore_original_wallpaper(app, "C:\\legacy.jpg")}) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "wallpaper backup record is not a regular file");
   }
@@ -219,8 +219,8 @@ TEST_F(WallpaperWin, ApplyRefusesAnEmptyDesktopAndAFolderAsTheRecord) {
 
 TEST_F(WallpaperWin, ApplyWithANetworkWallpaperMakesNoRecord) {
   set_desktop(L"\\\\fileserver\\pictures\\team.jpg");
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto applied = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), kNetworkRefusal);
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
@@ -229,7 +229,7 @@ TEST_F(WallpaperWin, ApplyWithANetworkWallpaperMakesNoRecord) {
 TEST_F(WallpaperWin, RestoreFromALegacyPathKeepsNoRecordAndNeedsNoFolder) {
   const fs::path legacy = picture(L"legacy.jpg");
   SKIP_UNLESS_PATHS_ARE_ACCEPTED(legacy);
-  auto restored = restore_wallpaper(app, utf8(legacy));
+  auto restored = restore_original_wallpaper(app, utf8(legacy));
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_FALSE(fs::exists(app_dir));
   auto canonical = validate_wallpaper_path(legacy);
@@ -245,11 +245,11 @@ TEST_F(WallpaperWin, AWallpaperWithANonAsciiNameIsRecordedAndRestored) {
   const fs::path users = picture(L"Str\u00E4nde \u65E5\u672C.jpg");
   SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto applied = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
-  auto restored = restore_wallpaper(app, std::nullopt);
+  auto restored = restore_original_wallpaper(app, std::nullopt);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(fs::u8path(desktop()).filename(), users.filename());
 }

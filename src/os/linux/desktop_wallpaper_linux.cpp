@@ -41,7 +41,7 @@ SettingsPtr open_settings(GSettingsSchema* schema) {
 
 }  // namespace
 
-Result<std::string> read_desktop_wallpaper() {
+Result<std::string> current_wallpaper() {
   std::lock_guard lock(settings_mutex);
   auto schema = background_schema();
   if (!schema) return std::move(schema).take_failure();

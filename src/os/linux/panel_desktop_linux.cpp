@@ -87,7 +87,7 @@ bool active_window_full_screen(Display* x) {
 
 }  // namespace
 
-Result<PanelRect> pointer_monitor_work_area() {
+Result<PanelRect> pointer_work_area() {
   GdkDisplay* display = gdk_display_get_default();
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -104,7 +104,7 @@ Result<PanelRect> pointer_monitor_work_area() {
                           wrapping_mul(area.height, scale)};
 }
 
-bool primary_button_held() {
+bool primary_button_down() {
   Display* x = x_display();
   if (x == nullptr) return false;
   unsigned char map[256] = {};
@@ -119,7 +119,7 @@ bool primary_button_held() {
   return (mask & (Button1Mask << (logical - 1))) != 0;
 }
 
-Result<bool> desktop_accepts_notifications() {
+Result<bool> should_show_panel() {
   Display* x = x_display();
   if (x == nullptr) return fail("the desktop state cannot be read: no display");
   if (quiet_time()) return false;

@@ -66,7 +66,7 @@ void install_caption_bar(os::NativeWindow* native) {
   gtk_window_set_titlebar(window, bar);
 }
 
-Status apply_caption_colors(os::NativeWindow* native, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
+Status set_titlebar_colors(os::NativeWindow* native, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
   GtkWindow* window = reinterpret_cast<GtkWindow*>(native);
   GtkWidget* bar = gtk_window_get_titlebar(window);
   if (!bar) {

@@ -15,7 +15,7 @@ constexpr UINT kWallpaperBufferUnits = 32'768;
 
 }  // namespace
 
-Result<std::string> read_desktop_wallpaper() {
+Result<std::string> current_wallpaper() {
   std::vector<wchar_t> buffer(kWallpaperBufferUnits, L'\0');
   if (!SystemParametersInfoW(SPI_GETDESKWALLPAPER, kWallpaperBufferUnits, buffer.data(), 0))
     return fail(win32::last_error_hresult_text());

@@ -14,7 +14,7 @@ constexpr DWORD kTextColorAttribute = 36;
 
 }  // namespace
 
-Status apply_caption_colors(os::NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
+Status set_titlebar_colors(os::NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr) {
   HWND hwnd = reinterpret_cast<HWND>(window);
   // A window manager that does not know the caption attribute fails here, and the title bar stays
   // as it was: the text colour is not set on its own.
