@@ -43,7 +43,7 @@ Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database
 
   std::optional<StagedCopy> log_copy;
   const fs::path database_log = wal_path(database);
-  if (os::IoResult<os::Metadata> log = files.metadata(database_log); log.ok() && log.value.size > 0) {
+  if (Result<os::Metadata> log = files.metadata(database_log); log.ok() && log->size > 0) {
     Result<StagedCopy> staged = stage_copy(files, database_log, wal_path(backup));
     if (!staged.ok()) {
       discard_copy(files, *main_copy);

@@ -13,7 +13,7 @@ Result<std::filesystem::path> models_dir(const platform::AppHandle& app) {
   std::filesystem::path dir = *base / "whisper-models";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(os::os_error_text(ec.value()));
+  if (ec) return os::os_failure(ec.value());
   return dir;
 }
 

@@ -75,13 +75,13 @@ Status download_into_place(platform::AppHandle& app, const SpeechModel& row, con
   os::HttpGetOptions options;
   options.ca_file = source.ca_file;
   const std::string url = source.base_url + "/" + std::string(row.file);
-  if (auto failure = os::http_get(url, options, receiver)) {
+  if (Status got = os::http_get(url, options, receiver); !got) {
     receiver.close_file();
-    switch (failure->stage) {
-      case os::HttpFailureStage::setup: return fail("could not start the download: " + failure->text);
-      case os::HttpFailureStage::connect: return fail("could not reach the model host: " + failure->text);
-      case os::HttpFailureStage::body: return fail("the download was interrupted: " + failure->text);
-      case os::HttpFailureStage::receiver: return fail(failure->text);
+    switch (os::http_failure_stage(got)) {
+      case os::HttpFailureStage::setup: return fail("could not start the download: " + got.error());
+      case os::HttpFailureStage::connect: return fail("could not reach the model host: " + got.error());
+      case os::HttpFailureStage::body: return fail("the download was interrupted: " + got.error());
+      case os::HttpFailureStage::receiver: return got;
     }
   }
   if (auto s = receiver.finish(); !s) return s;

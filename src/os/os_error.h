@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/result.h"
+
 namespace yx::os {
 
 // "{system message} (os error {code})": the text of a failed file or system call that carries an
@@ -13,5 +15,11 @@ std::string os_error_text(int code);
 // The same for the calling thread's last failure (errno on Linux, GetLastError on Windows). Read it
 // before any other call can change it.
 std::string last_os_error_text();
+
+// A failure with os_error_text(code) as its text and the error number as its code.
+Failure os_failure(int code);
+
+// The same for the calling thread's last failure. Read it before any other call can change it.
+Failure last_os_failure();
 
 }  // namespace yx::os

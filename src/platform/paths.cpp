@@ -25,7 +25,7 @@ Result<std::filesystem::path> user_runtime_dir(std::string_view identifier) {
     if (!app) return app;
     dir = *app / "run";
   }
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return fail(os::last_os_error_text());
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return os::last_os_failure();
   ::chmod(dir.c_str(), 0700);
   return dir;
 }

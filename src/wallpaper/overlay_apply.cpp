@@ -1,9 +1,10 @@
 // Applying the overlay as the desktop wallpaper and bringing the user's own wallpaper back.
+#include "common/utf8.h"
 #include "os/desktop_wallpaper.h"
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "wallpaper/file_names.h"
 #include "wallpaper/path_checks.h"
-#include "common/utf8.h"
 #include "wallpaper/wallpaper.h"
 
 namespace yx::wallpaper {
@@ -40,9 +41,9 @@ Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record)
   if (auto checked = validate_wallpaper_path(path_from_utf8(*current)); !checked) return std::move(checked).take_failure();
 
   const auto* data = reinterpret_cast<const std::uint8_t*>(current->data());
-  auto created = os::create_file_exclusive(record, {data, current->size()});
-  if (created.ok() || created.refusal == os::WriteRefusal::already_exists) return {};
-  return fail(std::move(created.text));
+  Status created = os::create_file_exclusive(record, {data, current->size()});
+  if (created.ok() || os::is_already_exists(created.code())) return {};
+  return created;
 }
 
 // The path to restore: the record's text when there is a record, else the legacy path.

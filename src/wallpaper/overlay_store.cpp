@@ -32,17 +32,11 @@ Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::u
   if (auto kind = os::name_kind(overlay); kind && *kind == os::NameKind::symlink)
     return fail("wallpaper overlay path must not be a symbolic link");
 
-  auto written = os::overwrite_regular_file(overlay, bytes);
-  switch (written.refusal) {
-    case os::WriteRefusal::none:
-      break;
-    case os::WriteRefusal::symlink:
-      return fail("wallpaper overlay path must not be a symbolic link");
-    case os::WriteRefusal::not_regular:
-      return fail("wallpaper overlay must be an existing file");
-    case os::WriteRefusal::already_exists:
-    case os::WriteRefusal::io_error:
-      return fail(std::move(written.text));
+  Status written = os::overwrite_regular_file(overlay, bytes);
+  if (!written) {
+    if (written.code() == os::kLinkAtName) return fail("wallpaper overlay path must not be a symbolic link");
+    if (written.code() == os::kNotRegularFile) return fail("wallpaper overlay must be an existing file");
+    return written;
   }
 
   auto checked = resolve_overlay_file(*dir);

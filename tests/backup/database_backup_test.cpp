@@ -14,7 +14,6 @@ namespace {
 
 using namespace testing;
 using namespace std::chrono_literals;
-using os::IoStatus;
 using Clock = std::chrono::system_clock;
 
 const Clock::time_point kNow = Clock::time_point{} + 1700000000s + 900ms;
@@ -207,27 +206,27 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNeitherBackupNorLogCopy) {
   };
   const std::vector<Case> cases = {
       {"main copy cannot be flushed",
-       [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, IoStatus::from_code(EIO)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, os::os_failure(EIO)); },
        "Input/output error (os error 5)"},
       {"log cannot be opened",
-       [](FaultyFileOps& f) { f.fail_at(Step::open_read, 2, IoStatus::from_code(EACCES)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::open_read, 2, os::os_failure(EACCES)); },
        "could not back up the write-ahead log: Permission denied (os error 13)"},
       {"log copy's size cannot be read",
-       [](FaultyFileOps& f) { f.fail_at(Step::size, 2, IoStatus::from_code(EIO)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::size, 2, os::os_failure(EIO)); },
        "could not back up the write-ahead log: Input/output error (os error 5)"},
       {"log copy runs out of space",
-       [](FaultyFileOps& f) { f.fail_where(Step::write, ".bak-wal.", IoStatus::from_code(ENOSPC)); },
+       [](FaultyFileOps& f) { f.fail_where(Step::write, ".bak-wal.", os::os_failure(ENOSPC)); },
        "could not back up the write-ahead log: No space left on device (os error 28)"},
       {"log copy cannot be published",
        [](FaultyFileOps& f) {
-         f.fail_at(Step::link, 1, IoStatus::from_code(EPERM));
-         f.fail_at(Step::rename, 1, IoStatus::from_code(EINVAL));
+         f.fail_at(Step::link, 1, os::os_failure(EPERM));
+         f.fail_at(Step::rename, 1, os::os_failure(EINVAL));
        },
        "could not back up the write-ahead log: Invalid argument (os error 22)"},
       {"main copy cannot be published after the log copy was",
        [](FaultyFileOps& f) {
-         f.fail_at(Step::link, 2, IoStatus::from_code(EPERM));
-         f.fail_at(Step::rename, 1, IoStatus::from_code(EIO));
+         f.fail_at(Step::link, 2, os::os_failure(EPERM));
+         f.fail_at(Step::rename, 1, os::os_failure(EIO));
        },
        "Input/output error (os error 5)"},
   };

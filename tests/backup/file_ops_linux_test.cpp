@@ -26,10 +26,10 @@ TEST(PosixFileOps, CreateNewRefusesEveryExistingNameWithoutFollowingLinks) {
   fs::create_directory(dir / "folder");
   for (const char* name : {"file", "link", "dangling", "folder"}) {
     SCOPED_TRACE(name);
-    IoResult<FileHandle> created = files.create_new(dir / name);
+    Result<FileHandle> created = files.create_new(dir / name);
     ASSERT_FALSE(created.ok());
-    EXPECT_TRUE(is_already_exists(created.status));
-    EXPECT_EQ(created.status.text(), "File exists (os error 17)");
+    EXPECT_TRUE(is_already_exists(created.code()));
+    EXPECT_EQ(created.error(), "File exists (os error 17)");
   }
   EXPECT_EQ(read_file(dir / "file"), "kept");
   EXPECT_FALSE(fs::exists(dir / "absent"));
@@ -37,24 +37,24 @@ TEST(PosixFileOps, CreateNewRefusesEveryExistingNameWithoutFollowingLinks) {
 
 TEST(PosixFileOps, WrittenBytesAreReadBackWithTheirSize) {
   TempDir dir;
-  IoResult<FileHandle> out = files.create_new(dir / "new");
-  ASSERT_TRUE(out.ok()) << out.status.text();
+  Result<FileHandle> out = files.create_new(dir / "new");
+  ASSERT_TRUE(out.ok()) << out.error();
   const std::string text = "some bytes";
-  ASSERT_TRUE(files.write_all(out.value, std::as_bytes(std::span(text))).ok());
-  ASSERT_TRUE(files.flush(out.value).ok());
-  IoResult<std::uint64_t> size = files.size(out.value);
+  ASSERT_TRUE(files.write_all(out.value(), std::as_bytes(std::span(text))).ok());
+  ASSERT_TRUE(files.flush(out.value()).ok());
+  Result<std::uint64_t> size = files.size(out.value());
   ASSERT_TRUE(size.ok());
-  EXPECT_EQ(size.value, text.size());
-  EXPECT_TRUE(files.close(out.value).ok());
+  EXPECT_EQ(size.value(), text.size());
+  EXPECT_TRUE(files.close(out.value()).ok());
 
-  IoResult<FileHandle> in = files.open_read(dir / "new");
+  Result<FileHandle> in = files.open_read(dir / "new");
   ASSERT_TRUE(in.ok());
   std::byte buffer[64];
-  IoResult<std::size_t> got = files.read(in.value, buffer);
+  Result<std::size_t> got = files.read(in.value(), buffer);
   ASSERT_TRUE(got.ok());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), got.value), text);
-  EXPECT_EQ(files.read(in.value, buffer).value, 0u);
-  EXPECT_TRUE(files.close(in.value).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), got.value()), text);
+  EXPECT_EQ(files.read(in.value(), buffer).value(), 0u);
+  EXPECT_TRUE(files.close(in.value()).ok());
 }
 
 TEST(PosixFileOps, PublicationNeverReplacesAnExistingName) {
@@ -62,10 +62,10 @@ TEST(PosixFileOps, PublicationNeverReplacesAnExistingName) {
   write_file(dir / "staged", "new");
   write_file(dir / "taken", "old");
 
-  IoStatus linked = files.link_no_replace(dir / "staged", dir / "taken");
-  EXPECT_TRUE(is_already_exists(linked));
-  IoStatus moved = files.rename_no_replace(dir / "staged", dir / "taken");
-  EXPECT_TRUE(is_already_exists(moved));
+  Status linked = files.link_no_replace(dir / "staged", dir / "taken");
+  EXPECT_TRUE(is_already_exists(linked.code()));
+  Status moved = files.rename_no_replace(dir / "staged", dir / "taken");
+  EXPECT_TRUE(is_already_exists(moved.code()));
   EXPECT_EQ(read_file(dir / "taken"), "old");
 
   ASSERT_TRUE(files.link_no_replace(dir / "staged", dir / "linked").ok());
@@ -81,14 +81,14 @@ TEST(PosixFileOps, MetadataFollowsLinksAndLinkMetadataDoesNot) {
   fs::create_symlink(dir / "file", dir / "link");
   fs::create_symlink(dir / "absent", dir / "dangling");
 
-  IoResult<Metadata> followed = files.metadata(dir / "link");
+  Result<Metadata> followed = files.metadata(dir / "link");
   ASSERT_TRUE(followed.ok());
-  EXPECT_EQ(followed.value.kind, ObjectKind::regular_file);
-  EXPECT_EQ(followed.value.size, 5u);
-  EXPECT_EQ(files.link_metadata(dir / "link").value.kind, ObjectKind::symbolic_link);
-  EXPECT_TRUE(is_not_found(files.metadata(dir / "dangling").status));
-  EXPECT_EQ(files.link_metadata(dir / "dangling").value.kind, ObjectKind::symbolic_link);
-  EXPECT_EQ(files.metadata(dir.path()).value.kind, ObjectKind::directory);
+  EXPECT_EQ(followed.value().kind, ObjectKind::regular_file);
+  EXPECT_EQ(followed.value().size, 5u);
+  EXPECT_EQ(files.link_metadata(dir / "link").value().kind, ObjectKind::symbolic_link);
+  EXPECT_TRUE(is_not_found(files.metadata(dir / "dangling").code()));
+  EXPECT_EQ(files.link_metadata(dir / "dangling").value().kind, ObjectKind::symbolic_link);
+  EXPECT_EQ(files.metadata(dir.path()).value().kind, ObjectKind::directory);
 }
 
 TEST(PosixFileOps, FoldersAreCreatedWithParentsAndSynced) {
@@ -97,10 +97,10 @@ TEST(PosixFileOps, FoldersAreCreatedWithParentsAndSynced) {
   EXPECT_TRUE(files.create_directories(dir / "a" / "b").ok());
   EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
   EXPECT_TRUE(files.sync_directory(dir / "a").ok());
-  EXPECT_EQ(files.sync_directory(dir / "missing").text(), "No such file or directory (os error 2)");
+  EXPECT_EQ(files.sync_directory(dir / "missing").error(), "No such file or directory (os error 2)");
 
   write_file(dir / "a" / "file", "x");
-  EXPECT_EQ(files.create_directories(dir / "a" / "file" / "d").text(), "Not a directory (os error 20)");
+  EXPECT_EQ(files.create_directories(dir / "a" / "file" / "d").error(), "Not a directory (os error 20)");
 }
 
 TEST(PosixFileOps, RemoveTakesFilesAndLinksButNeverFolders) {

@@ -69,10 +69,10 @@ const char* step_name(Step step);
 // writes or a misreported size when asked).
 class FaultyFileOps : public os::FileOps {
  public:
-  // The `occurrence`-th call (counted from 1) of `step` fails with `status` without running.
-  FaultyFileOps& fail_at(Step step, int occurrence, os::IoStatus status);
-  // Every call of `step` whose path's file name contains `name_part` fails with `status`.
-  FaultyFileOps& fail_where(Step step, std::string name_part, os::IoStatus status);
+  // The `occurrence`-th call (counted from 1) of `step` fails with `failure` without running.
+  FaultyFileOps& fail_at(Step step, int occurrence, Failure failure);
+  // Every call of `step` whose path's file name contains `name_part` fails with `failure`.
+  FaultyFileOps& fail_where(Step step, std::string name_part, Failure failure);
   // Every write accepts at most `max_bytes` (0: accepts nothing).
   FaultyFileOps& short_writes(std::size_t max_bytes);
   // size() answers the real size plus `delta`.
@@ -85,30 +85,30 @@ class FaultyFileOps : public os::FileOps {
   std::vector<fs::path> created_paths() const;
   int calls(Step step) const;
 
-  os::IoResult<os::Metadata> metadata(const fs::path& path) override;
-  os::IoResult<os::Metadata> link_metadata(const fs::path& path) override;
-  os::IoResult<os::FileHandle> open_read(const fs::path& path) override;
-  os::IoResult<os::FileHandle> create_new(const fs::path& path) override;
-  os::IoResult<std::size_t> read(os::FileHandle file, std::span<std::byte> buffer) override;
-  os::IoResult<std::size_t> write(os::FileHandle file, std::span<const std::byte> bytes) override;
-  os::IoStatus flush(os::FileHandle file) override;
-  os::IoResult<std::uint64_t> size(os::FileHandle file) override;
-  os::IoStatus close(os::FileHandle file) override;
-  os::IoStatus link_no_replace(const fs::path& existing, const fs::path& new_name) override;
-  os::IoStatus rename_no_replace(const fs::path& from, const fs::path& to) override;
-  os::IoStatus remove(const fs::path& path) override;
-  os::IoStatus create_directories(const fs::path& path) override;
-  os::IoStatus sync_directory(const fs::path& path) override;
+  Result<os::Metadata> metadata(const fs::path& path) override;
+  Result<os::Metadata> link_metadata(const fs::path& path) override;
+  Result<os::FileHandle> open_read(const fs::path& path) override;
+  Result<os::FileHandle> create_new(const fs::path& path) override;
+  Result<std::size_t> read(os::FileHandle file, std::span<std::byte> buffer) override;
+  Result<std::size_t> write(os::FileHandle file, std::span<const std::byte> bytes) override;
+  Status flush(os::FileHandle file) override;
+  Result<std::uint64_t> size(os::FileHandle file) override;
+  Status close(os::FileHandle file) override;
+  Status link_no_replace(const fs::path& existing, const fs::path& new_name) override;
+  Status rename_no_replace(const fs::path& from, const fs::path& to) override;
+  Status remove(const fs::path& path) override;
+  Status create_directories(const fs::path& path) override;
+  Status sync_directory(const fs::path& path) override;
   std::uint32_t process_id() override { return real_.process_id(); }
 
  private:
-  std::optional<os::IoStatus> enter(Step step, const fs::path& path);
+  std::optional<Failure> enter(Step step, const fs::path& path);
   fs::path path_of(os::FileHandle file) const;
 
   os::FileOps& real_ = os::system_file_ops();
   mutable std::mutex mutex_;
-  std::map<std::pair<Step, int>, os::IoStatus> faults_;
-  std::vector<std::tuple<Step, std::string, os::IoStatus>> name_faults_;
+  std::map<std::pair<Step, int>, Failure> faults_;
+  std::vector<std::tuple<Step, std::string, Failure>> name_faults_;
   std::map<Step, int> counts_;
   std::map<os::FileHandle, fs::path> open_paths_;
   std::vector<fs::path> created_;

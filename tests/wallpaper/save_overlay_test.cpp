@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "sandbox.h"
 #include "wallpaper/file_names.h"
@@ -117,7 +118,8 @@ TEST(OverwriteRegularFile, RefusesALinkAtTheNameWithoutTheEarlyLook) {
 
   const auto bytes = png_bytes(16);
   auto written = os::overwrite_regular_file(name, bytes);
-  EXPECT_EQ(written.refusal, os::WriteRefusal::symlink);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.code(), os::kLinkAtName);
   EXPECT_EQ(read_file(target), "precious");
 }
 
@@ -130,9 +132,9 @@ TEST(CreateFileExclusive, NeverWritesThroughOrOverAnExistingName) {
   fs::create_symlink(box.root() / "would-be-created", dangling);
 
   const auto bytes = png_bytes(16);
-  EXPECT_EQ(os::create_file_exclusive(existing, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(existing, bytes).code()));
   EXPECT_EQ(read_file(existing), "first");
-  EXPECT_EQ(os::create_file_exclusive(dangling, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(dangling, bytes).code()));
   EXPECT_FALSE(fs::exists(box.root() / "would-be-created"));
 
   const fs::path fresh = box.root() / "fresh-record";

@@ -10,6 +10,7 @@
 
 #include "os/os_error.h"
 #include "os/desktop_wallpaper.h"
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "temp_folder.h"
 #include "wallpaper/folder_app.h"
@@ -287,7 +288,7 @@ TEST(WallpaperFilesWin, RecordWritesAreExclusiveAndReadsDoNotFollowTheName) {
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   EXPECT_TRUE(os::create_file_exclusive(dir / L"record", bytes).ok());
   auto again = os::create_file_exclusive(dir / L"record", bytes);
-  EXPECT_EQ(again.refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(again.code()));
   auto read = os::read_file_no_follow(dir / L"record");
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, text);

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "os/file_ops.h"
 #include "os/os_error.h"
 #include "os/linux/desktop_entry.h"
 
@@ -32,7 +33,7 @@ Result<std::string> config_home() {
   if (home && home[0] == '/') return std::string(home) + "/.config";
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
     return std::string(pw->pw_dir) + "/.config";
-  return fail(os_error_text(ENOENT));
+  return os_failure(ENOENT);
 }
 
 Result<std::string> autostart_dir() {
@@ -50,8 +51,8 @@ Result<std::string> entry_path(const AutostartEntry& entry) {
 Result<std::string> own_executable() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  if (n < 0) return fail(last_os_error_text());
-  if (static_cast<std::size_t>(n) == sizeof buf) return fail(os_error_text(ENAMETOOLONG));
+  if (n < 0) return last_os_failure();
+  if (static_cast<std::size_t>(n) == sizeof buf) return os_failure(ENAMETOOLONG);
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
@@ -60,20 +61,7 @@ Status make_dirs(const std::string& path) {
   for (std::size_t i = 1; i <= path.size(); ++i) {
     if (i != path.size() && path[i] != '/') continue;
     std::string prefix = path.substr(0, i);
-    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return fail(last_os_error_text());
-  }
-  return {};
-}
-
-Status write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    done += static_cast<std::size_t>(n);
+    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return last_os_failure();
   }
   return {};
 }
@@ -82,18 +70,19 @@ Status write_all(int fd, const std::string& text) {
 // crash leaves either the old entry or the new one, never half of one.
 Status write_file_atomically(const std::string& dir, const std::string& path, const std::string& text) {
   std::string temp;
-  int fd = -1;
+  Result<FileHandle> file = os_failure(EEXIST);
   std::random_device random;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
     temp = dir + "/.autostart-" + std::to_string(random()) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return fail(last_os_error_text());
+    file = create_new_file(temp);
+    if (file || !is_already_exists(file.code())) break;  // a name taken by someone else: try another
   }
-  if (fd < 0) return fail(os_error_text(EEXIST));
-  Status written = write_all(fd, text);
-  if (written && fsync(fd) != 0) written = fail(last_os_error_text());
-  if (close(fd) != 0 && written) written = fail(last_os_error_text());
-  if (written && rename(temp.c_str(), path.c_str()) != 0) written = fail(last_os_error_text());
+  if (!file) return std::move(file).take_failure();
+  Status written = write_all(*file, std::as_bytes(std::span(text)));
+  if (written) written = flush_file(*file);
+  Status closed = close_file(*file);
+  if (written && !closed) written = std::move(closed);
+  if (written && rename(temp.c_str(), path.c_str()) != 0) written = last_os_failure();
   if (!written) unlink(temp.c_str());
   return written;
 }
@@ -114,7 +103,7 @@ Status enable_autostart(const AutostartEntry& entry) {
 Status disable_autostart(const AutostartEntry& entry) {
   auto path = entry_path(entry);
   if (!path) return std::move(path).take_failure();
-  if (unlink(path->c_str()) != 0) return fail(last_os_error_text());
+  if (unlink(path->c_str()) != 0) return last_os_failure();
   return {};
 }
 

@@ -20,10 +20,6 @@ namespace yx::os {
 
 namespace {
 
-constexpr const char* kNoEntry = "No matching entry found in secure storage";
-constexpr const char* kNotText = "Password cannot be UTF-8 encoded";
-constexpr const char* kNoAccess = "Couldn't access platform secure storage: ";
-constexpr const char* kStoreFailure = "Platform secure storage failure: ";
 constexpr const char* kTimedOut = "the Secret Service did not answer in time";
 constexpr const char* kLocked = "the keyring is locked";
 constexpr const char* kNoDefaultKeyring = "there is no default keyring";
@@ -141,13 +137,13 @@ class Conversation {
     return ObjectPtr<SecretService>(service);
   }
 
-  Failure no_access(std::string_view reason) const { return fail(std::string(kNoAccess).append(reason)); }
+  Failure no_access(std::string_view reason) const { return fail(std::string(kCredentialNoAccess).append(reason)); }
 
   // A failure reported by the service for an operation on items.
   Failure failure(const GError* error) const {
-    if (!error) return fail(std::string(kStoreFailure).append("unknown error"));
+    if (!error) return fail(std::string(kCredentialStoreFailure).append("unknown error"));
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) return no_access(kLocked);
-    return fail(std::string(kStoreFailure).append(error->message));
+    return fail(std::string(kCredentialStoreFailure).append(error->message));
   }
 
  private:
@@ -203,7 +199,7 @@ Result<std::string> read_credential(std::string_view service_name, std::string_v
   bool any_locked = locked && locked.get()[0];
   if (!any_unlocked) {
     if (any_locked) return talk.no_access(kLocked);
-    return fail(kNoEntry);
+    return fail(std::string(kNoCredential));
   }
 
   const std::string path = unlocked.get()[0];
@@ -222,7 +218,7 @@ Result<std::string> read_credential(std::string_view service_name, std::string_v
   const gchar* data = secret_value_get(value, &size);
   std::string secret(data, size);
   secret_value_unref(value);
-  if (!is_utf8(secret.data(), secret.size())) return fail(kNotText);
+  if (!is_utf8(secret.data(), secret.size())) return fail(std::string(kCredentialNotText));
   return secret;
 }
 

@@ -1,4 +1,4 @@
-// FileOps on POSIX file calls (Linux).
+// FileOps and the file calls on POSIX (Linux).
 //
 // Exclusive creation is open(O_CREAT | O_EXCL | O_NOFOLLOW): it fails with EEXIST for any existing
 // name, a dangling symbolic link included, so a planted link is never written through. Publication
@@ -18,7 +18,7 @@
 namespace yx::os {
 namespace {
 
-IoStatus last_error() { return IoStatus::from_code(errno); }
+Failure last_error() { return os_failure(errno); }
 
 Metadata metadata_of(const struct stat& st) {
   Metadata m;
@@ -39,98 +39,80 @@ int fd_of(FileHandle file) { return static_cast<int>(file); }
 
 class PosixFileOps final : public FileOps {
  public:
-  IoResult<Metadata> metadata(const std::filesystem::path& path) override {
+  Result<Metadata> metadata(const std::filesystem::path& path) override {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return {{}, last_error()};
-    return {metadata_of(st), {}};
+    if (::stat(path.c_str(), &st) != 0) return last_error();
+    return metadata_of(st);
   }
 
-  IoResult<Metadata> link_metadata(const std::filesystem::path& path) override {
+  Result<Metadata> link_metadata(const std::filesystem::path& path) override {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return {{}, last_error()};
-    return {metadata_of(st), {}};
+    if (::lstat(path.c_str(), &st) != 0) return last_error();
+    return metadata_of(st);
   }
 
-  IoResult<FileHandle> open_read(const std::filesystem::path& path) override {
+  Result<FileHandle> open_read(const std::filesystem::path& path) override {
     int fd;
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {kNoFile, last_error()};
-    return {fd, {}};
+    if (fd < 0) return last_error();
+    return FileHandle{fd};
   }
 
-  IoResult<FileHandle> create_new(const std::filesystem::path& path) override {
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {kNoFile, last_error()};
-    return {fd, {}};
-  }
+  Result<FileHandle> create_new(const std::filesystem::path& path) override { return create_new_file(path); }
 
-  IoResult<std::size_t> read(FileHandle file, std::span<std::byte> buffer) override {
+  Result<std::size_t> read(FileHandle file, std::span<std::byte> buffer) override {
     for (;;) {
       ssize_t n = ::read(fd_of(file), buffer.data(), buffer.size());
-      if (n >= 0) return {static_cast<std::size_t>(n), {}};
-      if (errno != EINTR) return {0, last_error()};
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return last_error();
     }
   }
 
-  IoResult<std::size_t> write(FileHandle file, std::span<const std::byte> bytes) override {
-    for (;;) {
-      ssize_t n = ::write(fd_of(file), bytes.data(), bytes.size());
-      if (n >= 0) return {static_cast<std::size_t>(n), {}};
-      if (errno != EINTR) return {0, last_error()};
-    }
+  Result<std::size_t> write(FileHandle file, std::span<const std::byte> bytes) override {
+    return write_some(file, bytes);
   }
 
-  IoStatus flush(FileHandle file) override {
-    if (::fsync(fd_of(file)) != 0) return last_error();
-    return {};
-  }
+  Status flush(FileHandle file) override { return flush_file(file); }
 
-  IoResult<std::uint64_t> size(FileHandle file) override {
+  Result<std::uint64_t> size(FileHandle file) override {
     struct stat st;
-    if (::fstat(fd_of(file), &st) != 0) return {0, last_error()};
-    return {static_cast<std::uint64_t>(st.st_size), {}};
+    if (::fstat(fd_of(file), &st) != 0) return last_error();
+    return static_cast<std::uint64_t>(st.st_size);
   }
 
-  IoStatus close(FileHandle file) override {
-    // Linux releases the descriptor even when close reports an error, so it is never retried.
-    if (::close(fd_of(file)) != 0 && errno != EINTR) return last_error();
-    return {};
-  }
+  Status close(FileHandle file) override { return close_file(file); }
 
-  IoStatus link_no_replace(const std::filesystem::path& existing,
+  Status link_no_replace(const std::filesystem::path& existing,
                            const std::filesystem::path& new_name) override {
     if (::link(existing.c_str(), new_name.c_str()) != 0) return last_error();
     return {};
   }
 
-  IoStatus rename_no_replace(const std::filesystem::path& from,
+  Status rename_no_replace(const std::filesystem::path& from,
                              const std::filesystem::path& to) override {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
       return last_error();
     return {};
   }
 
-  IoStatus remove(const std::filesystem::path& path) override {
+  Status remove(const std::filesystem::path& path) override {
     if (::unlink(path.c_str()) != 0) return last_error();
     return {};
   }
 
-  IoStatus create_directories(const std::filesystem::path& path) override {
+  Status create_directories(const std::filesystem::path& path) override {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) return IoStatus::from_code(ec.value());
+    if (ec) return os_failure(ec.value());
     return {};
   }
 
-  IoStatus sync_directory(const std::filesystem::path& path) override {
+  Status sync_directory(const std::filesystem::path& path) override {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return last_error();
-    IoStatus status;
+    Status status;
     if (::fsync(fd) != 0) status = last_error();
     ::close(fd);
     return status;
@@ -141,11 +123,43 @@ class PosixFileOps final : public FileOps {
 
 }  // namespace
 
-bool is_already_exists(const IoStatus& status) { return status.code == EEXIST; }
+bool is_already_exists(int code) { return code == EEXIST; }
 
-IoStatus already_exists_error() { return IoStatus::from_code(EEXIST); }
+Failure already_exists_error() { return os_failure(EEXIST); }
 
-bool is_not_found(const IoStatus& status) { return status.code == ENOENT; }
+bool is_not_found(int code) { return code == ENOENT; }
+
+Result<FileHandle> create_new_file(const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error();
+  return FileHandle{fd};
+}
+
+Result<std::size_t> write_some(FileHandle file, std::span<const std::byte> bytes) {
+  for (;;) {
+    ssize_t n = ::write(fd_of(file), bytes.data(), bytes.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return last_error();
+  }
+}
+
+Status write_all(FileHandle file, std::span<const std::byte> bytes) {
+  return write_fully(bytes, [file](std::span<const std::byte> rest) { return write_some(file, rest); });
+}
+
+Status flush_file(FileHandle file) {
+  if (::fsync(fd_of(file)) != 0) return last_error();
+  return {};
+}
+
+Status close_file(FileHandle file) {
+  // Linux releases the descriptor even when close reports an error, so it is never retried.
+  if (::close(fd_of(file)) != 0 && errno != EINTR) return last_error();
+  return {};
+}
 
 FileOps& system_file_ops() {
   static PosixFileOps ops;

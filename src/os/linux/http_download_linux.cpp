@@ -75,13 +75,13 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& options,
+Status http_get(std::string_view url, const HttpGetOptions& options,
                                     HttpBodyReceiver& receiver) {
   static std::once_flag global_init;
   std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) return HttpFailure{HttpFailureStage::setup, "the HTTP client could not be created"};
+  if (!easy) return http_failure(HttpFailureStage::setup, "the HTTP client could not be created");
 
   char error_text[CURL_ERROR_SIZE] = {};
   Transfer transfer(receiver);
@@ -109,14 +109,14 @@ std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& 
   set(CURLOPT_WRITEDATA, &transfer);
   set(CURLOPT_HEADERFUNCTION, &on_header);
   set(CURLOPT_HEADERDATA, &transfer);
-  if (rc != CURLE_OK) return HttpFailure{HttpFailureStage::setup, curl_easy_strerror(rc)};
+  if (rc != CURLE_OK) return http_failure(HttpFailureStage::setup, curl_easy_strerror(rc));
 
   rc = curl_easy_perform(easy.get());
-  if (transfer.receiver_failure) return HttpFailure{HttpFailureStage::receiver, *transfer.receiver_failure};
-  if (rc == CURLE_OK && transfer.head_delivered) return std::nullopt;
-  if (rc == CURLE_OK) return HttpFailure{HttpFailureStage::connect, "the response had no final head"};
+  if (transfer.receiver_failure) return http_failure(HttpFailureStage::receiver, *transfer.receiver_failure);
+  if (rc == CURLE_OK && transfer.head_delivered) return {};
+  if (rc == CURLE_OK) return http_failure(HttpFailureStage::connect, "the response had no final head");
   std::string text = error_text[0] != '\0' ? error_text : curl_easy_strerror(rc);
-  return HttpFailure{transfer.head_delivered ? HttpFailureStage::body : HttpFailureStage::connect, std::move(text)};
+  return http_failure(transfer.head_delivered ? HttpFailureStage::body : HttpFailureStage::connect, std::move(text));
 }
 
 }  // namespace yx::os

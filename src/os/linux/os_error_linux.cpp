@@ -19,4 +19,8 @@ std::string os_error_text(int code) {
 
 std::string last_os_error_text() { return os_error_text(errno); }
 
+Failure os_failure(int code) { return fail(os_error_text(code), code); }
+
+Failure last_os_failure() { return os_failure(errno); }
+
 }  // namespace yx::os

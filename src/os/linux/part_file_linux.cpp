@@ -1,6 +1,5 @@
 #include "os/part_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,41 +10,27 @@
 namespace yx::os {
 
 Result<PartFile> PartFile::create(const std::filesystem::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(last_os_error_text());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(last_os_error_text());
-  return PartFile(fd);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return last_os_failure();
+  auto file = create_new_file(path);
+  if (!file) return std::move(file).take_failure();
+  return PartFile(*file);
 }
 
-PartFile::PartFile(PartFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+PartFile::PartFile(PartFile&& other) noexcept : file_(std::exchange(other.file_, kNoFile)) {}
 
 PartFile::~PartFile() { close(); }
 
-Status PartFile::write_all(std::span<const std::byte> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    if (n == 0) return fail("failed to write whole buffer");
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+Status PartFile::write_all(std::span<const std::byte> bytes) { return os::write_all(file_, bytes); }
 
-Status PartFile::flush() {
-  if (::fsync(fd_) != 0) return fail(last_os_error_text());
-  return {};
-}
+Status PartFile::flush() { return flush_file(file_); }
 
 void PartFile::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (file_ != kNoFile) (void)close_file(file_);
+  file_ = kNoFile;
 }
 
 Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_os_error_text());
+  if (::rename(from.c_str(), to.c_str()) != 0) return last_os_failure();
   return {};
 }
 

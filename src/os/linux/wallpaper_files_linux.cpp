@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "os/file_ops.h"
 #include "os/os_error.h"
 
 namespace yx::os {
@@ -20,7 +21,7 @@ namespace {
 // std::filesystem::path may hold a NUL that the C calls would silently cut the name at.
 bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
 
-Failure nul_failure() { return fail(os_error_text(EINVAL)); }
+Failure nul_failure() { return os_failure(EINVAL); }
 
 // Kernel file-system types that live on another machine. FUSE mounts (sshfs and the like) cannot be
 // told apart from local FUSE file systems, so they count as local.
@@ -41,40 +42,6 @@ bool is_network_fs_type(std::uint32_t type) {
   }
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
-  int get() const { return fd_; }
-  // Closes now and answers close's errno (0 on success): a delayed write error shows up here.
-  int close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Writes every byte, repeating interrupted and short writes. Answers an empty text on success.
-std::string write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_os_error_text();
-    }
-    if (n == 0) return "failed to write whole buffer";
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-WriteOutcome io_failure(std::string text) { return {WriteRefusal::io_error, std::move(text)}; }
-
 }  // namespace
 
 bool is_absolute_path(const fs::path& path) { return path.is_absolute(); }
@@ -82,16 +49,16 @@ bool is_absolute_path(const fs::path& path) { return path.is_absolute(); }
 Result<fs::path> canonical_path(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return fail(last_os_error_text());
+  if (!resolved) return last_os_failure();
   return fs::path(resolved.get());
 }
 
 Result<FileFacts> file_facts(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(last_os_error_text());
+  if (::stat(path.c_str(), &st) != 0) return last_os_failure();
   struct statfs sfs {};
-  if (::statfs(path.c_str(), &sfs) != 0) return fail(last_os_error_text());
+  if (::statfs(path.c_str(), &sfs) != 0) return last_os_failure();
   return FileFacts{S_ISREG(st.st_mode), is_network_fs_type(static_cast<std::uint32_t>(sfs.f_type))};
 }
 
@@ -100,7 +67,7 @@ Result<NameKind> name_kind(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return NameKind::missing;
-    return fail(last_os_error_text());
+    return last_os_failure();
   }
   if (S_ISLNK(st.st_mode)) return NameKind::symlink;
   if (S_ISDIR(st.st_mode)) return NameKind::directory;
@@ -112,66 +79,73 @@ Status create_directories(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return fail(os_error_text(ec.value()));
+  if (ec) return os_failure(ec.value());
   return {};
 }
 
-WriteOutcome overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (holds_nul(path)) return io_failure(os_error_text(EINVAL));
+Status overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (holds_nul(path)) return nul_failure();
   // No O_TRUNC: nothing may be cut before the opened file is known to be a regular file.
   // O_NONBLOCK keeps a pipe at the name from blocking the open; it means nothing for regular files.
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    if (errno == ELOOP) return {WriteRefusal::symlink, last_os_error_text()};
-    return io_failure(last_os_error_text());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ELOOP) return fail(last_os_error_text(), kLinkAtName);
+    return last_os_failure();
   }
+  const FileHandle file = fd;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return io_failure(last_os_error_text());
-  if (!S_ISREG(st.st_mode)) return {WriteRefusal::not_regular, {}};
-  if (::ftruncate(fd.get(), 0) != 0) return io_failure(last_os_error_text());
-  if (std::string error = write_all(fd.get(), bytes); !error.empty()) return io_failure(error);
-  if (int code = fd.close(); code != 0) return io_failure(os_error_text(code));
-  return {};
+  Status written;
+  if (::fstat(fd, &st) != 0)
+    written = last_os_failure();
+  else if (!S_ISREG(st.st_mode))
+    written = fail("", kNotRegularFile);
+  else if (::ftruncate(fd, 0) != 0)
+    written = last_os_failure();
+  else
+    written = write_all(file, std::as_bytes(bytes));
+  // A delayed write error shows up in close.
+  Status closed = close_file(file);
+  if (!written) return written;
+  return closed;
 }
 
-WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (holds_nul(path)) return io_failure(os_error_text(EINVAL));
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    if (errno == EEXIST) return {WriteRefusal::already_exists, last_os_error_text()};
-    return io_failure(last_os_error_text());
-  }
-  std::string error = write_all(fd.get(), bytes);
-  if (int code = fd.close(); code != 0 && error.empty()) error = os_error_text(code);
-  if (!error.empty()) {
+Status create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (holds_nul(path)) return nul_failure();
+  auto file = create_new_file(path);
+  if (!file) return std::move(file).take_failure();
+  Status written = write_all(*file, std::as_bytes(bytes));
+  Status closed = close_file(*file);
+  if (written && !closed) written = std::move(closed);
+  if (!written) {
     // A half-written file would later be taken for a complete one.
     ::unlink(path.c_str());
-    return io_failure(std::move(error));
+    return written;
   }
   return {};
 }
 
 Result<std::string> read_file_no_follow(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return fail(last_os_error_text());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return last_os_failure();
   std::string text;
   char buf[4096];
+  Status read;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    if (n == 0) break;
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read = last_os_failure();
+    if (n <= 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
+  ::close(fd);
+  if (!read) return std::move(read).take_failure();
   return text;
 }
 
 Status remove_file(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
-  if (::unlink(path.c_str()) != 0) return fail(last_os_error_text());
+  if (::unlink(path.c_str()) != 0) return last_os_failure();
   return {};
 }
 

@@ -17,7 +17,7 @@ constexpr const wchar_t* kApprovalKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentV
 // Switched on: 0x02 then zeros. The switch writes 0x03 and the time it was turned off.
 constexpr std::array<BYTE, 12> kApprovedOn = {0x02};
 
-Failure code_failure(LSTATUS code) { return fail(os_error_text(static_cast<int>(code))); }
+Failure code_failure(LSTATUS code) { return os_failure(static_cast<int>(code)); }
 
 class RegKey {
  public:

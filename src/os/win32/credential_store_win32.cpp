@@ -17,18 +17,14 @@
 namespace yx::os {
 namespace {
 
-constexpr const char* kNoEntry = "No matching entry found in secure storage";
-constexpr const char* kNotText = "Password cannot be UTF-8 encoded";
-constexpr const char* kNoAccess = "Couldn't access platform secure storage: ";
-constexpr const char* kStoreFailure = "Platform secure storage failure: ";
 
 std::wstring target_name(std::string_view service, std::string_view account) {
   return win32::widen(std::string(account) + "." + std::string(service));
 }
 
 Failure store_failure(DWORD code) {
-  if (code == ERROR_NO_SUCH_LOGON_SESSION) return fail(std::string(kNoAccess) + "ERROR_NO_SUCH_LOGON_SESSION");
-  return fail(kStoreFailure + os_error_text(static_cast<int>(code)));
+  if (code == ERROR_NO_SUCH_LOGON_SESSION) return fail(std::string(kCredentialNoAccess) + "ERROR_NO_SUCH_LOGON_SESSION");
+  return fail(std::string(kCredentialStoreFailure) + os_error_text(static_cast<int>(code)));
 }
 
 // The secret's UTF-16LE bytes as UTF-8, or nothing when they are not well-formed UTF-16 (an odd
@@ -56,13 +52,13 @@ Result<std::string> read_credential(std::string_view service, std::string_view a
   PCREDENTIALW credential = nullptr;
   if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_NOT_FOUND) return fail(kNoEntry);
+    if (error == ERROR_NOT_FOUND) return fail(std::string(kNoCredential));
     return store_failure(error);
   }
   std::optional<std::string> secret = decode_secret(credential->CredentialBlob, credential->CredentialBlobSize);
   SecureZeroMemory(credential->CredentialBlob, credential->CredentialBlobSize);
   CredFree(credential);
-  if (!secret) return fail(kNotText);
+  if (!secret) return fail(std::string(kCredentialNotText));
   return std::move(*secret);
 }
 

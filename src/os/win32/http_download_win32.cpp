@@ -161,8 +161,8 @@ void CALLBACK on_status(HINTERNET request, DWORD_PTR context, DWORD status, LPVO
 
 const std::string kUntrusted = "the server certificate is not trusted: ";
 
-HttpFailure connect_failure(std::string text) { return {HttpFailureStage::connect, std::move(text)}; }
-HttpFailure setup_failure(std::string text) { return {HttpFailureStage::setup, std::move(text)}; }
+Failure connect_failure(std::string text) { return http_failure(HttpFailureStage::connect, std::move(text)); }
+Failure setup_failure(std::string text) { return http_failure(HttpFailureStage::setup, std::move(text)); }
 
 std::optional<std::uint64_t> content_length(HINTERNET request) {
   wchar_t text[32] = {};
@@ -178,7 +178,7 @@ std::optional<std::uint64_t> content_length(HINTERNET request) {
 
 }  // namespace
 
-std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& options, HttpBodyReceiver& receiver) {
+Status http_get(std::string_view url, const HttpGetOptions& options, HttpBodyReceiver& receiver) {
   const std::wstring wide_url = win32::widen(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -244,24 +244,24 @@ std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& 
     return (connect_failure(winhttp_error_text(GetLastError())));
   const HttpResponseHead head{static_cast<int>(status), content_length(request)};
   if (auto accepted = receiver.on_head(head); !accepted)
-    return (HttpFailure{HttpFailureStage::receiver, accepted.error()});
+    return http_failure(HttpFailureStage::receiver, accepted.error());
 
   std::vector<std::byte> buffer(64 * 1024);
   std::uint64_t received = 0;
   for (;;) {
     DWORD got = 0;
     if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &got))
-      return (HttpFailure{HttpFailureStage::body, winhttp_error_text(GetLastError())});
+      return http_failure(HttpFailureStage::body, winhttp_error_text(GetLastError()));
     if (got == 0) break;
     received += got;
     if (auto taken = receiver.on_body(std::span(buffer.data(), got)); !taken)
-      return (HttpFailure{HttpFailureStage::receiver, taken.error()});
+      return http_failure(HttpFailureStage::receiver, taken.error());
   }
   // WinHTTP ends a body that the server cut off like a complete one.
   if (head.content_length && received < *head.content_length)
-    return (HttpFailure{HttpFailureStage::body, "the connection closed after " + std::to_string(received) +
-                                                          " of " + std::to_string(*head.content_length) + " bytes"});
-  return (std::nullopt);
+    return http_failure(HttpFailureStage::body, "the connection closed after " + std::to_string(received) +
+                                                          " of " + std::to_string(*head.content_length) + " bytes");
+  return {};
 }
 
 }  // namespace yx::os

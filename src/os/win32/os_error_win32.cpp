@@ -15,4 +15,8 @@ std::string os_error_text(int code) {
 // On Windows the OS calls behind the seam report through the thread's last-error code, not errno.
 std::string last_os_error_text() { return os_error_text(static_cast<int>(GetLastError())); }
 
+Failure os_failure(int code) { return fail(os_error_text(code), code); }
+
+Failure last_os_failure() { return os_failure(static_cast<int>(GetLastError())); }
+
 }  // namespace yx::os

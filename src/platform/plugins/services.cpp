@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "os/file_ops.h"
 #include "os/os_error.h"
 #include "platform/reply.h"
 
@@ -43,7 +44,7 @@ class Process final : public Plugin {
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, nullptr};
     ::execv(exe, argv);
-    return Reply(fail(os::last_os_error_text()));
+    return Reply(os::last_os_failure());
   }
 };
 
@@ -65,20 +66,10 @@ class Fs final : public Plugin {
     const std::string data = data_value->get<std::string>();
     if (path.empty() || path.front() != '/') return Reply(fail("the path must be absolute"));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Reply(fail(os::last_os_error_text()));
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0) {
-        std::string error = os::last_os_error_text();
-        ::close(fd);
-        return Reply(fail(error));
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    if (fd < 0) return Reply(os::last_os_failure());
+    Status written = os::write_all(fd, std::as_bytes(std::span(data)));
+    (void)os::close_file(fd);
+    if (!written) return Reply(std::move(written).take_failure());
     return Reply(null_json());
   }
 };
