@@ -11,9 +11,9 @@
 #include "dictation/download.h"
 #include "dictation/sample_pipeline.h"
 #include "dictation/transcribe.h"
-#include "fake_app.h"
+#include "support/fake_app.h"
 #include "os/sha256.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace yx::dictation;
 using Clock = std::chrono::steady_clock;
@@ -67,6 +67,8 @@ void bench_capture_callback() {
 
 void bench_download() {
   using namespace yx::dictation::testing;
+  using yx::test::FakeApp;
+  using yx::test::TempDir;
   constexpr std::uint64_t size = 64ull * 1024 * 1024;
   TempDir certs, home;
   const std::string dir = YX_TEST_DIR;

@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -9,29 +7,6 @@
 #include <stdexcept>
 
 namespace yx::backup::testing {
-
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "yx-backup-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void write_file(const fs::path& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string pattern(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
@@ -56,15 +31,6 @@ std::vector<std::string> temporaries_in(const fs::path& folder) {
   return names;
 }
 
-Result<fs::path> FakeApp::app_config_dir() const {
-  if (config_dir) return *config_dir;
-  return fail("unknown path");
-}
-
-Result<fs::path> FakeApp::app_data_dir() const {
-  if (data_dir) return *data_dir;
-  return fail("unknown path");
-}
 
 const char* step_name(Step step) {
   switch (step) {

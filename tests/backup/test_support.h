@@ -1,5 +1,6 @@
-// Fixtures shared by the backup tests: a throwaway folder, file helpers, a fake application handle
-// and a FileOps that wraps the real one and fails, misreports or interrupts a chosen step.
+// Fixtures shared by the backup tests: file helpers and a FileOps that wraps the real one and fails,
+// misreports or interrupts a chosen step (the folder and the application handle are the shared
+// test support's).
 #pragma once
 
 #include <cstdint>
@@ -15,48 +16,24 @@
 #include "common/result.h"
 #include "os/file_ops.h"
 #include "platform/app_handle.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::backup::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
+using test::FakeApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& path, const std::string& contents);
-std::string read_file(const fs::path& path);
 // A deterministic filler of `size` bytes that differs for different `seed`s.
 std::string pattern(std::size_t size, unsigned seed);
 // The names in `folder`, sorted.
 std::vector<std::string> names_in(const fs::path& folder);
 // The names in `folder` that are temporary copies ("*.part").
 std::vector<std::string> temporaries_in(const fs::path& folder);
-
-// An application handle whose folders are what the test says; an unset folder fails with
-// "unknown path".
-class FakeApp : public platform::AppHandle {
- public:
-  std::optional<fs::path> config_dir;
-  std::optional<fs::path> data_dir;
-
-  Result<fs::path> app_config_dir() const override;
-  Result<fs::path> app_data_dir() const override;
-  os::NativeWindow* native_window(std::string_view) const override { return nullptr; }
-  Status hide_window(std::string_view) override { return fail("window not found"); }
-  void emit_all(std::string_view, std::string) override {}
-  bool post_to_ui(std::function<void()>) override { return false; }
-};
 
 enum class Step {
   metadata, link_metadata, open_read, create_new, read, write, flush, size, close,

@@ -5,14 +5,14 @@
 #include <fstream>
 
 #include "dictation/dictation.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 Result<std::vector<ModelEntry>> list_models(const platform::AppHandle& app) {
   return Dictation(os::system_audio_host()).models(app);

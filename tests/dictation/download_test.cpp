@@ -10,16 +10,16 @@
 
 #include "child_process.h"
 #include "dictation/dictation.h"
-#include "fake_app.h"
+#include "support/fake_app.h"
 #include "os/sha256.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
 using testing::ChildProcess;
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 constexpr std::uint64_t kBodySize = 3 * 1024 * 1024 + 512 * 1024;  // 3.5 MiB
 const std::string kTestDir = YX_TEST_DIR;

@@ -11,15 +11,15 @@
 #include "child_process.h"
 #include "dictation/capture.h"
 #include "dictation/dictation.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
 using testing::ChildProcess;
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "dictation/dictation.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 // An audio layer whose device, format and stream behave as a test says. A started stream hands
 // `feed` to the data callback in 10 ms blocks of F32 from a thread of its own.

@@ -13,6 +13,7 @@ namespace yx::panel {
 namespace {
 
 using testing::FakeApp;
+using testing::host_panel;
 using testing::FakePanelWindow;
 using testing::KeptMoves;
 using testing::ManualClock;
@@ -31,7 +32,10 @@ class PanelCommands : public ::testing::Test {
   ManualClock clock;
   PanelControl control{state, window, moves};
 
-  void SetUp() override { window.rect = kHome; }
+  void SetUp() override {
+    host_panel(app);
+    window.rect = kHome;
+  }
 
   // Runs kept move `i` to its end (or until it notices it is stale), applying frames after every
   // tick unless told otherwise.
@@ -58,12 +62,12 @@ TEST_F(PanelCommands, ModeAndVisibilityCommands) {
 
   ASSERT_TRUE(control.hide(app));
   EXPECT_EQ(app.hidden, (std::vector<std::string>{"panel"}));
-  app.hide_failure = "window not found";
+  app.on_hide = [](std::string_view) -> Status { return fail("window not found"); };
   EXPECT_EQ(control.hide(app).error(), "window not found");
 }
 
 TEST_F(PanelCommands, EveryBodyAnswersNoPanelWindowWhenItIsMissing) {
-  app.has_panel = false;
+  app.windows.erase("panel");
   EXPECT_EQ(control.hide(app).error(), "no panel window");
   EXPECT_EQ(control.glance(app).error(), "no panel window");
   EXPECT_EQ(control.release(app).error(), "no panel window");
@@ -74,12 +78,12 @@ TEST_F(PanelCommands, EveryBodyAnswersNoPanelWindowWhenItIsMissing) {
 
 TEST_F(PanelCommands, PlaceAdvancesTheGenerationEvenWithoutAWindow) {
   state.store_target(kAway);
-  app.has_panel = false;
+  app.windows.erase("panel");
   EXPECT_EQ(control.place(app, kElsewhere).error(), "no panel window");
   EXPECT_EQ(state.generation(), 1u);
   EXPECT_FALSE(state.target().has_value());
 
-  app.has_panel = true;
+  app.windows["panel"] = testing::fake_handle();
   ASSERT_TRUE(control.place(app, {5, 6, 0, -3}));  // sizes pass unchanged
   EXPECT_EQ(window.rect, (PanelRect{5, 6, 0, -3}));
   window.place_failure = "placement refused";
@@ -89,7 +93,7 @@ TEST_F(PanelCommands, PlaceAdvancesTheGenerationEvenWithoutAWindow) {
 
 TEST_F(PanelCommands, TweenWithoutAWindowChangesNothing) {
   state.store_target(kAway);
-  app.has_panel = false;
+  app.windows.erase("panel");
   EXPECT_EQ(control.place_tween(app, kElsewhere, {}, {}, false).error(), "no panel window");
   EXPECT_EQ(state.generation(), 0u);
   EXPECT_EQ(state.target(), kAway);
@@ -211,7 +215,7 @@ TEST_F(PanelCommands, StopDuringAMoveJumpsToItsTarget) {
 }
 
 TEST_F(PanelCommands, StopWithoutAMoveTouchesNoWindowAndNeverFails) {
-  app.has_panel = false;
+  app.windows.erase("panel");
   const auto before = state.generation();
   ASSERT_TRUE(control.place_stop(app));
   EXPECT_EQ(state.generation(), before + 1);
@@ -221,7 +225,7 @@ TEST_F(PanelCommands, StopWithoutAMoveTouchesNoWindowAndNeverFails) {
   state.store_target(kAway);
   EXPECT_EQ(control.place_stop(app).error(), "no panel window");
   EXPECT_FALSE(state.target().has_value());
-  app.has_panel = true;
+  app.windows["panel"] = testing::fake_handle();
   state.store_target(kAway);
   window.place_failure = "placement refused";
   EXPECT_EQ(control.place_stop(app).error(), "placement refused");
@@ -249,6 +253,7 @@ TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
 TEST(ThreadMoveLauncher, RunsAMoveOnItsOwnThread) {
   PlacementState state;
   FakeApp app;
+  host_panel(app);
   FakePanelWindow window;
   ThreadMoveLauncher launcher(state, window);
   PanelControl control(state, window, launcher);

@@ -24,13 +24,14 @@ class PanelDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
-  GtkHostApp app;
+  test::FakeApp app;
   GtkWindow* panel = nullptr;
   GtkWindow* other = nullptr;
 
   void SetUp() override {
     panel = make_panel_window();
-    app.windows["panel"] = panel;
+    host_on_gtk(app);
+    app.windows["panel"] = native(panel);
   }
   void TearDown() override {
     ASSERT_TRUE(control().place_stop(app));  // no move outlives its test

@@ -26,9 +26,10 @@ const bool kScaleSet = setenv("GDK_SCALE", "2", 1) == 0;
 TEST(PanelScale, RectanglesAreInPhysicalPixels) {
   ASSERT_TRUE(kScaleSet);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  GtkHostApp app;
+  test::FakeApp app;
   GtkWindow* panel = make_panel_window();
-  app.windows["panel"] = panel;
+  host_on_gtk(app);
+  app.windows["panel"] = native(panel);
 
   ASSERT_TRUE(control().place(app, {200, 300, 754, 840}));
   ASSERT_TRUE(control().glance(app));

@@ -41,7 +41,7 @@ void lock_all_keyrings() {
 }
 
 TEST(ApiKeyLocked, ALockedKeyringFailsAsLockedWithoutPrompting) {
-  if (session_kind() != "locked") GTEST_SKIP() << "needs an unlocked keyring";
+  ASSERT_EQ(session_kind(), "locked") << "needs an unlocked keyring to lock";
   ASSERT_TRUE(set_api_key("sk-before-lock").ok());
   lock_all_keyrings();
 
@@ -55,7 +55,7 @@ TEST(ApiKeyLocked, ALockedKeyringFailsAsLockedWithoutPrompting) {
 
 TEST(ApiKeyLocked, NoKeyringAtAllFailsInsteadOfAskingForANewOne) {
   // With a display, the service would show a create-keyring prompt and wait for it.
-  if (session_kind() != "none") GTEST_SKIP() << "needs a session without a keyring";
+  ASSERT_EQ(session_kind(), "none") << "needs a session without a keyring";
   auto read = get_api_key();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), "No matching entry found in secure storage");
@@ -107,7 +107,7 @@ class UnansweredService {
 };
 
 TEST(ApiKeyLocked, AServiceThatNeverAnswersTimesOut) {
-  if (session_kind() != "unanswered") GTEST_SKIP() << "needs a session without a keyring";
+  ASSERT_EQ(session_kind(), "unanswered") << "needs a session without a keyring";
   UnansweredService stuck;
   ASSERT_TRUE(stuck.owns_name());
 

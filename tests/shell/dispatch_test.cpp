@@ -13,7 +13,8 @@
 
 #include "platform/reply.h"
 #include "shell/program.h"
-#include "test_support.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "os/linux/desktop_entry.h"
 #include "shell/shell_commands.h"
+#include "support/temp_dir.h"
 
 namespace yx::shell {
 namespace {
@@ -51,16 +52,11 @@ std::string read_file(const fs::path& p) {
 
 class LaunchAtLogin : public ::testing::Test {
  protected:
-  fs::path config;
-  fs::path entry;
+  test::TempDir home{"yx-autostart"};
+  fs::path config = home.path();
+  fs::path entry = config / "autostart" / "app.yoxel.vorlane.desktop";
 
-  void SetUp() override {
-    char tmpl[] = "/tmp/yx-autostart-XXXXXX";
-    config = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    entry = config / "autostart" / "app.yoxel.vorlane.desktop";
-  }
-  void TearDown() override { fs::remove_all(config); }
+  void SetUp() override { setenv("XDG_CONFIG_HOME", config.c_str(), 1); }
 };
 
 TEST_F(LaunchAtLogin, EnableDisableAndQuery) {

@@ -4,7 +4,8 @@
 #include "platform/dispatch.h"
 #include "shell/program.h"
 #include "shell/shell_commands.h"
-#include "test_support.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {

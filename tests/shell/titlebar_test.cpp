@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "shell/shell_commands.h"
-#include "test_support.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {

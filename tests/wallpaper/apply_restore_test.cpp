@@ -13,7 +13,6 @@
 namespace yx::wallpaper {
 namespace {
 
-using test_support::FolderApp;
 using test_support::png_bytes;
 using test_support::read_file;
 using test_support::Sandbox;
@@ -162,7 +161,7 @@ TEST(ApplyOverlayOnce, TwoConcurrentAppliesRecordOnceAndBothSucceed) {
 }
 
 TEST(ApplyOverlayOnce, UnknownFolder) {
-  FolderApp nowhere(std::nullopt);
+  test::FakeApp nowhere;  // no per-user folder
   auto applied = apply_wallpaper_overlay(nowhere);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), "unknown path");
@@ -251,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreWallpaper, ::testing::ValuesIn(kRestoreCa
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(RestoreWallpaperOnce, UnknownFolder) {
-  FolderApp nowhere(std::nullopt);
+  test::FakeApp nowhere;  // no per-user folder
   auto restored = restore_original_wallpaper(nowhere, "/tmp");
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error(), "unknown path");

@@ -15,7 +15,6 @@
 namespace yx::wallpaper {
 namespace {
 
-using test_support::FolderApp;
 using test_support::png_bytes;
 using test_support::read_file;
 using test_support::Sandbox;
@@ -155,7 +154,7 @@ TEST(SaveOverlayPng, RefusesADeviceAtTheOverlayName) {
 }
 
 TEST(SaveOverlayPng, UnknownFolderTouchesNothing) {
-  FolderApp nowhere(std::nullopt);
+  test::FakeApp nowhere;  // no per-user folder
   auto saved = save_wallpaper_png(nowhere, png_bytes(10));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "unknown path");

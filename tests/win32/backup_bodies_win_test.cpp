@@ -4,28 +4,28 @@
 
 #include "backup/database_backup.h"
 #include "os/file_ops.h"
-#include "temp_folder.h"
-#include "wallpaper/folder_app.h"
+#include "support/temp_dir.h"
+#include "support/fake_app.h"
 
 namespace yx::backup {
 namespace {
 
 namespace fs = std::filesystem;
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
-using wallpaper::test_support::FolderApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+using test::FakeApp;
 
 class BackupBodiesWin : public ::testing::Test {
  protected:
   os::FileOps& files = os::system_file_ops();
-  TempFolder dir{L"yx-backup-\u00DCser"};
+  TempDir dir{"yx-backup-\xC3\x9C" "ser"};
 };
 
 TEST_F(BackupBodiesWin, BackupBodiesCopyTheDatabaseWithItsLogIntoANonAsciiFolder) {
   write_file(dir / L"vorlane.db", "main");
   write_file(dir / L"vorlane.db-wal", "log");
-  FolderApp app(dir.path());
+  FakeApp app(dir.path());
   auto made = backup_database(app, files, 14);
   ASSERT_TRUE(made.ok()) << made.error();
   ASSERT_TRUE(made->has_value());
@@ -38,7 +38,7 @@ TEST_F(BackupBodiesWin, BackupBodiesCopyTheDatabaseWithItsLogIntoANonAsciiFolder
   ASSERT_TRUE(labelled.ok()) << labelled.error();
   EXPECT_EQ(read_file(dir / L"vorlane.pre-sync-2--1700000000.bak"), "main");
 
-  FolderApp empty_app(dir / L"no-such-folder");
+  FakeApp empty_app(dir / L"no-such-folder");
   auto none = backup_database(empty_app, files, 14);
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());

@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "os/file_ops.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace yx::os {
 namespace {
 
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -35,7 +35,7 @@ std::string read_all(FileOps& files, FileHandle file) {
 class FileOpsTest : public ::testing::Test {
  protected:
   FileOps& files = system_file_ops();
-  TempFolder dir{L"yx-fileops-J\u00F6rg"};  // non-ASCII, as a user's profile folder may be
+  TempDir dir{"yx-fileops-J\xC3\xB6" "rg"};  // non-ASCII, as a user's profile folder may be
 };
 
 TEST_F(FileOpsTest, CreatesWritesFlushesAndReadsBack) {

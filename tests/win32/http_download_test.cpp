@@ -61,7 +61,7 @@ std::string model_body() {
 class HttpDownloadWin : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("YX_MODEL_HOST_DIR")) GTEST_SKIP() << "run through ctest: the model host fixture is missing";
+    ASSERT_NE(std::getenv("YX_MODEL_HOST_DIR"), nullptr) << "run through ctest: the model host fixture is missing";
     options.ca_file = fixture_file("ca.pem");
   }
   HttpGetOptions options;

@@ -12,8 +12,8 @@
 #include "os/desktop_wallpaper.h"
 #include "os/file_ops.h"
 #include "os/wallpaper_files.h"
-#include "temp_folder.h"
-#include "wallpaper/folder_app.h"
+#include "support/temp_dir.h"
+#include "support/fake_app.h"
 #include "wallpaper/path_checks.h"
 #include "wallpaper/wallpaper.h"
 
@@ -21,10 +21,10 @@ namespace yx::wallpaper {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::FolderApp;
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::FakeApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 constexpr const char* kNetworkRefusal = "network and UNC wallpaper paths are not allowed";
 
@@ -49,24 +49,19 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// src/wallpaper/path_checks.cpp tests canonical paths with std::filesystem::path::is_absolute,
-// which in GCC 12's libstdc++ for Windows knows only drive-letter roots, so every verbatim
-// canonical path (\\?\C:\...) is refused with "did not resolve to an absolute path". The tests
-// that need an accepted wallpaper path are skipped until that check is made portable.
-bool wallpaper_paths_are_accepted(const fs::path& any_local_file) {
-  return validate_wallpaper_path(any_local_file).ok();
-}
-
-#define SKIP_UNLESS_PATHS_ARE_ACCEPTED(file)                                                    \
-  if (!wallpaper_paths_are_accepted(file))                                                    \
-  GTEST_SKIP() << "validate_wallpaper_path refuses every canonical Windows path: "           \
-               << validate_wallpaper_path(file).error()
+// A local wallpaper path must pass the path check for the tests below to mean anything: one that
+// is refused (the check once took every verbatim \\?\C:\ path for a relative one) fails here first.
+#define ASSERT_PATHS_ARE_ACCEPTED(file)                                  \
+  do {                                                                   \
+    auto accepted = validate_wallpaper_path(file);                       \
+    ASSERT_TRUE(accepted.ok()) << "a local path is refused: " << accepted.error(); \
+  } while (false)
 
 class WallpaperWin : public ::testing::Test {
  protected:
-  TempFolder root{L"yx-wallpaper"};
+  TempDir root{"yx-wallpaper"};
   fs::path app_dir = root / L"Roaming" / L"app.yoxel.vorlane";
-  FolderApp app{app_dir};
+  FakeApp app{app_dir};
 
   fs::path picture(const std::wstring& name) {
     fs::create_directories(root / L"pictures");
@@ -94,7 +89,7 @@ TEST_F(WallpaperWin, NetworkPathsAreRefusedByTheirText) {
 
 TEST_F(WallpaperWin, LocalSpellingsOfOneFileGiveTheSameVerbatimCanonicalPath) {
   const fs::path pic = picture(L"pic.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(pic);
+  ASSERT_PATHS_ARE_ACCEPTED(pic);
   auto plain = validate_wallpaper_path(pic);
   ASSERT_TRUE(plain.ok()) << plain.error();
   EXPECT_TRUE(plain->native().starts_with(L"\\\\?\\")) << plain->string();
@@ -118,7 +113,7 @@ TEST_F(WallpaperWin, LocalSpellingsOfOneFileGiveTheSameVerbatimCanonicalPath) {
 }
 
 TEST_F(WallpaperWin, FoldersAndMissingFilesAreNotWallpapers) {
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(picture(L"pic.jpg"));
+  ASSERT_PATHS_ARE_ACCEPTED(picture(L"pic.jpg"));
   fs::create_directories(root / L"folder.jpg");
   auto folder = validate_wallpaper_path(root / L"folder.jpg");
   ASSERT_FALSE(folder.ok());
@@ -174,7 +169,7 @@ TEST_F(WallpaperWin, SaveWritesThePngInPlaceAndRefusesAFolderAtItsName) {
 
 TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
   const fs::path users = picture(L"beach.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
+  ASSERT_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
   ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
 
@@ -229,7 +224,7 @@ TEST_F(WallpaperWin, ApplyWithANetworkWallpaperMakesNoRecord) {
 
 TEST_F(WallpaperWin, RestoreFromALegacyPathKeepsNoRecordAndNeedsNoFolder) {
   const fs::path legacy = picture(L"legacy.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(legacy);
+  ASSERT_PATHS_ARE_ACCEPTED(legacy);
   auto restored = restore_original_wallpaper(app, utf8(legacy));
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_FALSE(fs::exists(app_dir));
@@ -244,7 +239,7 @@ TEST_F(WallpaperWin, RestoreFromALegacyPathKeepsNoRecordAndNeedsNoFolder) {
 // of decoding UTF-8 (fs::u8path or a char8_t string decodes it).
 TEST_F(WallpaperWin, AWallpaperWithANonAsciiNameIsRecordedAndRestored) {
   const fs::path users = picture(L"Str\u00E4nde \u65E5\u672C.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
+  ASSERT_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
   ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
   auto applied = apply_wallpaper_overlay(app);
@@ -256,7 +251,7 @@ TEST_F(WallpaperWin, AWallpaperWithANonAsciiNameIsRecordedAndRestored) {
 }
 
 TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNeverOpened) {
-  TempFolder dir{L"yx-canonical-\u00C5"};
+  TempDir dir{"yx-canonical-\xC3\x85"};
   write_file(dir / L"Pic.JPG", "picture");
   auto canonical = os::canonical_path(dir / L"pic.jpg");  // found in any letter case
   ASSERT_TRUE(canonical.ok()) << canonical.error();
@@ -283,7 +278,7 @@ TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNev
 }
 
 TEST(WallpaperFilesWin, RecordWritesAreExclusiveAndReadsDoNotFollowTheName) {
-  TempFolder dir{L"yx-record"};
+  TempDir dir{"yx-record"};
   const std::string text = "C:\\Users\\J\xC3\xB6rg\\pic.jpg";
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   EXPECT_TRUE(os::create_file_exclusive(dir / L"record", bytes).ok());
