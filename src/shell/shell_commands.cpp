@@ -30,9 +30,9 @@ void add_plain(platform::CommandRegistry& commands, const char* name, Body body,
 
 }  // namespace
 
-Status autostart_enable() { return os::enable_autostart(autostart_entry()); }
-Status autostart_disable() { return os::disable_autostart(autostart_entry()); }
-Result<bool> autostart_is_enabled() { return os::autostart_enabled(autostart_entry()); }
+Status autostart_enable() { return os::autostart_enable(autostart_entry()); }
+Status autostart_disable() { return os::autostart_disable(autostart_entry()); }
+Result<bool> autostart_is_enabled() { return os::autostart_is_enabled(autostart_entry()); }
 
 Status set_titlebar_colors(AppHandle& app, const std::string& window, std::uint32_t caption, std::uint32_t text) {
   os::NativeWindow* native = app.native_window(window);

@@ -89,7 +89,7 @@ Status write_file_atomically(const std::string& dir, const std::string& path, co
 
 }  // namespace
 
-Status enable_autostart(const AutostartEntry& entry) {
+Status autostart_enable(const AutostartEntry& entry) {
   auto dir = autostart_dir();
   if (!dir) return std::move(dir).take_failure();
   auto path = entry_path(entry);
@@ -100,14 +100,14 @@ Status enable_autostart(const AutostartEntry& entry) {
   return write_file_atomically(*dir, *path, autostart_desktop_entry(entry.product_name, *executable));
 }
 
-Status disable_autostart(const AutostartEntry& entry) {
+Status autostart_disable(const AutostartEntry& entry) {
   auto path = entry_path(entry);
   if (!path) return std::move(path).take_failure();
   if (unlink(path->c_str()) != 0) return last_os_failure();
   return {};
 }
 
-Result<bool> autostart_enabled(const AutostartEntry& entry) {
+Result<bool> autostart_is_enabled(const AutostartEntry& entry) {
   auto path = entry_path(entry);
   if (!path) return std::move(path).take_failure();
   std::ifstream in(*path, std::ios::binary);

@@ -130,6 +130,8 @@ Failure already_exists_error() { return os_failure(EEXIST); }
 bool is_not_found(int code) { return code == ENOENT; }
 
 Result<FileHandle> create_new_file(const std::filesystem::path& path) {
+  // A NUL would cut the name short in the C call.
+  if (path.native().find('\0') != std::string::npos) return os_failure(EINVAL);
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -144,10 +146,6 @@ Result<std::size_t> write_some(FileHandle file, std::span<const std::byte> bytes
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return last_error();
   }
-}
-
-Status write_all(FileHandle file, std::span<const std::byte> bytes) {
-  return write_fully(bytes, [file](std::span<const std::byte> rest) { return write_some(file, rest); });
 }
 
 Status flush_file(FileHandle file) {

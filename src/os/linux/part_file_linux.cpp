@@ -16,19 +16,6 @@ Result<PartFile> PartFile::create(const std::filesystem::path& path) {
   return PartFile(*file);
 }
 
-PartFile::PartFile(PartFile&& other) noexcept : file_(std::exchange(other.file_, kNoFile)) {}
-
-PartFile::~PartFile() { close(); }
-
-Status PartFile::write_all(std::span<const std::byte> bytes) { return os::write_all(file_, bytes); }
-
-Status PartFile::flush() { return flush_file(file_); }
-
-void PartFile::close() {
-  if (file_ != kNoFile) (void)close_file(file_);
-  file_ = kNoFile;
-}
-
 Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return last_os_failure();
   return {};

@@ -109,21 +109,6 @@ Status overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t
   return closed;
 }
 
-Status create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (holds_nul(path)) return nul_failure();
-  auto file = create_new_file(path);
-  if (!file) return std::move(file).take_failure();
-  Status written = write_all(*file, std::as_bytes(bytes));
-  Status closed = close_file(*file);
-  if (written && !closed) written = std::move(closed);
-  if (!written) {
-    // A half-written file would later be taken for a complete one.
-    ::unlink(path.c_str());
-    return written;
-  }
-  return {};
-}
-
 Result<std::string> read_file_no_follow(const fs::path& path) {
   if (holds_nul(path)) return nul_failure();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -46,7 +46,7 @@ Result<std::wstring> own_command_line() {
 
 }  // namespace
 
-Status enable_autostart(const AutostartEntry& entry) {
+Status autostart_enable(const AutostartEntry& entry) {
   const std::wstring name = win32::widen(entry.product_name);
   auto command = own_command_line();
   if (!command) return std::move(command).take_failure();
@@ -70,7 +70,7 @@ Status enable_autostart(const AutostartEntry& entry) {
   return {};
 }
 
-Status disable_autostart(const AutostartEntry& entry) {
+Status autostart_disable(const AutostartEntry& entry) {
   const std::wstring name = win32::widen(entry.product_name);
   RegKey run;
   if (LSTATUS rc = run.open(kRunKey, KEY_SET_VALUE); rc != ERROR_SUCCESS) return code_failure(rc);
@@ -78,7 +78,7 @@ Status disable_autostart(const AutostartEntry& entry) {
   return {};
 }
 
-Result<bool> autostart_enabled(const AutostartEntry& entry) {
+Result<bool> autostart_is_enabled(const AutostartEntry& entry) {
   const std::wstring name = win32::widen(entry.product_name);
   RegKey run;
   if (LSTATUS rc = run.open(kRunKey, KEY_QUERY_VALUE); rc != ERROR_SUCCESS) return code_failure(rc);

@@ -160,10 +160,6 @@ Result<std::size_t> write_some(FileHandle file, std::span<const std::byte> bytes
   return std::size_t{written};
 }
 
-Status write_all(FileHandle file, std::span<const std::byte> bytes) {
-  return write_fully(bytes, [file](std::span<const std::byte> rest) { return write_some(file, rest); });
-}
-
 Status flush_file(FileHandle file) {
   if (!FlushFileBuffers(handle_of(file))) return last_error();
   return {};

@@ -118,21 +118,6 @@ Status overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t
   return {};
 }
 
-Status create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
-  auto file = create_new_file(path);
-  if (!file) return std::move(file).take_failure();
-  Status written = write_all(*file, std::as_bytes(bytes));
-  Status closed = close_file(*file);
-  if (written && !closed) written = std::move(closed);
-  if (!written) {
-    // A half-written file would later be taken for a complete one.
-    DeleteFileW(win32::long_path(path).c_str());
-    return written;
-  }
-  return {};
-}
-
 Result<std::string> read_file_no_follow(const fs::path& path) {
   if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
   UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING,
