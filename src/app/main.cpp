@@ -9,6 +9,9 @@
 
 #include "app/assembly.h"
 #include "config/app_config.h"
+#ifdef YX_E2E_SERVICES
+#include "app/e2e_services.h"
+#endif
 
 namespace {
 
@@ -58,6 +61,10 @@ platform::AppContext build_context() {
 [[noreturn]] void run() {
   auto* program = new shell::Program;  // kept until the process ends
   platform::Builder builder = app::assemble(*program);
+#ifdef YX_E2E_SERVICES
+  // Test builds only: the loopback stand-ins of the internet services.
+  app::use_test_services(builder);
+#endif
 
   platform::AppContext context = build_context();
   auto app = std::move(builder).build(std::move(context));
