@@ -1,4 +1,4 @@
-// Prints how long save_overlay_png takes for a 4 MB and a 25 MB PNG, and the process's peak
+// Prints how long save_wallpaper_png takes for a 4 MB and a 25 MB PNG, and the process's peak
 // resident memory before and after, so that a save that copies the image shows up.
 #include <stdlib.h>
 #include <sys/resource.h>
