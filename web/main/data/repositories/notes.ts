@@ -22,6 +22,12 @@ export async function loadDeletedNotes(limit = 50): Promise<Note[]> {
   return rows.map(noteFromRow);
 }
 
+/** Whether a note (live or deleted) has this id. */
+export async function noteExists(id: string): Promise<boolean> {
+  const rows = await database().select<Row>("SELECT 1 AS found FROM note WHERE id = $1", [id]);
+  return rows.length > 0;
+}
+
 /** A new note after every other (deleted ones count), validated, written and queued. */
 export async function createNote(title = "", body = "", id: string = newId()): Promise<Note> {
   const [{ p }] = await database().select<{ p: number }>("SELECT COALESCE(MAX(position),0)+1 AS p FROM note");

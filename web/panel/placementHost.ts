@@ -1,0 +1,45 @@
+// The back end's panel commands, as the placement run uses them.
+import { invoke } from "../platform/core";
+import type { PanelRect } from "./geometry";
+import type { PanelGeometry, PlacementHost } from "./placement";
+
+/** How long a growing placement waits at most for the page to paint at its new size. */
+export const GROW_PAINT_WAIT_MS = 120;
+
+const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
+
+export const nativePlacementHost: PlacementHost = {
+  async place(rect) {
+    await invoke("panel_place", rectArgs(rect));
+  },
+  async placeTween(rect, sx, sy, immediate) {
+    await invoke("panel_place_tween", { ...rectArgs(rect), sx, sy, immediate });
+  },
+  async hide() {
+    await invoke("panel_hide");
+  },
+  async glance() {
+    await invoke("panel_glance");
+  },
+  async claim() {
+    await invoke("panel_claim");
+  },
+  async readGeometry(): Promise<PanelGeometry> {
+    const [x, y, w, h] = await invoke<number[]>("panel_work_area");
+    const { getCurrentWindow } = await import("../platform/window");
+    return { work: { x, y, w, h }, scale: await getCurrentWindow().scaleFactor() };
+  },
+  afterPaint() {
+    return new Promise((resolve) => {
+      let done = false;
+      const finish = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        resolve();
+      };
+      const timer = setTimeout(finish, GROW_PAINT_WAIT_MS);
+      requestAnimationFrame(() => requestAnimationFrame(finish));
+    });
+  },
+};
