@@ -21,6 +21,7 @@ export function snapshotFromStore(): PanelSnapshot {
 
 // A failed post is not reported to the user: the next post or the panel's next ready repairs it.
 const post = (event: string, payload: unknown) => void emit(event, payload).catch(() => {});
+const postSnapshot = (payload: PanelSnapshot) => emit(PANEL_EVENTS.state, payload);
 
 /**
  * Starts the bridge (once, when the main window's root view mounts) and answers its stop function,
@@ -28,7 +29,7 @@ const post = (event: string, payload: unknown) => void emit(event, payload).catc
  */
 export function startPanelBridge(): () => void {
   let stopped = false;
-  const snapshot = createSnapshotPoster(snapshotFromStore, (payload) => post(PANEL_EVENTS.state, payload));
+  const snapshot = createSnapshotPoster(snapshotFromStore, postSnapshot);
   let lastSkin: string | null = null;
   const postSkin = () => {
     lastSkin = useStore.getState().settings.skin;

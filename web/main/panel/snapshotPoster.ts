@@ -17,7 +17,15 @@ export interface SnapshotPoster {
   stop(): void;
 }
 
-export function createSnapshotPoster<T>(build: () => T, send: (payload: T) => void, mergeMs = SNAPSHOT_MERGE_MS): SnapshotPoster {
+/**
+ * `send` posts one payload; when it rejects, the next request posts even an equal payload, since
+ * the panel may not have it.
+ */
+export function createSnapshotPoster<T>(
+  build: () => T,
+  send: (payload: T) => Promise<void> | void,
+  mergeMs = SNAPSHOT_MERGE_MS,
+): SnapshotPoster {
   let lastText: string | null = null;
   let lastPostAt = -Infinity;
   let timer: ReturnType<typeof setTimeout> | null = null;
@@ -31,7 +39,9 @@ export function createSnapshotPoster<T>(build: () => T, send: (payload: T) => vo
     const text = JSON.stringify(payload);
     if (!force && text === lastText) return;
     lastText = text;
-    send(payload);
+    Promise.resolve(send(payload)).catch(() => {
+      if (lastText === text) lastText = null;
+    });
   };
 
   return {
