@@ -70,8 +70,9 @@ export function PanelRoot({ placer, preview, skin }: PanelRootProps) {
 
   // After every mode event the work area and scale are read again in the background, so the next
   // placement goes to the monitor the cursor is on now.
+  // Nothing reaches the back end before the first configuration arrived.
   useEffect(() => {
-    if (!preview && eventCount > 0) void placer.refreshGeometry();
+    if (!preview && eventCount > 0 && usePanelStore.getState().configLoaded) void placer.refreshGeometry();
   }, [placer, preview, eventCount]);
 
   // The dot and the rail close a moment after the pointer leaves them, unless it comes back.
