@@ -20,7 +20,7 @@ const poster = () =>
       builds++;
       return { state };
     },
-    (payload) => sent.push([Date.now(), payload.state]),
+    (payload) => void sent.push([Date.now(), payload.state]),
   );
 
 it("posts the first change in the next task and merges the changes of the next 50 ms into one trailing post", async () => {
