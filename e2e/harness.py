@@ -38,6 +38,15 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
+def x_rect(wid):
+    """A window's rectangle on the X server: [x, y, width, height] in physical pixels."""
+    out = run(["xwininfo", "-id", wid]).stdout
+    if "Absolute upper-left X:" not in out:
+        return None
+    get = lambda key: int(out.split(key)[1].split()[0])
+    return [get("Absolute upper-left X:"), get("Absolute upper-left Y:"), get("Width:"), get("Height:")]
+
+
 class WebDriver:
     def __init__(self, port):
         self.base = f"http://127.0.0.1:{port}"

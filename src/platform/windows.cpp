@@ -36,6 +36,19 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 
 GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A hidden page's timers keep their times: the main page is hidden most of the time and still tells
+// a hotkey's tap from a hold by 250 and 300 ms timers, which WebKit would otherwise stretch to a
+// second or more.
+void keep_timers_of_hidden_pages(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_str_equal(webkit_feature_get_identifier(feature), "HiddenPageDOMTimerThrottling"))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* host = static_cast<WindowHost*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -173,6 +186,7 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  keep_timers_of_hidden_pages(settings);
 
   // Every view after the first is related to it, so all pages share one web process instead of
   // each starting its own (the largest part of the program's memory).
