@@ -13,11 +13,21 @@ import { handlePanelIntent, reloadHistory, type PanelPosts } from "./intentHandl
 import { isSummonPending, postPanelCommand } from "./panelControl";
 import { createSnapshotPoster } from "./snapshotPoster";
 
+/** Where the page's timeline keeps the last snapshot build's duration. */
+export const SNAPSHOT_MEASURE = "vl:panel-snapshot-built";
+
 /** The snapshot of the store's active case, now. */
 export function snapshotFromStore(): PanelSnapshot {
   const { tasks, settings, notes, deletedNotes, recovered } = useStore.getState();
-  return buildPanelSnapshot(tasks, settings.activeCaseId, new Date(), settings.briefMax, { notes, deletedNotes, recovered });
+  // The last build's duration on the page's performance timeline (read by the benchmarks); only the
+  // last is kept, so the timeline does not grow with every post.
+  performance.clearMeasures(SNAPSHOT_MEASURE);
+  const start = performance.now();
+  const snapshot = buildPanelSnapshot(tasks, settings.activeCaseId, new Date(), settings.briefMax, { notes, deletedNotes, recovered });
+  performance.measure(SNAPSHOT_MEASURE, { start, end: performance.now() });
+  return snapshot;
 }
+
 
 // A failed post is not reported to the user: the next post or the panel's next ready repairs it.
 const post = (event: string, payload: unknown) => void emit(event, payload).catch(() => {});
