@@ -1,5 +1,5 @@
 // The panel's surfaces until their views exist: a card in the sized frame. A press on the brief
-// card makes it active (as the brief card does) and drags the window.
+// card makes it active (as the brief card does) and drags the window (not in the preview).
 import { usePanelStore } from "./panelStore";
 import type { SurfaceViewProps } from "./views";
 
@@ -15,7 +15,9 @@ export function PanelPlaceholder({ view, active }: SurfaceViewProps) {
       data-view={view}
       onMouseDown={(event) => {
         if (event.button !== 0) return;
-        if (view === "brief") usePanelStore.getState().dispatch("click");
+        const state = usePanelStore.getState();
+        if (view === "brief") state.dispatch("click");
+        if (state.preview) return;
         startDragging().catch((error) => console.error("Vorlane: could not drag the panel", error));
       }}
     >

@@ -11,18 +11,19 @@ type Listener<T> = (value: T) => void;
  * Filing and rewrite results for the views that wait for them (the receipt, the note pad). A
  * result nobody listens to is dropped.
  */
+const filedListeners = new Set<Listener<FilingResult>>();
+const rewroteListeners = new Set<Listener<RewriteResult>>();
+
 export const panelResults = {
-  filed: new Set<Listener<FilingResult>>(),
-  rewrote: new Set<Listener<RewriteResult>>(),
   /** Calls `listener` with each filing result; answers the function that stops it. */
   onFiled(listener: Listener<FilingResult>): () => void {
-    this.filed.add(listener);
-    return () => this.filed.delete(listener);
+    filedListeners.add(listener);
+    return () => void filedListeners.delete(listener);
   },
   /** Calls `listener` with each rewrite result; answers the function that stops it. */
   onRewrote(listener: Listener<RewriteResult>): () => void {
-    this.rewrote.add(listener);
-    return () => this.rewrote.delete(listener);
+    rewroteListeners.add(listener);
+    return () => void rewroteListeners.delete(listener);
   },
 };
 
@@ -45,11 +46,11 @@ const HANDLERS: Record<(typeof MAIN_TO_PANEL_EVENTS)[number], (payload: unknown)
   [PANEL_EVENTS.command]: (payload) => usePanelStore.getState().receiveCommand(commandKindOf(payload)),
   [PANEL_EVENTS.filed]: (payload) => {
     if (!isObject(payload) || !usePanelStore.getState().config.enabled) return;
-    for (const listener of [...panelResults.filed]) listener(payload as FilingResult);
+    for (const listener of [...filedListeners]) listener(payload as FilingResult);
   },
   [PANEL_EVENTS.rewrote]: (payload) => {
     if (!isObject(payload)) return;
-    for (const listener of [...panelResults.rewrote]) listener(payload as RewriteResult);
+    for (const listener of [...rewroteListeners]) listener(payload as RewriteResult);
   },
 };
 

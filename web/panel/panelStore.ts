@@ -24,6 +24,8 @@ export interface PanelState {
    * the brief card sets it when it keeps its height while the pointer is on it.
    */
   shownRows: number | null;
+  /** The preview (address parameter `mock`): no back end, so no intents, placement, drags or dictation. */
+  preview: boolean;
   /** Set while the user drags the window: placements do not move it, hover and blur are ignored. */
   dragging: boolean;
   /** While the card's size sheet is open, Escape closes it first. */
@@ -59,6 +61,7 @@ export function initialPanelState(config: PanelConfig = panelDefaults(), surface
     surface,
     eventCount: 0,
     shownRows: null as number | null,
+    preview: false,
     dragging: false,
     sizeSheetOpen: false,
     placed: false,

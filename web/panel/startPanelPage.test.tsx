@@ -185,5 +185,5 @@ it("previews without the back end on a sample brief", async () => {
     (root().querySelector(".vl-panel-card") as HTMLElement).dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
   });
   expect(panel.usePanelStore.getState().mode).toBe("active");
-  expect(bridge.calls.filter((c) => c.cmd !== "plugin:window|start_dragging")).toEqual([]);
+  expect(bridge.calls).toEqual([]);
 });

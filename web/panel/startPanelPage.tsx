@@ -29,7 +29,7 @@ export async function startPanelPage(rootElement: HTMLElement, placer: PanelPlac
   usePanelStore.setState(initialPanelState(query.config, query.surface));
   if (query.preview) {
     muteIntents();
-    usePanelStore.setState({ configLoaded: true, mode: query.mode, snapshot: sampleSnapshot(query.rows) });
+    usePanelStore.setState({ preview: true, configLoaded: true, mode: query.mode, snapshot: sampleSnapshot(query.rows) });
     markPlaced();
   }
   applySkin(query.skin);
