@@ -7,7 +7,9 @@ import statistics
 import time
 import uuid
 
-from harness import App, wait_until
+import subprocess
+
+from harness import App, hotkeys_registered, reload_main, wait_until
 from bench_data import fill_tasks, stop_keeping_folder
 
 DB = "sqlite:vorlane.db"
@@ -91,5 +93,44 @@ def snapshot_figures(build, table, builds=20):
     ])
 
 
+SHOWN = ("const e = performance.getEntriesByName('vl:panel-shown', 'mark').at(-1);"
+         "return e ? performance.timeOrigin + e.startTime : 0;")
+
+
+def hotkey_figures(build, table, presses=20):
+    """A real press of Pause (dictation off, so it toggles) to the panel's first frame on screen."""
+    app = App(build)
+    rows = []
+    try:
+        launch(app)
+        for rest, label in (("hidden", "from rest \"hidden\""), ("pill", "from the dot")):
+            status, _ = app.invoke("main", "plugin:sql|execute", {
+                "db": DB, "query": "INSERT OR REPLACE INTO settings (key,value) VALUES ('panel.dictation','false'),"
+                                   " ('panel.rest',$1)", "values": [rest]})
+            assert status == "ok"
+            reload_main(app)
+            hotkeys_registered(app)
+            resting = "hidden" if rest == "hidden" else "dot"
+            wait_until(lambda: app.page("panel").execute(PLACED) == resting, what="the panel at rest")
+            times = []
+            for _ in range(presses):
+                panel = app.page("panel")
+                before = panel.execute(SHOWN)
+                pressed = time.time() * 1000
+                subprocess.run(["xdotool", "key", "Pause"], check=True)
+                shown = wait_until(lambda: (lambda t: t if t > before else None)(panel.execute(SHOWN)), what="the panel shown")
+                times.append(shown - pressed)
+                wait_until(lambda: panel.execute(PLACED) == "glance", what="the card placed")
+                subprocess.run(["xdotool", "key", "Pause"], check=True)
+                wait_until(lambda: panel.execute(PLACED) == resting, what="the panel back at rest")
+                time.sleep(0.1)
+            rows.append((f"hotkey -> panel visible, {label}",
+                         f"median {statistics.median(times):.0f} ms, worst {max(times):.0f} ms ({presses} presses)"))
+    finally:
+        app.close()
+    table("global hotkey (xdotool press to the panel's first frame after it was shown)", rows)
+
+
 def run(build, table):
     snapshot_figures(build, table)
+    hotkey_figures(build, table)

@@ -191,6 +191,22 @@ class App:
             return f.read()
 
 
+def reload_main(app):
+    """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
+    main = app.page("main")
+    main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
+    wait_until(lambda: app.page("main").execute(
+        "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
+        " && !!document.querySelector('h1')"), timeout=20, what="the main page loaded again")
+
+
+def hotkeys_registered(app, chords=("Pause", "Alt+Shift+Space")):
+    """Waits until the main page registered `chords` with the global-shortcut service."""
+    def registered(chord):
+        return app.invoke("main", "plugin:global-shortcut|is_registered", {"shortcut": chord}) == ("ok", True)
+    wait_until(lambda: all(registered(c) for c in chords), what="the hotkeys registered")
+
+
 def _gdbus(*args):
     return run(["gdbus", "call", "--session", *args])
 

@@ -1,9 +1,9 @@
 """The floating panel in the real program: where it rests and shows (read back from the X server),
 the login summon, and the global hotkeys pressed through the X server."""
-import subprocess
+import ctypes
 import time
 
-from harness import App, run, wait_until, x_rect
+from harness import App, hotkeys_registered, reload_main, run, wait_until, x_rect
 
 DB = "sqlite:vorlane.db"
 DOT = [946, 999, 28, 28]              # bottom centre of the work area (0, 0, 1920, 1040)
@@ -29,13 +29,37 @@ def set_setting(app, key, value):
     sql(app, "INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)", [key, value])
 
 
-def reload_main(app):
-    """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
-    main = app.page("main")
-    main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
-    wait_until(lambda: app.page("main").execute(
-        "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
-        " && !!document.querySelector('h1')"), timeout=20, what="the main page loaded again")
+# Records each panel command reaching the panel page, with its arrival time on the page's clock.
+RECORD_COMMANDS = (
+    "const done = arguments[0]; const I = window.__YX_INTERNALS__; window.__commands = [];"
+    "const h = I.transformCallback(e => window.__commands.push([e.payload.kind, Date.now() / 1000]));"
+    "I.invoke('plugin:event|listen', {event: 'vl://panel-command', target: {kind: 'Any'}, handler: h}).then(done);")
+
+
+class KeyHolder:
+    """Another program holding a key on the X server (every lock variant of a plain press)."""
+
+    def __init__(self, keysym_name):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                               ctypes.c_int, ctypes.c_int]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.dpy = x.XOpenDisplay(None)
+        code = x.XKeysymToKeycode(self.dpy, x.XStringToKeysym(keysym_name.encode()))
+        root = x.XDefaultRootWindow(self.dpy)
+        for mods in (0, 2, 16, 18):  # none, Caps Lock, Num Lock (Mod2), both
+            x.XGrabKey(self.dpy, code, mods, root, 0, 1, 1)
+        x.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
 
 
 def started(build, env=None):
@@ -86,4 +110,58 @@ def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
         wait_until(lambda: x_rect(panel_x) == [582, 590, 754, 436], what="the card at scale 2")
         assert app.page("panel").execute(PANEL_MODE) == "glance"
     finally:
+        app.close()
+
+
+def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
+    app, main_x, panel_x = started(build)
+    holder = None
+    try:
+        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        seed_three_tasks(app)
+        # Dictation off: a press toggles. The reload also shows that a page's registrations end with
+        # it: the new page registers the same chords again.
+        set_setting(app, "panel.dictation", "false")
+        reload_main(app)
+        hotkeys_registered(app)
+        run(["xdotool", "key", "Pause"])
+        wait_until(lambda: x_rect(panel_x) == CARD_OF_3, what="the card called up by Pause")
+        assert run(["xdotool", "getactivewindow"]).stdout.strip() != panel_x
+        run(["xdotool", "key", "alt+shift+space"])
+        wait_until(lambda: x_rect(panel_x) == DOT, what="the card put away by Alt+Shift+Space")
+
+        # Dictation on, with the main window hidden (where its timers must keep their times): a tap
+        # toggles once no second tap came, at least 300 ms after the release.
+        set_setting(app, "panel.dictation", "true")
+        reload_main(app)
+        hotkeys_registered(app)
+        run(["wmctrl", "-F", "-c", "Yoxel"])
+        wait_until(lambda: not app.is_mapped(main_x), what="main hidden")
+        panel = app.page("panel")
+        panel.execute_async(RECORD_COMMANDS)
+        run(["xdotool", "keydown", "Pause"])
+        run(["xdotool", "keyup", "Pause"])
+        released = time.time()
+        wait_until(lambda: app.page("panel").execute("return window.__commands.length") == 1, what="the tap's toggle")
+        kind, arrived = app.page("panel").execute("return window.__commands[0]")
+        assert kind == "toggle"
+        assert arrived - released >= 0.25, arrived - released
+        wait_until(lambda: x_rect(panel_x) == CARD_OF_3, what="the card called up by a tap")
+
+        # A 600 ms hold records while held.
+        run(["xdotool", "keydown", "Pause"])
+        time.sleep(0.6)
+        run(["xdotool", "keyup", "Pause"])
+        wait_until(lambda: len(app.page("panel").execute("return window.__commands")) == 3, what="the hold's commands")
+        assert [k for k, _ in app.page("panel").execute("return window.__commands")] == \
+            ["toggle", "dictate-start", "dictate-stop"]
+
+        # Another program holds Pause: the main window says so.
+        holder = KeyHolder("Pause")
+        reload_main(app)
+        wait_until(lambda: app.page("main").execute("return document.querySelector('.vl-toast-line').textContent")
+                   == "Shortcut unavailable: Pause — another app owns it.", what="the toast naming the taken chord")
+    finally:
+        if holder:
+            holder.close()
         app.close()

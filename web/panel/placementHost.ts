@@ -6,6 +6,16 @@ import type { PanelGeometry, PlacementHost } from "./placement";
 /** How long a growing placement waits at most for the page to paint at its new size. */
 export const GROW_PAINT_WAIT_MS = 120;
 
+/** The page's first animation frame after the window was last shown, on its performance timeline (read by the benchmarks). */
+export const PANEL_SHOWN_MARK = "vl:panel-shown";
+
+function markFirstFrame(): void {
+  requestAnimationFrame(() => {
+    performance.clearMarks(PANEL_SHOWN_MARK);
+    performance.mark(PANEL_SHOWN_MARK);
+  });
+}
+
 const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
 
 export const nativePlacementHost: PlacementHost = {
@@ -20,9 +30,11 @@ export const nativePlacementHost: PlacementHost = {
   },
   async glance() {
     await invoke("panel_glance");
+    markFirstFrame();
   },
   async claim() {
     await invoke("panel_claim");
+    markFirstFrame();
   },
   async readGeometry(): Promise<PanelGeometry> {
     const [x, y, w, h] = await invoke<number[]>("panel_work_area");
