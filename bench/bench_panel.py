@@ -13,8 +13,9 @@ from harness import App, hotkeys_registered, reload_main, wait_until
 from bench_data import fill_tasks, stop_keeping_folder
 
 DB = "sqlite:vorlane.db"
-PLACED = ("const s = document.querySelector('.vl-panel-stage');"
-          "return document.body.hasAttribute('data-vl-placed') && s ? s.dataset.mode : null")
+# The panel's mode once placed ("hidden" is never marked placed: nothing is on screen).
+PLACED = ("const s = document.querySelector('.vl-panel-stage'); if (!s) return null;"
+          "return document.body.hasAttribute('data-vl-placed') || s.dataset.mode === 'hidden' ? s.dataset.mode : null")
 LAST_BUILD = ("const e = performance.getEntriesByName('vl:panel-snapshot-built', 'measure').at(-1);"
               "return e ? e.duration : null;")
 # Records every snapshot reaching the panel page: arrival time, payload size and how many tasks are done.

@@ -50,6 +50,11 @@ class KeyHolder:
                                ctypes.c_int, ctypes.c_int]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # Xlib's default handler would end this process on a refused grab; the caller checks instead.
+        self.errors = []
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda dpy, event: self.errors.append(event) or 0)
+        x.XSetErrorHandler(self._handler)
         self.x = x
         self.dpy = x.XOpenDisplay(None)
         code = x.XKeysymToKeycode(self.dpy, x.XStringToKeysym(keysym_name.encode()))
@@ -156,8 +161,15 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         assert [k for k, _ in app.page("panel").execute("return window.__commands")] == \
             ["toggle", "dictate-start", "dictate-stop"]
 
-        # Another program holds Pause: the main window says so.
+        # Another program holds Pause: the main window says so. (The panel is off while it takes the
+        # key: until then this program holds it.)
+        set_setting(app, "panel.enabled", "false")
+        reload_main(app)
+        wait_until(lambda: app.invoke("main", "plugin:global-shortcut|is_registered", {"shortcut": "Pause"})
+                   == ("ok", False), what="the hotkeys released while the panel is off")
         holder = KeyHolder("Pause")
+        assert holder.errors == []
+        set_setting(app, "panel.enabled", "true")
         reload_main(app)
         wait_until(lambda: app.page("main").execute("return document.querySelector('.vl-toast-line').textContent")
                    == "Shortcut unavailable: Pause — another app owns it.", what="the toast naming the taken chord")

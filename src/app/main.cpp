@@ -10,6 +10,7 @@
 
 #include "config/app_config.h"
 #include "platform/application.h"
+#include "platform/plugins/global_shortcut/global_shortcut_plugin.h"
 #include "platform/plugins/notification_plugin.h"
 #include "platform/plugins/services.h"
 #include "platform/plugins/single_instance.h"
@@ -63,7 +64,7 @@ platform::AppContext build_context() {
 [[noreturn]] void run() {
   platform::Builder builder;
   builder.plugin(platform::single_instance_plugin(shell::on_second_instance))
-      .plugin(platform::service_without_commands("global-shortcut"))
+      .plugin(platform::global_shortcut_plugin())
       .plugin(platform::service_without_commands("dialog"))
       .plugin(platform::fs_plugin())
       .plugin(platform::service_without_commands("updater"))

@@ -27,6 +27,10 @@ class Plugin {
   // Runs once the windows exist, before the setup step.
   virtual void windows_created(Application& app) {}
 
+  // Runs on the UI thread each time a window's web view commits a new page (a load or a reload):
+  // whatever the old page set up with this service ends with it.
+  virtual void page_loaded(Application& app, std::string_view window) {}
+
   // Answers one page command of this service (the name without the "plugin:<name>|" prefix). The
   // permission check has passed. Returns false when the service has no such command; otherwise
   // the request is answered, now or later, through its responder.

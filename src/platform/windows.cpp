@@ -49,19 +49,20 @@ void keep_timers_of_hidden_pages(WebKitSettings* settings) {
   webkit_feature_list_unref(features);
 }
 
-void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* host = static_cast<WindowHost*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    // A new document: the old page's listeners and pending replies are gone with it.
-    ++host->page_generation;
-    host->listeners.clear();
-  }
-}
-
 struct SignalContext {
   Application::Impl* impl;
   WindowHost* host;
 };
+
+void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new document: the old page's listeners, pending replies and service registrations are gone with it.
+    ++c->host->page_generation;
+    c->host->listeners.clear();
+    for (auto& plugin : c->impl->plugins) plugin->page_loaded(*c->impl->self, c->host->config.label);
+  }
+}
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* c = static_cast<SignalContext*>(data);
@@ -202,7 +203,6 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
-  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &host);
   return view;
 }
 
@@ -230,6 +230,7 @@ void Application::Impl::create_windows() {
     g_signal_connect(host->window, "focus-in-event", G_CALLBACK(on_focus_in), sc);
     g_signal_connect(host->window, "focus-out-event", G_CALLBACK(on_focus_out), sc);
     g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale), sc);
+    g_signal_connect(host->view, "load-changed", G_CALLBACK(load_changed), sc);
 
     // Realise now so the native window exists before any page runs, while the window stays hidden.
     gtk_widget_realize(GTK_WIDGET(host->window));
