@@ -1,6 +1,5 @@
 // The panel page's side of the protocol: subscribes to what the main window sends, in the order the
 // protocol fixes, and only then announces itself, so the main window's answer finds every listener.
-import { emit } from "../platform/event";
 import { commandKindOf, MAIN_TO_PANEL_EVENTS, PANEL_EVENTS, type FilingResult, type PanelConfig, type PanelSnapshot, type RewriteResult } from "../shared/panel/protocol";
 import { ListenerScope } from "../shared/listenerScope";
 import { usePanelStore } from "./panelStore";
@@ -64,6 +63,7 @@ export async function connectToMain(scope = new ListenerScope()): Promise<Listen
     await scope.listen(event, HANDLERS[event]).catch((error) => console.error("panel: could not listen for", event, error));
   }
   if (!scope.stopped) {
+    const { emit } = await import("../platform/event");
     await emit(PANEL_EVENTS.ready, {}).catch((error) => console.error("panel: could not announce itself", error));
   }
   return scope;

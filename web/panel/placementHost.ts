@@ -1,5 +1,5 @@
 // The back end's panel commands, as the placement run uses them.
-import { invoke } from "../platform/core";
+import type { InvokeArgs } from "../platform/core";
 import type { PanelRect } from "./geometry";
 import type { PanelGeometry, PlacementHost } from "./placement";
 
@@ -17,6 +17,12 @@ function markFirstFrame(): void {
 }
 
 const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
+
+// The command bridge is loaded on first use, as the panel page loads every page-API module.
+async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
+  const core = await import("../platform/core");
+  return core.invoke<T>(cmd, args);
+}
 
 export const nativePlacementHost: PlacementHost = {
   async place(rect) {

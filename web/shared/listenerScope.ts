@@ -1,7 +1,6 @@
 // A set of event-bus listeners that ends together. Listening is asynchronous: a scope stopped
 // before a listen resolved still unlistens it once it resolves, and its handler never runs after
 // the stop, so a page that stops early never handles an event twice.
-import { listen } from "../platform/event";
 
 export class ListenerScope {
   #stopped = false;
@@ -17,6 +16,9 @@ export class ListenerScope {
    * bus's error text.
    */
   async listen<T>(event: string, handler: (payload: T) => void): Promise<void> {
+    if (this.#stopped) return;
+    // Loaded on first use: the panel page loads the page-API modules when it needs them.
+    const { listen } = await import("../platform/event");
     if (this.#stopped) return;
     const unlisten = await listen<T>(event, (delivered) => {
       if (!this.#stopped) handler(delivered.payload);

@@ -43,6 +43,9 @@ const names = (list: Emitted[]) => list.map((e) => e.event.replace("vl://panel-"
 const snapshots = () => emitted().filter((e) => e.event === "vl://panel-state").map((e) => e.payload as PanelSnapshot);
 const lastSnapshot = () => snapshots().at(-1)!;
 
+const listening = (event: string) =>
+  t.bridge.calls.some((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
+
 /** Delivers an event to every listener the page registered for it, as the platform would. */
 function deliver(event: string, payload: unknown) {
   const listeners = t.bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
@@ -57,6 +60,7 @@ function deliver(event: string, payload: unknown) {
 async function start() {
   stop = startPanelBridge();
   await vi.waitFor(() => expect(emitted().some((e) => e.event === "vl://panel-config")).toBe(true));
+  await vi.waitFor(() => expect(listening("vl://panel-intent")).toBe(true));
 }
 
 async function seedTasks(...tasks: Task[]) {
@@ -88,9 +92,19 @@ describe("posting", () => {
   });
 
   it("does not post a configuration before it is loaded, even to a ready panel", async () => {
+    // The configuration's read waits until released.
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    t.bridge.reply("plugin:sql|select", async (args) => {
+      if (String((args as { query: string }).query).includes("'panel.%'")) await held;
+      return t.host.request("select", args as Record<string, unknown>);
+    });
     stop = startPanelBridge();
+    await vi.waitFor(() => expect(listening("vl://panel-ready")).toBe(true));
     deliver("vl://panel-ready", {});
     expect(names(emitted())).toEqual(["state", "skin", "skin", "state"]);
+    release();
+    await vi.waitFor(() => expect(names(emitted()).at(-1)).toBe("config"));
   });
 
   it("posts the skin only when it changed, and the configuration whenever it was replaced", async () => {
@@ -139,6 +153,7 @@ describe("posting", () => {
     const answers: Array<(id: number) => void> = [];
     t.bridge.reply("plugin:event|listen", () => new Promise<number>((resolve) => answers.push(resolve)));
     const stopNow = startPanelBridge();
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
     stopNow();
     answers.forEach((answer, i) => answer(70 + i));
     await vi.waitFor(() => expect(t.bridge.calls.filter((c) => c.cmd === "plugin:event|unlisten")).toHaveLength(2));

@@ -1,5 +1,4 @@
 // The panel's one way to report to the main window.
-import { emit } from "../../platform/event";
 import { PANEL_EVENTS, type PanelIntent } from "./protocol";
 
 let muted = false;
@@ -15,5 +14,7 @@ export function muteIntents(): void {
  */
 export function sendPanelIntent(intent: PanelIntent): void {
   if (muted) return;
-  emit(PANEL_EVENTS.intent, intent).catch((error) => console.error("panel: could not send", intent.kind, error));
+  import("../../platform/event")
+    .then(({ emit }) => emit(PANEL_EVENTS.intent, intent))
+    .catch((error) => console.error("panel: could not send", intent.kind, error));
 }
