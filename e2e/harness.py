@@ -7,6 +7,7 @@ folder.
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -81,6 +82,15 @@ class WebDriver:
 
     def execute_async(self, script, *args):
         return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})["value"]
+
+    def find(self, css):
+        """The WebDriver reference of the first element matching `css`."""
+        value = self.request("POST", self.s("/element"), {"using": "css selector", "value": css})["value"]
+        return next(iter(value.values()))
+
+    def send_keys(self, element, text):
+        """Types `text` into the element as real key presses ("\ue007" is Enter, "\ue008" Shift)."""
+        self.request("POST", self.s(f"/element/{element}/value"), {"text": text})
 
 
 class App:
@@ -172,6 +182,21 @@ class App:
     def is_mapped(self, wid):
         return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
 
+    def stop_keeping_home(self):
+        """Ends the program (letting the web view write its storage first) but keeps its HOME."""
+        if self.driver_proc:
+            self.driver_proc.kill()
+            self.driver_proc.wait()
+            self.driver_proc = None
+        time.sleep(2)  # local storage is written to disk shortly after a change
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
     def wait_exit(self, timeout=10):
         return self.proc.wait(timeout=timeout)
 
@@ -209,6 +234,16 @@ def hotkeys_registered(app, chords=("Pause", "Alt+Shift+Space")):
 
 def _gdbus(*args):
     return run(["gdbus", "call", "--session", *args])
+
+
+def forget_api_key():
+    """Deletes the AI key the program stored in the session's keyring (the desktop is shared by all
+    end-to-end tests, so a test that stores one removes it again)."""
+    import re
+    found = _gdbus("--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method",
+                   "org.freedesktop.Secret.Service.SearchItems", "{'service': 'Vorlane', 'account': 'openrouter'}").stdout
+    for item in re.findall(r"'(/org/freedesktop/secrets/[^']+)'", found):
+        _gdbus("--dest", "org.freedesktop.secrets", "--object-path", item, "--method", "org.freedesktop.Secret.Item.Delete")
 
 
 class Tray:

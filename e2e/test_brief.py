@@ -3,7 +3,6 @@ queued from the start, the crash log shared by both pages and kept across a rest
 failure page instead of any interface when the database cannot be used."""
 import json
 import os
-import signal
 import time
 
 from harness import App, wait_until
@@ -29,22 +28,6 @@ def sql(app, query, values=None):
     return rows
 
 
-def stop_keeping_home(app):
-    """Ends the program (letting the web view write its storage first) but keeps its HOME."""
-    if app.driver_proc:
-        app.driver_proc.kill()
-        app.driver_proc.wait()
-        app.driver_proc = None
-    time.sleep(2)  # local storage is written to disk shortly after a change
-    app.proc.send_signal(signal.SIGTERM)
-    try:
-        app.proc.wait(timeout=10)
-    except Exception:
-        app.proc.kill()
-        app.proc.wait()
-    app.log.close()
-
-
 def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
     app = App(build).launch()
     try:
@@ -62,7 +45,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
                 "db": DB, "query": "INSERT INTO task (id,title,urgency,created_at,updated_at) VALUES ($1,$2,$3,$4,$4)",
                 "values": [f"t{i}", f"Task {i}", 90 - i, now]})
             assert status == "ok"
-        stop_keeping_home(app)
+        app.stop_keeping_home()
 
         app.launch()
         app.attach()
@@ -105,7 +88,7 @@ def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
         main = app.page("main")
         assert "Vorlane hit an error" not in main.execute(ROOT_TEXT)
         assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
-        stop_keeping_home(app)
+        app.stop_keeping_home()
 
         app.launch()
         app.attach()

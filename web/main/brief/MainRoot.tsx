@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useState } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
+import { ChatDock } from "../chat/ChatDock";
 import { MainPlaceholder } from "../MainPlaceholder";
 import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
 import { usePanelBridge } from "../panel/usePanelBridge";
@@ -15,6 +16,9 @@ import { BriefScreen } from "./BriefScreen";
 
 export function MainRoot({ panelReady }: { panelReady: boolean }) {
   const briefingOpen = useStore((s) => s.briefingOpen);
+  // Interim: until the shell's Chat tab exists, the chat of the selected case stands beside the
+  // placeholder whenever the chat is switched on. The Chat tab takes this over.
+  const chatCaseId = useStore((s) => (s.settings.chatCapture && s.selection.kind === "case" ? (s.selection.id ?? null) : null));
   const [checkins, setCheckins] = useState<Task[]>([]);
 
   useEffect(() => startReminders((tasks) => setCheckins((queue) => [...queue, ...tasks])), []);
@@ -25,6 +29,11 @@ export function MainRoot({ panelReady }: { panelReady: boolean }) {
   return (
     <>
       <MainPlaceholder panelReady={panelReady} />
+      {chatCaseId ? (
+        <aside className="vl-chat-interim">
+          <ChatDock caseId={chatCaseId} pane />
+        </aside>
+      ) : null}
       {briefingOpen ? <BriefScreen /> : null}
       <CheckinOverlay queue={checkins} advance={advance} />
       <ToastStatusLine />
