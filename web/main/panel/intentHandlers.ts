@@ -11,6 +11,7 @@ import { forgetRecovered, loadRecovered } from "../data/repositories/recovered";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { updateTask } from "../reminders/updateTask";
+import { handleAiIntent, isAiIntent } from "./aiIntents";
 import { saveCardWidth, saveNoteSize, savePanelPosition } from "./configStorage";
 import { notifyModeWaiters } from "./panelControl";
 
@@ -60,6 +61,7 @@ async function logged(failure: string, work: () => Promise<void>): Promise<void>
  * to the crash log: saving a ticked or snoozed task, and the window calls of "begin".
  */
 export async function handlePanelIntent(intent: PanelIntent | null, posts: PanelPosts): Promise<void> {
+  if (isAiIntent(intent)) return handleAiIntent(intent, posts, reloadHistory);
   switch (intent?.kind) {
     case "tick":
     case "snooze": {
@@ -148,12 +150,6 @@ export async function handlePanelIntent(intent: PanelIntent | null, posts: Panel
       posts.snapshot();
       return;
     }
-    // Filing a capture ("dictated", "note-send"), undoing one ("dictation-undo") and rewriting a
-    // note ("note-transform") go through the AI's capture filing and rewrite, which this build
-    // does not have yet: until they are wired, these take the unknown-kind path below. Wiring
-    // them must keep the words of a failed filing in History (table `recovered`), answer every
-    // "note-send" and non-blank "note-transform", and store a rewrite only while the note still
-    // holds the text that was sent.
     default:
       posts.snapshot();
   }

@@ -11,6 +11,11 @@ import { keepRecovered, loadRecovered } from "../data/repositories/recovered";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { updateTask } from "../reminders/updateTask";
+import { installAiClient } from "../ai/aiService";
+import type { AiClient, RewriteOutcome } from "../ai/client";
+import { AiAuthError } from "../ai/errors";
+import { resetPanelCaptures } from "../capture/panelCapture";
+import { tasksReply } from "../../test/serviceStandin";
 import { startPanelBridge } from "./panelBridge";
 import { summonPanelAtLogin } from "./panelControl";
 
@@ -29,6 +34,8 @@ beforeEach(async () => {
 });
 afterEach(async () => {
   stop?.();
+  installAiClient(null);
+  resetPanelCaptures();
   vi.restoreAllMocks();
   await t.stop();
 });
@@ -306,5 +313,114 @@ describe("intents", () => {
     expect(PanelConfigStore.getState().config).toBe(config);
     expect(PanelConfigStore.getState().mode).toBe("hidden");
     expect(await settingRows()).toEqual([]);
+  });
+});
+
+describe("intents through the AI", () => {
+  interface FakeAi {
+    structure?: (dump: string) => Promise<string>;
+    rewrite?: (text: string, style: string) => Promise<RewriteOutcome>;
+  }
+  let asked: string[];
+  /** An AI client answering from `ai`; the filing and rewrite paths above it are the program's. */
+  function useAi(ai: FakeAi) {
+    asked = [];
+    installAiClient({
+      structureDump: async (dump: string) => {
+        asked.push(`structure ${dump}`);
+        return ai.structure!(dump);
+      },
+      rewriteNote: async (text: string, style: string) => {
+        asked.push(`rewrite ${style} ${text.length}`);
+        return ai.rewrite!(text, style);
+      },
+    } as unknown as AiClient);
+  }
+  const filed = () => emitted().filter((e) => e.event === "vl://panel-filed").map((e) => e.payload);
+  const rewrote = () => emitted().filter((e) => e.event === "vl://panel-rewrote").map((e) => e.payload);
+  const id = "5c0d3c8e-93a1-4b65-a9f2-5b5d0a8d2c11";
+
+  beforeEach(() => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+
+  it.each([
+    [tasksReply("Call mum", "Pay rent"), "2 tasks added."],
+    [tasksReply("Call mum"), "1 task added."],
+  ])("answers a sent note with its receipt (%s)", async (reply, receipt) => {
+    useAi({ structure: async () => reply });
+    await start();
+    deliver("vl://panel-intent", { kind: "note-send", id: "n1", dumpId: id, text: "call mum, pay rent" });
+    await vi.waitFor(() => expect(filed()).toEqual([{ text: receipt }]));
+    expect(asked).toEqual(["structure call mum, pay rent"]);
+  });
+
+  it("keeps the words of a failed filing in History and says so; a dictation that filed says nothing", async () => {
+    useAi({ structure: async (dump) => (dump === "fine" ? tasksReply("Fine") : Promise.reject(new AiAuthError("no key"))) });
+    await start();
+    deliver("vl://panel-intent", { kind: "dictated", id, text: "fine" });
+    await vi.waitFor(() => expect(useStore.getState().tasks.map((t) => t.title)).toEqual(["Fine"]));
+    deliver("vl://panel-intent", { kind: "dictated", id: "d2", text: "remind me about the passport" });
+    await vi.waitFor(() => expect(filed()).toEqual([{ text: null, error: "Couldn’t reach the AI — saved to History" }]));
+    await vi.waitFor(() => expect(useStore.getState().recovered).toHaveLength(1));
+    expect(useStore.getState().recovered[0]).toMatchObject({
+      source: "dictation", reason: "Yoxel could not sign in to the AI.", text: "remind me about the passport",
+    });
+
+    // Undo removes what the filed dictation made.
+    deliver("vl://panel-intent", { kind: "dictation-undo", id });
+    await vi.waitFor(() => expect(useStore.getState().tasks).toEqual([]));
+  });
+
+  it("keeps the words of a filing that throws with its own reason", async () => {
+    useAi({ structure: async () => tasksReply("Never") });
+    await start();
+    await t.handle.execute("DROP TABLE chat_messages");
+    deliver("vl://panel-intent", { kind: "note-send", id: "n1", dumpId: id, text: "my typed note" });
+    await vi.waitFor(() => expect(filed()).toEqual([{ text: null, error: "Couldn’t reach the AI — saved to History" }]));
+    await vi.waitFor(async () => expect(await loadRecovered()).toHaveLength(1));
+    expect((await loadRecovered())[0]).toMatchObject({ source: "note", reason: "Yoxel could not save the note.", text: "my typed note" });
+    expect(console.error).toHaveBeenCalledWith("panel: could not file the typed note", expect.anything());
+  });
+
+  it("refuses a rewrite of more than 8,000 characters without asking the AI, and sends one of 8,000", async () => {
+    const note = await createNote("", "x".repeat(8_000), "long");
+    useAi({ rewrite: async (text) => ({ sent: text, rewrite: "Short now." }) });
+    await start();
+    deliver("vl://panel-intent", { kind: "note-transform", id: "long", text: "x".repeat(8_001), style: "concise" });
+    deliver("vl://panel-intent", { kind: "note-transform", id: "long", text: "   ", style: "concise" });
+    deliver("vl://panel-intent", { kind: "note-transform", id: note.id, text: note.body, style: "concise" });
+    await vi.waitFor(() => expect(rewrote()).toHaveLength(2));
+    expect(rewrote()).toEqual([
+      { id: "long", body: null, error: "That note is too long to rewrite — try it a section at a time." },
+      { id: "long", body: "Short now." },
+    ]);
+    expect(asked).toEqual(["rewrite concise 8000"]);
+    expect((await loadNotes())[0]).toMatchObject({ title: "Short now.", body: "Short now." });
+  });
+
+  it("drops a rewrite of a note changed meanwhile, without an error to show", async () => {
+    await createNote("", "first words", "n1");
+    let answer!: (outcome: RewriteOutcome) => void;
+    useAi({ rewrite: () => new Promise((resolve) => (answer = resolve)) });
+    await start();
+    deliver("vl://panel-intent", { kind: "note-transform", id: "n1", text: "first words", style: "casual" });
+    await vi.waitFor(() => expect(asked).toHaveLength(1));
+    await updateNote("n1", "", "newer words the user typed");
+    answer({ sent: "first words", rewrite: "Rewritten first words." });
+    await vi.waitFor(() => expect(rewrote()).toEqual([{ id: "n1", body: null }]));
+    expect((await loadNotes())[0].body).toBe("newer words the user typed");
+  });
+
+  it.each([
+    [new AiAuthError("no key"), "Yoxel could not sign in to the AI."],
+    [new Error("socket hang up"), "The AI could not be reached — your note is unchanged."],
+  ])("answers a failed rewrite (%s)", async (failure, text) => {
+    await createNote("", "words", "n1");
+    useAi({ rewrite: () => Promise.reject(failure) });
+    await start();
+    deliver("vl://panel-intent", { kind: "note-transform", id: "n1", text: "words", style: "professional" });
+    await vi.waitFor(() => expect(rewrote()).toEqual([{ id: "n1", body: null, error: text }]));
+    expect((await loadNotes())[0].body).toBe("words");
   });
 });

@@ -49,6 +49,21 @@ export async function updateNote(id: string, title: string, body: string): Promi
   return await reloadAndEnqueueNote(id);
 }
 
+/**
+ * Stores `title` and `body` only while the note's body is still `expected` (a rewrite of text the
+ * user has changed since must not replace the newer text). Answers the stored note, or null when
+ * the body had changed (nothing written).
+ */
+export async function updateNoteIfBody(id: string, expected: string, title: string, body: string): Promise<Note | null> {
+  const clean = validateNote({ title, body });
+  const result = await database().execute(
+    "UPDATE note SET title = $1, body = $2, updated_at = $3 WHERE id = $4 AND body = $5",
+    [clean.title, clean.body, nowIso(), id, expected],
+  );
+  if (result.rowsAffected === 0) return null;
+  return await reloadAndEnqueueNote(id);
+}
+
 export async function softDeleteNote(id: string): Promise<Note | null> {
   await database().execute("UPDATE note SET deleted_at = $1, updated_at = $1 WHERE id = $2", [nowIso(), id]);
   return await reloadAndEnqueueNote(id);
