@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "test_support.h"  // tests/shell: the recording responder
 #include "x_test_support.h"
 
 namespace yx::platform {
@@ -15,20 +16,12 @@ namespace {
 
 using namespace shortcuts::xsupport;
 
+using test::RecordingResponder;
+
 struct Answer {
   bool resolved = false;
   std::string value;
   bool operator==(const Answer&) const = default;
-};
-
-class RecordingResponder final : public Responder {
- public:
-  explicit RecordingResponder(std::optional<Answer>& out) : out_(out) {}
-  void resolve(std::string json) override { out_ = Answer{true, std::move(json)}; }
-  void reject(std::string text) override { out_ = Answer{false, std::move(text)}; }
-
- private:
-  std::optional<Answer>& out_;
 };
 
 class GlobalShortcutService : public ::testing::Test {
@@ -36,16 +29,17 @@ class GlobalShortcutService : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
   Answer call(const char* command, std::string args) {
-    std::optional<Answer> answer;
+    auto responder = std::make_shared<RecordingResponder>();
     CommandRequest request;
     request.name = std::string("plugin:global-shortcut|") + command;
     request.window = "main";
     request.page = 1;
     request.payload.json = std::move(args);
-    request.responder = std::make_shared<RecordingResponder>(answer);
+    request.responder = responder;
     EXPECT_TRUE(plugin->handle(command, request)) << command;
+    auto answer = responder->now();
     EXPECT_TRUE(answer.has_value()) << command << " was not answered at once";
-    return answer.value_or(Answer{});
+    return answer ? Answer{answer->resolved, answer->text} : Answer{};
   }
   bool registered(const char* chord) {
     return call("is_registered", std::string(R"({"shortcut":")") + chord + "\"}") == Answer{true, "true"};
