@@ -1,9 +1,10 @@
 """The floating panel in the real program: where it rests and shows (read back from the X server),
 the login summon, and the global hotkeys pressed through the X server."""
+import contextlib
 import ctypes
 import time
 
-from harness import App, hotkeys_registered, reload_main, run, wait_until, x_rect
+from harness import hotkeys_registered, reload_main, run, running, wait_until, x_rect
 
 DB = "sqlite:vorlane.db"
 DOT = [946, 999, 28, 28]              # bottom centre of the work area (0, 0, 1920, 1040)
@@ -67,16 +68,15 @@ class KeyHolder:
         self.x.XCloseDisplay(self.dpy)
 
 
-def started(build, env=None):
-    app = App(build, env=env).launch()
-    app.attach()
+def windows_of(app):
+    """The X ids of the main window and the panel."""
     windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), what="both windows")
-    return app, windows["Yoxel"], windows["Yoxel panel"]
+    return windows["Yoxel"], windows["Yoxel panel"]
 
 
 def test_panel_login_summon_shows_the_card_and_hides_main_unless_full_screen(build):
-    app, main_x, panel_x = started(build)
-    try:
+    with running(build) as app:
+        main_x, panel_x = windows_of(app)
         # First start: onboarding is not done, so nothing is summoned; the panel rests as its dot.
         wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
         assert app.page("panel").execute(PANEL_MODE) == "dot"
@@ -102,26 +102,21 @@ def test_panel_login_summon_shows_the_card_and_hides_main_unless_full_screen(bui
         assert app.page("panel").execute(PANEL_MODE) == "glance"
         assert not app.page("main").execute(BRIEF)
         assert run(["xdotool", "getactivewindow"]).stdout.strip() != panel_x
-    finally:
-        app.close()
 
 
 def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
     # GTK 3 on X11 places windows in logical pixels (physical / 2): odd physical values end even.
-    app, main_x, panel_x = started(build, env={"GDK_SCALE": "2"})
-    try:
+    with running(build, env={"GDK_SCALE": "2"}) as app:
+        main_x, panel_x = windows_of(app)
         wait_until(lambda: x_rect(panel_x) == [932, 970, 56, 56], what="the dot at scale 2")
         assert app.invoke("main", "plugin:event|emit", {"event": "vl://panel-command", "payload": {"kind": "summon"}})[0] == "ok"
         wait_until(lambda: x_rect(panel_x) == [582, 590, 754, 436], what="the card at scale 2")
         assert app.page("panel").execute(PANEL_MODE) == "glance"
-    finally:
-        app.close()
 
 
 def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
-    app, main_x, panel_x = started(build)
-    holder = None
-    try:
+    with running(build) as app, contextlib.ExitStack() as cleanup:
+        main_x, panel_x = windows_of(app)
         wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
         seed_three_tasks(app)
         # Dictation off: a press toggles. The reload also shows that a page's registrations end with
@@ -168,12 +163,9 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         wait_until(lambda: app.invoke("main", "plugin:global-shortcut|is_registered", {"shortcut": "Pause"})
                    == ("ok", False), what="the hotkeys released while the panel is off")
         holder = KeyHolder("Pause")
+        cleanup.callback(holder.close)
         assert holder.errors == []
         set_setting(app, "panel.enabled", "true")
         reload_main(app)
         wait_until(lambda: app.page("main").execute("return document.querySelector('.vl-toast-line').textContent")
                    == "Shortcut unavailable: Pause — another app owns it.", what="the toast naming the taken chord")
-    finally:
-        if holder:
-            holder.close()
-        app.close()

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "test_support.h"  // tests/shell: the recording responder
+#include "platform/dispatch.h"
+#include "platform/worker_pool.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 #include "x_test_support.h"
 
 namespace yx::platform {
@@ -24,19 +27,26 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
+WorkerPool& pool() {
+  static auto* pool = new WorkerPool;  // its threads outlive the tests
+  return *pool;
+}
+
 class GlobalShortcutService : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
+  // Sends one command through the registry, as the program dispatches it (on this, the UI thread).
   Answer call(const char* command, std::string args) {
     auto responder = std::make_shared<RecordingResponder>();
     CommandRequest request;
     request.name = std::string("plugin:global-shortcut|") + command;
     request.window = "main";
     request.page = 1;
+    request.app = &app;
     request.payload.json = std::move(args);
     request.responder = responder;
-    EXPECT_TRUE(plugin->handle(command, request)) << command;
+    EXPECT_TRUE(dispatch_command(commands, pool(), std::move(request))) << command;
     auto answer = responder->now();
     EXPECT_TRUE(answer.has_value()) << command << " was not answered at once";
     return answer ? Answer{answer->resolved, answer->text} : Answer{};
@@ -45,7 +55,11 @@ class GlobalShortcutService : public ::testing::Test {
     return call("is_registered", std::string(R"({"shortcut":")") + chord + "\"}") == Answer{true, "true"};
   }
 
+  void SetUp() override { plugin->register_commands(commands); }
+
   std::unique_ptr<Plugin> plugin = global_shortcut_plugin();
+  CommandRegistry commands;
+  test::FakeApp app;
   OtherClient other;
 };
 
@@ -87,7 +101,8 @@ TEST_F(GlobalShortcutService, RefusesArgumentsItCannotRead) {
             prefix + "shortcuts` for command `plugin:global-shortcut|register`: expected a non-empty list of shortcuts");
   EXPECT_EQ(call("register", R"({"shortcuts":["Pause"],"handler":7})").value,
             prefix + "handler` for command `plugin:global-shortcut|register`: expected a channel");
-  EXPECT_EQ(call("is_registered", "[]").value, "expected a JSON object of arguments");
+  EXPECT_EQ(call("is_registered", "{}").value,
+            prefix + "shortcut` for command `plugin:global-shortcut|is_registered`: command plugin:global-shortcut|is_registered missing required key shortcut");
   EXPECT_FALSE(registered("Pause"));
 }
 

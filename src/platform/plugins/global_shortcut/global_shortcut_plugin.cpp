@@ -1,6 +1,7 @@
 #include "platform/plugins/global_shortcut/global_shortcut_plugin.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/args.h"
+#include "platform/command_registry.h"
 #include "platform/plugins/global_shortcut/chord.h"
 #include "platform/plugins/global_shortcut/x11_global_keys.h"
 
@@ -22,13 +24,6 @@ using shortcuts::KeyState;
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
-void reply(CommandRequest& request, const Result<std::string>& json_or_failure) {
-  if (json_or_failure)
-    request.responder->resolve(*json_or_failure);
-  else
-    request.responder->reject(json_or_failure.error());
-}
-
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global-shortcut"; }
@@ -38,44 +33,46 @@ class GlobalShortcutPlugin final : public Plugin {
     return {};
   }
 
-  void page_loaded(Application&, std::string_view label) override {
+  void page_loaded(Application&, std::string_view window) override { drop_window(window); }
+
+  void register_commands(CommandRegistry& commands) override {
+    add(commands, "register", [this](CommandCall& call) { return register_chords(call); });
+    add(commands, "unregister", [this](CommandCall& call) { return unregister_chords(call); });
+    add(commands, "unregister_all", [this](CommandCall& call) -> Reply {
+      drop_window(call.window);
+      return std::string("null");
+    });
+    add(commands, "is_registered", [this](CommandCall& call) { return is_registered(call); });
+  }
+
+ private:
+  struct Registration {
+    std::string text;       // the chord as the page wrote it
+    std::string window;     // the registering page's window
+    std::uint64_t page;     // ...and its load, so a reloaded page gets nothing
+    std::uint32_t channel;  // the page's callback id
+  };
+
+  void add(CommandRegistry& commands, std::string_view command, std::function<Reply(CommandCall&)> handler) {
+    commands.add(CommandEntry{plugin_command(name(), command), Runs::ui, std::nullopt,
+                              [handler = std::move(handler)](CommandCall& call) -> std::optional<Reply> { return handler(call); },
+                              {}, std::nullopt});
+  }
+
+  shortcuts::X11GlobalKeys& keys() {
+    if (!keys_) keys_ = std::make_unique<shortcuts::X11GlobalKeys>([this](std::uint64_t id, KeyState state) { deliver(id, state); });
+    return *keys_;
+  }
+
+  void drop_window(std::string_view window) {
     for (auto it = registrations_.begin(); it != registrations_.end();) {
-      if (it->second.window == label) {
+      if (it->second.window == window) {
         keys().ungrab(it->first);
         it = registrations_.erase(it);
       } else {
         ++it;
       }
     }
-  }
-
-  bool handle(std::string_view command, CommandRequest& request) override {
-    if (command == "register") {
-      reply(request, register_chords(request));
-    } else if (command == "unregister") {
-      reply(request, unregister_chords(request));
-    } else if (command == "unregister_all") {
-      page_loaded(*app_, request.window);
-      reply(request, std::string("null"));
-    } else if (command == "is_registered") {
-      reply(request, is_registered(request));
-    } else {
-      return false;
-    }
-    return true;
-  }
-
- private:
-  struct Registration {
-    std::string text;      // the chord as the page wrote it
-    std::string window;    // the registering page's window
-    std::uint64_t page;    // ...and its load, so a reloaded page gets nothing
-    std::uint32_t channel; // the page's callback id
-  };
-
-  shortcuts::X11GlobalKeys& keys() {
-    if (!keys_) keys_ = std::make_unique<shortcuts::X11GlobalKeys>([this](std::uint64_t id, KeyState state) { deliver(id, state); });
-    return *keys_;
   }
 
   void deliver(std::uint64_t id, KeyState state) {
@@ -86,49 +83,37 @@ class GlobalShortcutPlugin final : public Plugin {
     app_->call_page(r.window, r.page, r.channel, message.dump());
   }
 
-  static Failure refuse(const CommandRequest& request, std::string_view key, std::string_view reason) {
-    return fail(ArgReader::refusal(request.name, key, reason));
-  }
-
   // The "shortcuts" list: one or more texts.
-  static Result<std::vector<std::string>> read_chords(const CommandRequest& request, const json& args) {
-    auto it = args.find("shortcuts");
-    if (it == args.end()) return refuse(request, "shortcuts", "command " + request.name + " missing required key shortcuts");
-    if (!it->is_array() || it->empty()) return refuse(request, "shortcuts", "expected a non-empty list of shortcuts");
+  static Result<std::vector<std::string>> read_chords(CommandCall& call) {
+    YX_ARG(list, call.args.value("shortcuts"));
+    if (!*list) return call.args.refuse("shortcuts", "command " + call.name + " missing required key shortcuts");
+    if (!(*list)->is_array() || (*list)->empty()) return call.args.refuse("shortcuts", "expected a non-empty list of shortcuts");
     std::vector<std::string> chords;
-    for (const auto& chord : *it) {
-      if (!chord.is_string()) return refuse(request, "shortcuts", "expected a non-empty list of shortcuts");
+    for (const auto& chord : **list) {
+      if (!chord.is_string()) return call.args.refuse("shortcuts", "expected a non-empty list of shortcuts");
       chords.push_back(chord.get<std::string>());
     }
     return chords;
   }
 
-  static Result<json> read_args(const CommandRequest& request) {
-    if (request.payload.is_bytes) return fail("expected a JSON object of arguments");
-    json args = json::parse(request.payload.json, nullptr, false);
-    if (!args.is_object()) return fail("expected a JSON object of arguments");
-    return args;
+  // The channel the page passed: "__CHANNEL__:<callback id>".
+  static Result<std::uint32_t> read_channel(CommandCall& call) {
+    YX_ARG(handler, call.args.value("handler"));
+    if (*handler && (*handler)->is_string()) {
+      const std::string wire = (*handler)->get<std::string>();
+      if (wire.rfind(kChannelPrefix, 0) == 0) {
+        const std::string digits = wire.substr(kChannelPrefix.size());
+        if (!digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos)
+          return static_cast<std::uint32_t>(std::stoul(digits));
+      }
+    }
+    return call.args.refuse("handler", "expected a channel");
   }
 
   // All or nothing: a chord that cannot be read or grabbed undoes the ones grabbed before it.
-  Result<std::string> register_chords(const CommandRequest& request) {
-    auto args = read_args(request);
-    if (!args) return std::move(args).take_failure();
-    auto texts = read_chords(request, *args);
-    if (!texts) return std::move(texts).take_failure();
-    auto handler = args->find("handler");
-    std::optional<std::uint32_t> channel;
-    if (handler != args->end() && handler->is_string()) {
-      const std::string wire = handler->get<std::string>();
-      if (wire.rfind(kChannelPrefix, 0) == 0) {
-        try {
-          channel = static_cast<std::uint32_t>(std::stoul(wire.substr(kChannelPrefix.size())));
-        } catch (...) {
-        }
-      }
-    }
-    if (!channel) return refuse(request, "handler", "expected a channel");
-
+  Reply register_chords(CommandCall& call) {
+    YX_ARG(texts, read_chords(call));
+    YX_ARG(channel, read_channel(call));
     std::vector<shortcuts::Chord> chords;
     for (const auto& text : *texts) {
       auto chord = shortcuts::parse_chord(text);
@@ -147,19 +132,16 @@ class GlobalShortcutPlugin final : public Plugin {
         return std::move(grab).take_failure();
       }
       grabbed.push_back(id);
-      registrations_[id] = Registration{(*texts)[i], request.window, request.page, *channel};
+      registrations_[id] = Registration{(*texts)[i], call.window, call.page, *channel};
     }
     return std::string("null");
   }
 
-  Result<std::string> unregister_chords(const CommandRequest& request) {
-    auto args = read_args(request);
-    if (!args) return std::move(args).take_failure();
-    auto texts = read_chords(request, *args);
-    if (!texts) return std::move(texts).take_failure();
+  Reply unregister_chords(CommandCall& call) {
+    YX_ARG(texts, read_chords(call));
     for (const auto& text : *texts) {
       for (auto it = registrations_.begin(); it != registrations_.end();) {
-        if (it->second.window == request.window && it->second.text == text) {
+        if (it->second.window == call.window && it->second.text == text) {
           keys().ungrab(it->first);
           it = registrations_.erase(it);
         } else {
@@ -170,13 +152,10 @@ class GlobalShortcutPlugin final : public Plugin {
     return std::string("null");
   }
 
-  Result<std::string> is_registered(const CommandRequest& request) {
-    auto args = read_args(request);
-    if (!args) return std::move(args).take_failure();
-    auto it = args->find("shortcut");
-    if (it == args->end() || !it->is_string()) return refuse(request, "shortcut", "expected a shortcut");
+  Reply is_registered(CommandCall& call) {
+    YX_ARG(chord, call.args.text("shortcut"));
     for (const auto& [id, r] : registrations_)
-      if (r.text == it->get<std::string>()) return std::string("true");
+      if (r.text == *chord) return std::string("true");
     return std::string("false");
   }
 
