@@ -45,6 +45,12 @@ const order = () => openCaseItems("tasks").map((x) => x.id);
 const press = (key: string, target: EventTarget = window) =>
   act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })));
 const numbers = async () => Object.fromEntries((await loadTasks()).map((x) => [x.id, x.sortOrder]));
+/** Waits until the case shows `expected` and every number the move gave is stored. */
+const movedTo = (expected: string[]) =>
+  vi.waitFor(async () => {
+    expect(order()).toEqual(expected);
+    expect(await numbers()).toEqual(Object.fromEntries(useStore.getState().tasks.map((x) => [x.id, x.sortOrder])));
+  });
 
 describe("keyboard section move", () => {
   it("moves with the arrows and the ends, and Escape puts every number back", async () => {
@@ -52,13 +58,13 @@ describe("keyboard section move", () => {
     act(() => move.startMove("A"));
     expect([move.movingId, useStore.getState().toast?.text]).toEqual(["A", MOVING_TEXT]);
     press("ArrowDown");
-    await vi.waitFor(() => expect(order()).toEqual(["loose", "B", "b", "A", "a", "C"]));
+    await movedTo(["loose", "B", "b", "A", "a", "C"]);
     press("End");
-    await vi.waitFor(() => expect(order()).toEqual(["loose", "B", "b", "C", "A", "a"]));
+    await movedTo(["loose", "B", "b", "C", "A", "a"]);
     press("Home");
-    await vi.waitFor(() => expect(order()).toEqual(["loose", "A", "a", "B", "b", "C"]));
+    await movedTo(["loose", "A", "a", "B", "b", "C"]);
     press("ArrowDown");
-    await vi.waitFor(() => expect(order()).toEqual(["loose", "B", "b", "A", "a", "C"]));
+    await movedTo(["loose", "B", "b", "A", "a", "C"]);
     press("Escape");
     expect(move.movingId).toBeNull();
     await vi.waitFor(async () => expect(await numbers()).toEqual(before));
