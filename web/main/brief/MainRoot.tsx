@@ -1,6 +1,7 @@
 // The root of the main window's interface. Until the classic shell (sidebar, tabs, content area)
 // is built this is its smallest form: the placeholder content, the Brief over it while it is open,
-// the check-in dialog, and the once-per-launch duties (the reminder loop).
+// the check-in dialog, and the once-per-launch duties (the reminder loop). Until the Settings page
+// (its Account & Sync tab) exists, the Sync section stands here too.
 import { useCallback, useEffect, useState } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -8,6 +9,7 @@ import { ChatDock } from "../chat/ChatDock";
 import { MainPlaceholder } from "../MainPlaceholder";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { startReminders } from "../reminders/reminders";
+import { SyncSection } from "../sync/SyncSection";
 import { BriefScreen } from "./BriefScreen";
 
 export function MainRoot({ panelReady }: { panelReady: boolean }) {
@@ -23,6 +25,9 @@ export function MainRoot({ panelReady }: { panelReady: boolean }) {
   return (
     <>
       <MainPlaceholder panelReady={panelReady} />
+      <aside className="vl-sync-interim">
+        <SyncSection />
+      </aside>
       {chatCaseId ? (
         <aside className="vl-chat-interim">
           <ChatDock caseId={chatCaseId} pane />

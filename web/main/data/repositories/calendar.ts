@@ -2,11 +2,17 @@
 import { database } from "../db";
 import { eventFromRow, eventRowValues, feedFromRow, type Row } from "../mappers";
 import type { CalendarEvent, CalendarFeed } from "../records";
-import { REPLACE_EVENT } from "./statements";
+import { conditionalUpsertSql } from "../syncCompare";
+import { EVENT_COLUMN_NAMES } from "./statements";
 
-/** Writes a pulled event unconditionally (the sync engine keeps only newer rows first). */
+const UPSERT_EVENT_IF_NEWER = conditionalUpsertSql("event", EVENT_COLUMN_NAMES);
+
+/**
+ * Writes a pulled event only when strictly newer than the stored one, in the statement itself: an
+ * edit made here after the sync engine compared the two is never overwritten by the older pull.
+ */
 export async function applyRemoteEvent(event: CalendarEvent): Promise<void> {
-  await database().execute(REPLACE_EVENT, eventRowValues(event));
+  await database().execute(UPSERT_EVENT_IF_NEWER, eventRowValues(event));
 }
 
 export async function loadEvents(): Promise<CalendarEvent[]> {
