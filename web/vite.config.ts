@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
@@ -28,6 +29,14 @@ function sharedChunk(id: string): string | undefined {
   return undefined;
 }
 
+// Tests see the build's default publishable key, as a build without its own value does: CMake's
+// default (the pages get it from CMake through the same VITE_ variable).
+function cmakeDefault(name: string): string {
+  const found = new RegExp(`set\\(${name} "([^"]*)"`).exec(readFileSync(here("../CMakeLists.txt"), "utf8"));
+  if (!found) throw new Error(`no default of ${name} in CMakeLists.txt`);
+  return found[1];
+}
+
 export default defineConfig({
   root,
   base: "/",
@@ -55,5 +64,6 @@ export default defineConfig({
     environment: "node", // page tests ask for jsdom in their first line
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY") },
   },
 });

@@ -17,6 +17,7 @@ class State:
         self.access_ttl = 3600    # seconds an access token lives
         self.down = False         # account routes drop every connection without an answer
         self.failures = {}        # auth route name -> [scripted failure, ...]
+        self.hold_rest = 0        # REST requests still to hold back (until /control/release)
 
 
 STATE = State()

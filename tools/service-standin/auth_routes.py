@@ -4,9 +4,10 @@ confirmation, rotating refresh tokens, sign-out and the current user. Failures a
 real service's status and message texts.
 
 Control routes:
-    POST /control/account          {"down": bool, "accessTokenTtl": seconds}: the "down" switch (every
-                                   auth and REST request then loses its connection unanswered) and
-                                   the lifetime of access tokens issued from now on
+    POST /control/account          {"down": bool, "accessTokenTtl": seconds, "holdRest": n}: the "down"
+                                   switch (every auth and REST request then loses its connection
+                                   unanswered), the lifetime of access tokens issued from now on, and
+                                   how many of the next REST requests to hold (until /control/release)
     POST /control/account/fail     {"route": "otp|verify|password|refresh|signup|logout|user",
                                     "status", "error_code", "msg"} or {"route", "drop": true}: the next
                                    request of that route fails so (scripts queue up per route)
@@ -152,6 +153,8 @@ def control_account(request):
             accounts.state().down = bool(payload["down"])
         if "accessTokenTtl" in payload:
             accounts.state().access_ttl = int(payload["accessTokenTtl"])
+        if "holdRest" in payload:
+            accounts.state().hold_rest = int(payload["holdRest"])
     request.send_json(204)
 
 

@@ -24,6 +24,8 @@ import psycopg2
 from psycopg2 import sql
 
 import account_db
+import account_state as accounts
+import holds
 import tokens
 
 PREFIX = "/rest/v1/"
@@ -169,6 +171,12 @@ def table_request(request):
     params = dict(query)
     request.record("rest", key=table, method=method, query=request.query_text,
                    prefer=request.headers.get("prefer"), apikey=request.headers.get("apikey"))
+    with accounts.LOCK:
+        held = accounts.state().hold_rest > 0
+        if held:
+            accounts.state().hold_rest -= 1
+    if held:
+        holds.hold()
     role = None
     try:
         if table not in TABLES:

@@ -12,6 +12,8 @@ listens:
 Routes of the services: see ai_routes.py, auth_routes.py and rest_routes.py. Common control routes:
     GET  /control/requests   every request to a service route, oldest first:
                              [{"route", "key", "authorization", "contentType", "body", ...}]
+    GET  /control/held       {"held": n}: how many answers are being held back now
+    POST /control/release    lets every held answer go
     POST /control/reset      forgets recorded requests and every module's scripts; releases held
                              answers; forgets the accounts and makes the hosted tables anew
 
@@ -45,6 +47,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "loopback"))
 from standin_server import serve  # noqa: E402
 
 import account_db  # noqa: E402
+import holds  # noqa: E402
 import account_state  # noqa: E402
 import ai_routes  # noqa: E402
 import auth_routes  # noqa: E402
@@ -96,7 +99,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_header("connection", "close")
                 self.close_connection = True
             self.end_headers()
-            if data:
+            if data and self.command != "HEAD":  # a HEAD answer has headers only
                 self.wfile.write(data)
         except (BrokenPipeError, ConnectionResetError, OSError):
             self.close_connection = True  # the client gave up (an abort, or a body it stopped reading)
@@ -137,6 +140,8 @@ class Handler(BaseHTTPRequestHandler):
         if method == "GET" and self.route_path == "/control/requests":
             with RECORD_LOCK:
                 return self.send_json(200, list(RECORDED))
+        if method == "GET" and self.route_path == "/control/held":
+            return self.send_json(200, {"held": holds.held()})
         if method == "POST" and self.route_path == "/control/reset":
             with RECORD_LOCK:
                 RECORDED.clear()
@@ -169,7 +174,7 @@ def reset_all():
 
 
 def stop_all():
-    ai_routes.release()
+    holds.release()
     account_db.stop()
 
 

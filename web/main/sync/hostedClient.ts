@@ -93,7 +93,7 @@ export async function currentAccessToken(now: number = Date.now()): Promise<stri
   const { data } = await client.auth.getSession();
   const session = data.session;
   if (!session) return null;
-  if (session.expires_at !== undefined && session.expires_at * 1000 <= now) return null;
+  if (typeof session.expires_at === "number" && session.expires_at * 1000 <= now) return null;
   return session.access_token;
 }
 
