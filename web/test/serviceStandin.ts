@@ -33,6 +33,7 @@ export interface RecordedRequest {
   method?: string;
   query?: string;
   prefer?: string | null;
+  apikey?: string | null;
 }
 
 /** A sign-in as the hosted service answers it. */

@@ -137,7 +137,7 @@ describe("the choices", () => {
 
     const upserts = (await bed.restRequests(since)).filter((r) => r.method === "POST");
     expect(upserts).toHaveLength(2);
-    expect((upserts[0].body as Array<{ title: string }>).map((r) => r.title)).toEqual(["only here"]);
+    expect((upserts[0].body as unknown as Array<{ title: string }>).map((r) => r.title)).toEqual(["only here"]);
     expect((upserts[1].body as { key: string }).key).toBe("pendingArchiveDays");
     expect(await serverTitles()).toEqual(["newer on the account", "only here"]);
     expect((await bed.serverRows("cases")).map((r) => r.name)).toEqual(["Inbox"]);

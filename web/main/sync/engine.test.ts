@@ -4,7 +4,6 @@
 import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { makeTask } from "../tasks/makeTask";
 import { saveTask, saveTasks } from "../data/repositories/tasks";
-import { readOutbox } from "../data/outbox";
 import { readSyncState } from "../data/repositories/syncState";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
