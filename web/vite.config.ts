@@ -19,9 +19,13 @@ const pageApiModules: Record<string, string> = {
 };
 
 // What both pages load: the UI and animation libraries, the code under shared/ and its sheet.
-// Style sheets of packages stay with the page that imports them (the font faces belong to main).
+// Style sheets of packages stay with the page that imports them (the font faces belong to main),
+// and so does the hosted-service library with what it brings: only the main page syncs.
+const MAIN_ONLY_PACKAGES = /\/node_modules\/(@supabase\/|iceberg-js\/|tslib\/)/;
+
 function sharedChunk(id: string): string | undefined {
   const isSheet = /\.css($|\?)/.test(id);
+  if (MAIN_ONLY_PACKAGES.test(id)) return undefined;
   if (id.includes("/node_modules/") && !isSheet) return "ErrorBoundary";
   if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
   if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
