@@ -254,7 +254,7 @@ def control_sql(request):
     payload = request.json() or {}
     try:
         with account_db.cluster().connection() as conn, conn.cursor() as cur:
-            cur.execute(payload["sql"], payload.get("params") or [])
+            cur.execute(payload["sql"], payload.get("params") or None)  # no parameters: "%" is plain text
             rows = []
             if cur.description:
                 names = [d.name for d in cur.description]

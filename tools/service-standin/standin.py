@@ -23,6 +23,7 @@ import json
 import os
 import sys
 import threading
+import traceback
 from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, parse_qsl, urlsplit
 
@@ -154,7 +155,11 @@ class Handler(BaseHTTPRequestHandler):
             if handler is None and hasattr(module, "match"):
                 handler = module.match(method, self.route_path)
             if handler:
-                return handler(self)
+                try:
+                    return handler(self)
+                except Exception as error:  # a fault of the stand-in: say so rather than drop the connection
+                    traceback.print_exc()
+                    return self.send_json(500, {"code": "XX000", "message": f"stand-in fault: {error!r}"})
         self.send_json(404, {"error": "no such route"})
 
     def do_GET(self):

@@ -5,7 +5,7 @@
 // its own, the engine on timers the test fires and a network state it sets, telemetry recording
 // into its table, and the backup command answering a path.
 import { act } from "react";
-import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 import { useCalendarStore } from "../main/calendar/calendarStore";
 import type { Row } from "../main/data/mappers";
 import { loadSettings } from "../main/data/settings";
@@ -13,23 +13,16 @@ import { initialMainState, useStore } from "../main/data/store";
 import { connectWithChoice, continueAfterSignIn, configureSyncProject, type AfterSignIn, type ConnectMode } from "../main/sync/account";
 import { signInWithPassword } from "../main/sync/authCalls";
 import { resetSyncEngine, setSyncEnvironment } from "../main/sync/engine";
-import { dropSyncClient, setHostedClientEnvironment, type SignInStorage } from "../main/sync/hostedClient";
+import { dropSyncClient, setHostedClientEnvironment } from "../main/sync/hostedClient";
 import { reloadLists } from "../main/sync/lists";
 import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
 import { ManualTimers } from "./manualTimers";
+import { MemoryStorage } from "./memoryStorage";
 import { ServiceStandin, type RecordedRequest, type StandinSession } from "./serviceStandin";
 import { migratedTestDatabase, type TestDatabase } from "./sqlDatabase";
 
 export const EMAIL = "ada@example.test";
 export const PASSWORD = "correct horse";
-
-/** A local storage of the test's own (the library keeps its sign-in there). */
-export class MemoryStorage implements SignInStorage {
-  items = new Map<string, string>();
-  getItem = (key: string) => this.items.get(key) ?? null;
-  setItem = (key: string, value: string) => void this.items.set(key, value);
-  removeItem = (key: string) => void this.items.delete(key);
-}
 
 /** A device of the same account writing straight to the table API, as the program's other copies do. */
 export interface OtherDevice {
@@ -66,6 +59,8 @@ export interface SyncTestBed {
 
 export function syncTestBed(): SyncTestBed {
   const bed = { online: true } as SyncTestBed;
+  // Each test talks to the stand-in and PostgreSQL many times over: room for a busy machine.
+  vi.setConfig({ testTimeout: 30_000, hookTimeout: 30_000 });
 
   // The library warns whenever a page makes a second client for one project; tests make one each.
   const warn = console.warn;
@@ -75,7 +70,8 @@ export function syncTestBed(): SyncTestBed {
       warn(...args);
     };
     bed.standin = await ServiceStandin.start();
-  });
+    await bed.standin.sql("SELECT 1"); // the PostgreSQL cluster starts on first use: here, not in a test
+  }, 60_000);
   afterAll(async () => {
     console.warn = warn;
     await bed.standin.stop();

@@ -8,13 +8,15 @@ import { readSyncState, writeSyncState } from "../data/repositories/syncState";
 import { parseSetting, isSyncedSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { newerRemoteRows } from "../data/syncCompare";
-import { ValidationError, validateSetting } from "../data/validation";
+import { validateSetting } from "../data/validation";
 import { reloadLists, type SyncedList } from "./lists";
 import { errorText, type SyncRun } from "./syncRun";
 import { RECORD_TABLES, SETTINGS_TABLE, type RecordTable } from "./syncTables";
 
 export const PAGE_ROWS = 1_000;
 export const MAX_PAGES = 1_000;
+/** Pulled records stored by one statement at most. */
+const SAVE_BATCH = 500;
 
 /** A readable time as canonical text, or null. */
 function timeOrNull(value: unknown): string | null {
@@ -56,7 +58,7 @@ export async function fetchTablePages(run: SyncRun, table: string, watermark: st
 /**
  * Stores the pulled rows that are new here or newer than the local row; answers how many were
  * saved. A row without an id or a readable updated_at, or that cannot be read or validated, is
- * skipped with a console warning; any other failure to store raises.
+ * skipped with a console warning; a failure to store raises.
  */
 export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>, rows: readonly Row[]): Promise<number> {
   if (rows.length === 0) return 0;
@@ -70,25 +72,20 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
     }
     candidates.push({ id: row.id, updated_at: updatedAt, row });
   }
-  let saved = 0;
+  const records: Array<{ id: string; record: unknown }> = [];
   for (const { id, row } of newerRemoteRows(local, candidates)) {
-    run.check();
-    let record: unknown;
     try {
-      record = table.read(row);
+      records.push({ id, record: table.read(row) });
     } catch (error) {
       skipped(table.entity, id, errorText(error), run);
-      continue;
-    }
-    try {
-      await table.save(record);
-      saved++;
-    } catch (error) {
-      if (!(error instanceof ValidationError)) throw error;
-      skipped(table.entity, id, error.message, run);
     }
   }
-  return saved;
+  // The readers ran the save's validators already: what is left is stored, 500 records a statement.
+  for (let at = 0; at < records.length; at += SAVE_BATCH) {
+    run.check();
+    await table.save(records.slice(at, at + SAVE_BATCH).map((r) => r.record));
+  }
+  return records.length;
 }
 
 /**

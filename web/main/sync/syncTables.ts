@@ -2,11 +2,11 @@
 // to its hosted row, read back from one and saved when pulled.
 import { caseToRemote, eventToRemote, noteToRemote, taskToRemote, type Row } from "../data/mappers";
 import type { OutboxEntity } from "../data/records";
-import { applyRemoteEvent } from "../data/repositories/calendar";
-import { applyRemoteCase } from "../data/repositories/cases";
-import { applyRemoteNote } from "../data/repositories/notes";
+import { applyRemoteEvents } from "../data/repositories/calendar";
+import { applyRemoteCases } from "../data/repositories/cases";
+import { applyRemoteNotes } from "../data/repositories/notes";
 import type { SyncedTable } from "../data/repositories/syncRows";
-import { applyRemoteTask } from "../data/repositories/tasks";
+import { applyRemoteTasks } from "../data/repositories/tasks";
 import type { SyncedList } from "./lists";
 import { readRemoteCase, readRemoteEvent, readRemoteNote, readRemoteTask } from "./remoteRecords";
 
@@ -33,18 +33,18 @@ export interface RecordTable<R = never> extends SyncTable {
   toRemote(record: R): Row;
   /** A pulled row as a record fit to store; throws when it is not. */
   read(row: Row): R;
-  /** Writes a pulled record when it is newer than the stored one. */
-  save(record: R): Promise<void>;
+  /** Writes pulled records, each when it is newer than the stored one. */
+  save(records: readonly R[]): Promise<void>;
 }
 
 const recordTable = <R>(table: RecordTable<R>): RecordTable<unknown> => table as unknown as RecordTable<unknown>;
 
 /** The record tables in pull order. */
 export const RECORD_TABLES: readonly RecordTable<unknown>[] = [
-  recordTable({ ...SYNC_TABLES[0], entity: "task", local: "task", list: "tasks", toRemote: taskToRemote, read: readRemoteTask, save: applyRemoteTask }),
-  recordTable({ ...SYNC_TABLES[1], entity: "case", local: "cases", list: "cases", toRemote: caseToRemote, read: readRemoteCase, save: applyRemoteCase }),
-  recordTable({ ...SYNC_TABLES[2], entity: "note", local: "note", list: "notes", toRemote: noteToRemote, read: readRemoteNote, save: applyRemoteNote }),
-  recordTable({ ...SYNC_TABLES[3], entity: "event", local: "event", list: "events", toRemote: eventToRemote, read: readRemoteEvent, save: applyRemoteEvent }),
+  recordTable({ ...SYNC_TABLES[0], entity: "task", local: "task", list: "tasks", toRemote: taskToRemote, read: readRemoteTask, save: applyRemoteTasks }),
+  recordTable({ ...SYNC_TABLES[1], entity: "case", local: "cases", list: "cases", toRemote: caseToRemote, read: readRemoteCase, save: applyRemoteCases }),
+  recordTable({ ...SYNC_TABLES[2], entity: "note", local: "note", list: "notes", toRemote: noteToRemote, read: readRemoteNote, save: applyRemoteNotes }),
+  recordTable({ ...SYNC_TABLES[3], entity: "event", local: "event", list: "events", toRemote: eventToRemote, read: readRemoteEvent, save: applyRemoteEvents }),
 ];
 
 export function tableOf(entity: OutboxEntity): SyncTable {
