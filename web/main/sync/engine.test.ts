@@ -10,7 +10,7 @@ import { useStore } from "../data/store";
 import { useCalendarStore } from "../calendar/calendarStore";
 import { remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { pause, until } from "../../test/aiTestBed";
-import { OWNERSHIP_TEXT, POKE_DELAY_MS, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
+import { OWNERSHIP_TEXT, POKE_DELAY_MS, resumeSync, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
 import { dropSyncClient, syncClient } from "./hostedClient";
 import { ownerKeyFor } from "../data/syncCompare";
 
@@ -341,6 +341,25 @@ describe("runs", () => {
     await bed.standin.release();
     await first;
     expect(bed.timers.count(POKE_DELAY_MS)).toBe(1);
+  });
+
+  it.each([
+    ["asked for before a stop is forgotten with it", false],
+    ["asked for after a stop and a resume still follows the superseded run", true],
+  ])("a run %s", async (_, resumed) => {
+    const userId = await bed.connect();
+    await bed.standin.account({ holdRest: 1 });
+    const first = runSync();
+    await until(async () => (await bed.standin.held()) === 1, "the held pull");
+    if (!resumed) await runSync();
+    stopSync();
+    if (resumed) {
+      resumeSync(ownerKeyFor(bed.standin.origin, userId));
+      await runSync();
+    }
+    await bed.standin.release();
+    await first;
+    expect(bed.timers.count(POKE_DELAY_MS)).toBe(resumed ? 1 : 0);
   });
 
   it("going offline mid-run leaves 'offline' with the queue kept; back online the next run pushes it", async () => {
