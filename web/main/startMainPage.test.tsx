@@ -6,6 +6,7 @@ import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
+import { resetListsLoad } from "./data/lists";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
 
@@ -21,6 +22,7 @@ beforeEach(() => {
   bridge.reply("backup_database", () => `${host.folder}/vorlane.pre-v14.bak`);
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
+  resetListsLoad();
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {

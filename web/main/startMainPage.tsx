@@ -10,11 +10,10 @@ import { installCrashHandlers } from "../shared/crashLog";
 import { showDatabaseFailure } from "./data/failure";
 import { normalizeOnLaunch } from "./data/normalize";
 import { openDatabase } from "./data/open";
-import { loadCases } from "./data/repositories/cases";
-import { enqueueTasksById, loadTasks } from "./data/repositories/tasks";
+import { loadListsOnce, queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
-import { MainRoot } from "./brief/MainRoot";
+import { MainRoot } from "./shell/MainRoot";
 import { startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "../styles/main.css";
@@ -69,8 +68,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   try {
     performance.mark("vl:load-lists");
-    store.setCases(await loadCases());
-    store.setTasks(await loadTasks());
+    await loadListsOnce();
     performance.measure("vl:lists-loaded", "vl:load-lists");
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
@@ -80,7 +78,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   if (archived.length > 0) {
     try {
-      await enqueueTasksById(archived);
+      await queueLaunchArchive(archived);
     } catch (error) {
       console.error("Vorlane: could not queue the launch archive for sync", error);
     }

@@ -4,6 +4,7 @@
 // only when first needed.
 import { createRoot } from "react-dom/client";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
+import { EVENTS, type EventPayloads } from "../shared/bridgeNames";
 import { installCrashHandlers } from "../shared/crashLog";
 import { PanelPlaceholder } from "./PanelPlaceholder";
 
@@ -16,7 +17,8 @@ async function startDragging(): Promise<void> {
 
 async function announceReady(): Promise<void> {
   const { emit } = await import("../platform/event");
-  await emit("vl://panel-ready", {});
+  const payload: EventPayloads[typeof EVENTS.panelReady] = {};
+  await emit(EVENTS.panelReady, payload);
 }
 
 export async function startPanelPage(rootElement: HTMLElement): Promise<void> {

@@ -7,7 +7,7 @@ import { useStore } from "../data/store";
 import { MainPlaceholder } from "../MainPlaceholder";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { startReminders } from "../reminders/reminders";
-import { BriefScreen } from "./BriefScreen";
+import { BriefScreen } from "../brief/BriefScreen";
 
 export function MainRoot({ panelReady }: { panelReady: boolean }) {
   const briefingOpen = useStore((s) => s.briefingOpen);
