@@ -44,10 +44,13 @@ export function ContextMenu({ x, y, onClose, label = "Actions", children }: Cont
   useLayoutEffect(() => {
     if (!placed) return;
     const before = document.activeElement as HTMLElement | null;
-    menu.current?.querySelector<HTMLElement>(ENTRY)?.focus({ preventScroll: true });
+    const box = menu.current;
+    box?.querySelector<HTMLElement>(ENTRY)?.focus({ preventScroll: true });
     return () => {
+      // Focus still on an entry of the going menu counts as focus on nothing.
       const now = document.activeElement;
-      if (before && before !== document.body && document.contains(before) && (!now || now === document.body)) {
+      const lost = !now || now === document.body || (box !== null && box.contains(now));
+      if (before && before !== document.body && document.contains(before) && lost) {
         before.focus({ preventScroll: true });
       }
     };
