@@ -6,7 +6,7 @@ import os
 import signal
 import time
 
-from harness import App, wait_until
+from harness import SETTLED_USER, App, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
@@ -45,8 +45,13 @@ def stop_keeping_home(app):
     app.log.close()
 
 
+WORDMARK = "return (document.querySelector('.vl-shell .vl-wordmark') || {}).textContent || null"
+
+
 def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
-    app = App(build).launch()
+    app = App(build)
+    seed_settings(app, SETTLED_USER)  # no onboarding over the Brief: it takes the focus
+    app.launch()
     try:
         app.attach()
         main = app.page("main")
@@ -78,7 +83,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         assert [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")][3:] == \
             ["app_open", "briefing_shown"]
         wait_until(lambda: not main.execute(BRIEF), timeout=30, what="the Brief closing itself")
-        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+        assert main.execute(WORDMARK) == "Yoxel"
     finally:
         app.close()
 
@@ -104,14 +109,13 @@ def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
         # A crash after the interface is drawn is stored but not painted over it.
         main = app.page("main")
         assert "Vorlane hit an error" not in main.execute(ROOT_TEXT)
-        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+        assert main.execute(WORDMARK) == "Yoxel"
         stop_keeping_home(app)
 
         app.launch()
         app.attach()
         main = app.page("main")
-        wait_until(lambda: main.execute("return document.querySelector('h1') !== null"), timeout=20,
-                   what="the main page after the restart")
+        wait_frame_ready(main)
         kept = json.loads(main.execute("return localStorage.getItem('vl:crash-log')"))
         assert [r["message"] for r in kept] == ["Error: main went wrong", "TypeError: panel went wrong"]
     finally:

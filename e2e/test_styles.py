@@ -7,7 +7,7 @@ import os
 import tempfile
 import subprocess
 
-from harness import App, wait_until
+from harness import SETTLED_USER, App, seed_settings, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -115,6 +115,10 @@ def read_root(wd, skin, names):
 def with_app(build, gtk_settings=None):
     """The program with WebDriver attached; gtk_settings lines go to its GTK settings file."""
     app = App(build)
+    # A settled user (no onboarding or tour over the page) whose window is not maximized, so that
+    # the tests can size it.
+    seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "0", "window.y": "0",
+                        "window.w": "1100", "window.h": "760"})
     if gtk_settings:
         folder = os.path.join(app.home, ".config", "gtk-3.0")
         os.makedirs(folder)
@@ -282,20 +286,13 @@ def test_styles_motion_values_and_reduced_motion(build):
         app.close()
 
 
-# A classic frame to watch the breakpoints act on: a sidebar with its word mark, a main column,
-# and the right-hand rail, in a flex row as the classic shell lays them out.
-FRAME_FIXTURE = """
-const shell = document.createElement('div'); shell.id = 'fixture-shell';
-shell.style.cssText = 'display:flex; position:fixed; inset:0;';
-shell.innerHTML = '<aside class="vl-sidebar"><span class="vl-wordmark">Yoxel</span></aside>'
-  + '<main style="flex:1"></main><section class="vl-rail">rail</section>';
-document.body.appendChild(shell);
-"""
+# The classic frame at a width: the rail, the sidebar and its word mark, names and initials.
 FRAME_READ = """
 const q = s => getComputedStyle(document.querySelector(s));
 return {width: innerWidth, rail: q('.vl-rail').display, sidebar: q('.vl-sidebar').display,
         sidebarWidth: q('.vl-sidebar').width, padding: q('.vl-sidebar').paddingLeft,
-        wordmark: q('.vl-wordmark').display};
+        wordmark: q('.vl-wordmark').display, name: q('.vl-side-cases .vl-side-name').display,
+        mono: [q('.vl-side-cases .vl-side-mono').width, q('.vl-side-cases .vl-side-mono').borderTopWidth]};
 """
 
 
@@ -317,16 +314,16 @@ def resize_viewport(app, width, height=700):
 def test_styles_width_breakpoints_of_the_classic_frame(build):
     app = with_app(build)
     try:
-        app.page("main").execute(FRAME_FIXTURE)
         seen = {}
         for width in (987, 986, 610, 609):
             resize_viewport(app, width)
             seen[width] = app.page("main").execute(FRAME_READ)
-        assert seen[987]["rail"] == "block" and seen[987]["wordmark"] != "none"
-        assert seen[987]["sidebarWidth"] != "55px" and seen[987]["padding"] == "0px"
-        assert seen[986]["rail"] == "none" and seen[986]["wordmark"] == "none"
+        assert seen[987]["rail"] != "none" and seen[987]["wordmark"] != "none" and seen[987]["name"] != "none"
+        assert seen[987]["sidebarWidth"] == "233px" and seen[987]["padding"] != "5px"
+        assert seen[986]["rail"] == "none" and seen[986]["wordmark"] == "none" and seen[986]["name"] == "none"
         assert (seen[986]["sidebarWidth"], seen[986]["padding"]) == ("55px", "5px")
-        assert seen[610]["sidebar"] == "block" and seen[610]["sidebarWidth"] == "55px"
+        assert seen[986]["mono"] == ["21px", "1px"], seen[986]  # the initial in its ringed circle
+        assert seen[610]["sidebar"] != "none" and seen[610]["sidebarWidth"] == "55px"
         assert seen[609]["sidebar"] == "none"
     finally:
         app.close()

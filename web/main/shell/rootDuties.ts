@@ -69,6 +69,9 @@ export function useOnboardingDoneWhenSignedIn(): void {
 export const openRowsOf = (tasks: readonly Task[], caseId: string): number =>
   tasks.reduce((n, t) => (t.caseId === caseId && t.status === "open" ? n + 1 : n), 0);
 
+/** On the page's performance timeline once the frame is drawn from the loaded lists (tests, benchmarks). */
+export const FRAME_READY_MARK = "vl:frame-ready";
+
 /**
  * Once per launch: waits for the lists (loaded by the start-up), selects the active case (the
  * default case when the active one is gone) and posts the brief-ready notification.
@@ -77,12 +80,19 @@ export function useInitialLoad(): void {
   useEffect(() => {
     if (!claimLaunchDuty("initial-load")) return;
     (async () => {
-      const { tasks, cases } = await loadListsOnce();
-      const { activeCaseId } = useStore.getState().settings;
-      const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
-      useStore.getState().setSelection({ kind: "case", id: selected });
-      await notifyBriefReady(openRowsOf(tasks, activeCaseId));
-    })().catch((error) => console.error("shell: initial load failed", error));
+      try {
+        const { tasks, cases } = await loadListsOnce();
+        const { activeCaseId } = useStore.getState().settings;
+        const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
+        useStore.getState().setSelection({ kind: "case", id: selected });
+        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        await notifyBriefReady(openRowsOf(tasks, activeCaseId));
+      } catch (error) {
+        // The page goes on with what it has: the frame shows empty lists.
+        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        console.error("shell: initial load failed", error);
+      }
+    })();
   }, []);
 }
 
