@@ -147,18 +147,17 @@ Result<json> window_command(Application::Impl& impl, std::string_view command, c
     }
     return json{{"width", width * scale}, {"height", height * scale}};
   }
-  if (command == "inner_position" || command == "outer_position") {
+  if (command == "inner_position") {
     int x = 0, y = 0;
-    if (gdk) {
-      if (command == "inner_position") {
-        gdk_window_get_origin(gdk, &x, &y);
-      } else {
-        GdkRectangle r;
-        gdk_window_get_frame_extents(gdk, &r);
-        x = r.x;
-        y = r.y;
-      }
-    }
+    if (gdk) gdk_window_get_origin(gdk, &x, &y);
+    return json{{"x", x * scale}, {"y", y * scale}};
+  }
+  if (command == "outer_position") {
+    // The position that set_position (gtk_window_move) takes back, so that reading and setting
+    // pair exactly: with the program's own title bar, GTK leaves the window's invisible resize
+    // border out of both; with a window manager's frame, both name the frame's corner.
+    int x = 0, y = 0;
+    gtk_window_get_position(w, &x, &y);
     return json{{"x", x * scale}, {"y", y * scale}};
   }
   if (command == "scale_factor") return json(scale);
