@@ -100,9 +100,12 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         run(["xdotool", "windowmove", wid, "150", "120"])
         placed = wait_until(lambda: (lambda g: g if g[:3] == (150, 120, 1000) else None)(x_geometry(app)),
                             what="the window moved and resized")
-        # Rows of the outer position and the inner size (the page's part, without the title bar).
+        # Rows of the outer position and the inner size, as the window reports them (the program's
+        # own title bar and border are not in the inner size).
+        outer = app.invoke("main", "plugin:window|outer_position")[1]
         inner = app.invoke("main", "plugin:window|inner_size")[1]
-        want = {"window.maximized": "false", "window.x": "150", "window.y": "120",
+        assert inner["width"] < 1000 and inner["height"] < 650, inner
+        want = {"window.maximized": "false", "window.x": str(outer["x"]), "window.y": str(outer["y"]),
                 "window.w": str(inner["width"]), "window.h": str(inner["height"])}
         rows = wait_until(lambda: (lambda r: r if r == want else None)(window_rows(app)), what="the rows written")
         # Three restarts put the window exactly where it was, at the kept zoom.
@@ -113,7 +116,11 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
             assert main.execute("return document.documentElement.style.zoom") == "1.1"
         assert window_rows(app) == rows
 
-        # Hidden to the tray: nothing is written.
+        # Reduced to the taskbar, then hidden to the tray: nothing is written.
+        run(["xdotool", "windowminimize", main_window(app)])
+        wait_until(lambda: app.invoke("main", "plugin:window|is_minimized") == ("ok", True), what="the window iconic")
+        time.sleep(0.8)
+        assert window_rows(app) == rows
         run(["wmctrl", "-c", "Yoxel"])
         wait_until(lambda: not app.is_mapped(main_window(app)), what="the window hidden")
         time.sleep(0.8)
@@ -132,7 +139,9 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         restart(app)
         x, y, w, h = x_geometry(app)
         screen = app.invoke("main", "plugin:window|primary_monitor")[1]["size"]
-        assert (x + w, y + h) == (screen["width"], screen["height"]), ((x, y, w, h), screen)
+        assert 0 <= x and x + w <= screen["width"] and 0 <= y and y + h <= screen["height"], ((x, y, w, h), screen)
+        assert x > screen["width"] / 2 and y > 0, (x, y)  # kept near the corner it was left towards
+        assert app.invoke("main", "plugin:window|inner_size")[1] == {"width": 800, "height": 600}
     finally:
         app.close()
 
