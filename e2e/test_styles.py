@@ -400,14 +400,16 @@ def test_styles_page_frames_and_screenshots(build):
 
             def corner_matches():
                 # Photographed through the X server (WebDriver's own snapshots do not answer reliably
-                # for views drawn without GPU compositing); the bottom-left corner is page, not
-                # title bar. The picture can lag a frame or two behind the page on a busy machine.
+                # for views drawn without GPU compositing); the bottom-right corner is page, not
+                # title bar, and the right-hand rail lets the page's background through (the sidebar
+                # on the left is a raised surface). The picture can lag a frame or two behind the
+                # page on a busy machine.
                 path = os.path.join(SCREENSHOTS, f"styles-main-{skin}.png")
                 subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
-                height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True,
-                                            text=True).stdout.strip())
+                width, height = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", path],
+                                                                 capture_output=True, text=True).stdout.split())
                 # Inside the window's frame (a few pixels of border) by a margin.
-                corner = subprocess.run(["convert", path, "-format", f"%[pixel:p{{12,{height - 12}}}]", "info:"],
+                corner = subprocess.run(["convert", path, "-format", f"%[pixel:p{{{width - 12},{height - 12}}}]", "info:"],
                                         capture_output=True, text=True).stdout.strip()
                 r, g, b = (int(x) for x in corner[corner.index("(") + 1:-1].split(","))
                 return rgb(expected_palette(skin)["--vl-bg"]) == f"rgb({r}, {g}, {b})"
