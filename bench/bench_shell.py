@@ -1,6 +1,7 @@
 """The classic shell: process start to the main window shown (with its placement restored) and to the
 frame painted, a case switch from the click to the destination painted, and what the page does while
 idle for a minute."""
+import glob
 import os
 import sqlite3
 import statistics
@@ -9,6 +10,13 @@ import uuid
 
 from harness import SETTLED_USER, App, seed_settings, user_folder, wait_frame_ready, wait_until
 from bench_data import stop_keeping_folder
+from run import process_tree
+
+
+def stop_driver(app):
+    app.driver_proc.kill()
+    app.driver_proc.wait()
+    app.driver_proc = None
 
 FRAME = ("const e = performance.getEntriesByName('vl:frame-ready', 'mark')[0];"
          "return e ? performance.timeOrigin + e.startTime : null;")
@@ -35,22 +43,23 @@ const frame = () => new Promise(r => requestAnimationFrame(() => r()));
 })();
 """
 
-# Counts the SQL statements and the timer and frame callbacks of an idle minute.
-IDLE = """
-const done = arguments[0];
-const I = window.__YX_INTERNALS__;
-let sql = 0, wakeups = 0;
-const invoke = I.invoke;
-I.invoke = (cmd, args) => { if (cmd.startsWith('plugin:sql|')) sql++; return invoke.call(I, cmd, args); };
-const wrap = name => { const original = window[name];
-  window[name] = (cb, ...rest) => original((...a) => { wakeups++; return cb(...a); }, ...rest); return original; };
-const saved = ['setTimeout', 'setInterval', 'requestAnimationFrame'].map(n => [n, wrap(n)]);
-saved[0][1](() => {
-  I.invoke = invoke;
-  for (const [n, f] of saved) window[n] = f;
-  done([sql, wakeups]);
-}, 60000);
-"""
+def wakeups(pids):
+    """Context switches (the times a thread was woken or preempted), by thread of the processes."""
+    counts = {}
+    for pid in pids:
+        for task in glob.glob(f"/proc/{pid}/task/*/status"):
+            try:
+                with open(task) as f:
+                    counts[task] = sum(int(line.split()[1]) for line in f
+                                       if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")))
+            except OSError:
+                pass
+    return counts
+
+
+def woken_since(before, after):
+    """Wake-ups between two samples; a thread that started meanwhile counts from zero."""
+    return sum(n - before.get(task, 0) for task, n in after.items())
 
 
 def fill(path, tasks, cases):
@@ -101,7 +110,13 @@ def run(build, table, launches=5):
         main.click(".vl-brief-begin")
         wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
         switch_med, switch_worst = main.execute_async(SWITCH, 40)
-        sql, wakeups = main.execute_async(IDLE)
+        # An idle minute, the driver detached (its own polling would wake the web process).
+        stop_driver(app)
+        ui = [app.proc.pid]
+        everything = process_tree(app.proc.pid)
+        before = (wakeups(ui), wakeups(everything))
+        time.sleep(60)
+        idle_ui, idle_all = woken_since(before[0], wakeups(ui)), woken_since(before[1], wakeups(everything))
     finally:
         app.close()
 
@@ -114,6 +129,6 @@ def run(build, table, launches=5):
                      f"median {med(painted):.0f} ms, worst {max(painted):.0f} ms"))
     rows.append(("case switch, click -> destination painted (10,000 tasks, 50 cases)",
                  f"median {switch_med:.1f} ms, worst {switch_worst:.1f} ms (40 switches)"))
-    rows.append(("idle minute: SQL statements / timer and frame callbacks started in it",
-                 f"{sql} / {wakeups} (the reminder poll runs once a minute: 2 statements)"))
+    rows.append(("idle minute: thread wake-ups, UI process / all processes",
+                 f"{idle_ui} / {idle_all} (our own timer: the reminder poll, once a minute, 2 statements)"))
     table("the classic shell (measured in the program)", rows)
