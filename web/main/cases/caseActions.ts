@@ -10,7 +10,7 @@ import { readSyncState } from "../data/repositories/syncState";
 export const NEW_CASE_NAME = "New case";
 
 /** The owner account of this build (a build-time setting); empty when the build names none. */
-export const OWNER_ACCOUNT_ID: string = import.meta.env?.VITE_YX_OWNER_ACCOUNT_ID ?? "";
+export const ownerAccountId = (): string => import.meta.env?.VITE_YX_OWNER_ACCOUNT_ID ?? "";
 
 export async function reloadCases(): Promise<void> {
   useStore.getState().setCases(await loadCases());
@@ -77,7 +77,8 @@ export async function deleteCaseAndMoveTasks(record: Case): Promise<void> {
 
 /** Whether the signed-in account is this build's owner (the Stats page shows only then). */
 export async function isOwnerAccount(): Promise<boolean> {
-  if (OWNER_ACCOUNT_ID === "") return false;
+  const owner = ownerAccountId();
+  if (owner === "") return false;
   const state = await readSyncState();
-  return state?.userId === OWNER_ACCOUNT_ID;
+  return state?.userId === owner;
 }

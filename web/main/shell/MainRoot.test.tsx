@@ -189,6 +189,18 @@ describe("navigation", () => {
     expect($(".vl-side-brief")?.getAttribute("aria-current")).toBeNull();
   });
 
+  it("shows Stats only to the build's owner account", async () => {
+    const owner = "6f1c1c1e-5b8a-4a55-9c1e-3f4f9d2b7a10";
+    vi.stubEnv("VITE_YX_OWNER_ACCOUNT_ID", owner);
+    await t.handle.execute("INSERT INTO sync_state (id, user_id) VALUES (1, $1)", [owner]);
+    await mount();
+    const stats = () => $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === "Stats");
+    await vi.waitFor(() => expect(stats()?.title).toBe("Stats"));
+    await click(stats());
+    expect($(".vl-classic-destination-entrance")?.textContent).toBe("StatisticsThis view is not built yet.");
+    vi.unstubAllEnvs();
+  });
+
   it("selects tasks when the active case is gone, and counts the sidebar in one pass", async () => {
     await saveTask(task("a", { aiNew: true }));
     await saveTask(task("b"));
