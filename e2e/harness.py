@@ -7,6 +7,7 @@ folder.
 import json
 import os
 import shutil
+import signal
 import socket
 import sqlite3
 import subprocess
@@ -230,6 +231,22 @@ class App:
 
     def is_mapped(self, wid):
         return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
+
+    def stop_keeping_home(self, settle=0.0):
+        """Ends the program with SIGTERM (after `settle` seconds, for the web view to write its
+        storage) and its driver, but keeps HOME for the next launch."""
+        if self.driver_proc:
+            self.driver_proc.kill()
+            self.driver_proc.wait()
+            self.driver_proc = None
+        time.sleep(settle)
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
 
     def wait_exit(self, timeout=10):
         return self.proc.wait(timeout=timeout)

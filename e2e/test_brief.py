@@ -3,7 +3,6 @@ queued from the start, the crash log shared by both pages and kept across a rest
 failure page instead of any interface when the database cannot be used."""
 import json
 import os
-import signal
 import time
 
 from harness import SETTLED_USER, App, seed_settings, wait_frame_ready, wait_until
@@ -30,19 +29,9 @@ def sql(app, query, values=None):
 
 
 def stop_keeping_home(app):
-    """Ends the program (letting the web view write its storage first) but keeps its HOME."""
-    if app.driver_proc:
-        app.driver_proc.kill()
-        app.driver_proc.wait()
-        app.driver_proc = None
-    time.sleep(2)  # local storage is written to disk shortly after a change
-    app.proc.send_signal(signal.SIGTERM)
-    try:
-        app.proc.wait(timeout=10)
-    except Exception:
-        app.proc.kill()
-        app.proc.wait()
-    app.log.close()
+    """Ends the program, letting the web view write its local storage first (it is written to disk
+    shortly after a change), but keeps its HOME."""
+    app.stop_keeping_home(settle=2)
 
 
 WORDMARK = "return (document.querySelector('.vl-shell .vl-wordmark') || {}).textContent || null"

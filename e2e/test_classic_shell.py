@@ -1,7 +1,6 @@
 """The classic shell in the real program: the first launch (maximized, onboarding over the Brief,
 then the tour), zoom kept across restarts, the window reopening exactly where it was left, the
 sidebar and the case menu driven by the pointer and the keys, and the page's two units at 125 %."""
-import signal
 import time
 
 from harness import SETTLED_USER, App, run, seed_settings, wait_frame_ready, wait_until
@@ -24,21 +23,29 @@ def window_rows(app):
 
 def restart(app):
     """Ends the program and starts it again in the same HOME; answers the main page's driver."""
-    app.driver_proc.kill()
-    app.driver_proc.wait()
-    app.driver_proc = None
-    app.proc.send_signal(signal.SIGTERM)
-    try:
-        app.proc.wait(timeout=10)
-    except Exception:
-        app.proc.kill()
-        app.proc.wait()
-    app.log.close()
+    app.stop_keeping_home()
     app.launch()
     app.attach()
     main = app.page("main")
     wait_frame_ready(main)
     return main
+
+
+def launch_at_125(build, settings):
+    """The program at 125 % in a 1200 x 800 window, its frame drawn and the Brief closed."""
+    app = App(build)
+    seed_settings(app, {"uiScale": "125", "window.maximized": "false", "window.x": "0", "window.y": "0",
+                        "window.w": "1200", "window.h": "800", **settings})
+    app.launch()
+    try:
+        app.attach()
+        main = app.page("main")
+        wait_frame_ready(main)
+        main.click(".vl-brief-begin")
+        return app, main
+    except Exception:
+        app.close()
+        raise
 
 
 def main_window(app):
@@ -147,15 +154,8 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
 
 
 def test_sidebar_case_menu_and_the_units_at_125(build):
-    app = App(build)
-    seed_settings(app, {**SETTLED_USER, "uiScale": "125", "window.maximized": "false", "window.x": "0",
-                        "window.y": "0", "window.w": "1200", "window.h": "800"})
-    app.launch()
+    app, main = launch_at_125(build, SETTLED_USER)
     try:
-        app.attach()
-        main = app.page("main")
-        wait_frame_ready(main)
-        main.click(".vl-brief-begin")
         wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
 
         # A new case by the pointer, named by the keys.
@@ -203,16 +203,8 @@ def test_sidebar_case_menu_and_the_units_at_125(build):
 
 
 def test_tour_card_at_125_sits_beside_its_target(build):
-    app = App(build)
-    seed_settings(app, {"onboardingDone": "true", "tutorialDone": "false", "uiScale": "125",
-                        "window.maximized": "false", "window.x": "0", "window.y": "0", "window.w": "1200",
-                        "window.h": "800"})
-    app.launch()
+    app, main = launch_at_125(build, {"onboardingDone": "true", "tutorialDone": "false"})
     try:
-        app.attach()
-        main = app.page("main")
-        wait_frame_ready(main)
-        main.click(".vl-brief-begin")
         wait_until(lambda: main.execute("return !!document.querySelector('.vl-tut-card')"), what="the tour")
         for _ in range(9):
             main.press("ArrowRight")  # to the last step: the Settings entry, the card to its right
