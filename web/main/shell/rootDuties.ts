@@ -1,7 +1,7 @@
 // The main root's duties, one hook each, so a later duty (the panel bridge, hotkeys, …) is one more
 // hook in MainRoot. Each starts when the root mounts and stops when it goes away; the duties that
 // run once per launch claim their flag in launchOnce.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
 import { loadListsOnce } from "../data/lists";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
@@ -15,18 +15,18 @@ import { notifyBriefReady } from "./briefReady";
 import { claimLaunchDuty } from "./launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
-/** The root element's skin, layout and zoom follow the settings. */
+/** The root element's skin, layout and zoom follow the settings (before the frame is painted). */
 export function useDocumentAttributes(): void {
   const skin = useStore((s) => s.settings.skin);
   const shell = useStore((s) => s.settings.shell);
   const uiScale = useStore((s) => s.settings.uiScale);
-  useEffect(() => {
+  useLayoutEffect(() => {
     document.documentElement.setAttribute("data-skin", skin);
   }, [skin]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     document.documentElement.setAttribute("data-shell", shell);
   }, [shell]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     document.documentElement.style.setProperty("zoom", String(scaleOfUiScale(uiScale)));
   }, [uiScale]);
 }
