@@ -1,5 +1,4 @@
 import { animated, useSpring } from "@react-spring/web";
-import "./panelPlaceholder.css";
 
 /** The panel's card until its views exist; pressing it drags the window. */
 export function PanelPlaceholder({ onDragStart }: { onDragStart: () => void }) {
