@@ -127,6 +127,15 @@ class WebDriver:
                       [{"type": "keyDown", "value": v} for v in values] +
                       [{"type": "keyUp", "value": v} for v in reversed(values)]})
 
+    def find(self, css):
+        """The WebDriver reference of the first element matching `css`."""
+        value = self.request("POST", self.s("/element"), {"using": "css selector", "value": css})["value"]
+        return next(iter(value.values()))
+
+    def send_keys(self, element, text):
+        """Types `text` into the element as real key presses ("\ue007" is Enter, "\ue008" Shift)."""
+        self.request("POST", self.s(f"/element/{element}/value"), {"text": text})
+
 
 class App:
     """The program in its own HOME, with WebDriver attached."""
@@ -232,9 +241,9 @@ class App:
     def is_mapped(self, wid):
         return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
 
-    def stop_keeping_home(self, settle=0.0):
-        """Ends the program with SIGTERM (after `settle` seconds, for the web view to write its
-        storage) and its driver, but keeps HOME for the next launch."""
+    def stop_keeping_home(self, settle=2.0):
+        """Ends the program with SIGTERM and its driver, but keeps HOME for the next launch. It waits
+        `settle` seconds first: the web view writes its local storage to disk shortly after a change."""
         if self.driver_proc:
             self.driver_proc.kill()
             self.driver_proc.wait()
@@ -269,6 +278,16 @@ class App:
 
 def _gdbus(*args):
     return run(["gdbus", "call", "--session", *args])
+
+
+def forget_api_key():
+    """Deletes the AI key the program stored in the session's keyring (the desktop is shared by all
+    end-to-end tests, so a test that stores one removes it again)."""
+    import re
+    found = _gdbus("--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method",
+                   "org.freedesktop.Secret.Service.SearchItems", "{'service': 'Vorlane', 'account': 'openrouter'}").stdout
+    for item in re.findall(r"'(/org/freedesktop/secrets/[^']+)'", found):
+        _gdbus("--dest", "org.freedesktop.secrets", "--object-path", item, "--method", "org.freedesktop.Secret.Item.Delete")
 
 
 class Tray:

@@ -28,12 +28,6 @@ def sql(app, query, values=None):
     return rows
 
 
-def stop_keeping_home(app):
-    """Ends the program, letting the web view write its local storage first (it is written to disk
-    shortly after a change), but keeps its HOME."""
-    app.stop_keeping_home(settle=2)
-
-
 WORDMARK = "return (document.querySelector('.vl-shell .vl-wordmark') || {}).textContent || null"
 
 
@@ -56,7 +50,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
                 "db": DB, "query": "INSERT INTO task (id,title,urgency,created_at,updated_at) VALUES ($1,$2,$3,$4,$4)",
                 "values": [f"t{i}", f"Task {i}", 90 - i, now]})
             assert status == "ok"
-        stop_keeping_home(app)
+        app.stop_keeping_home()
 
         app.launch()
         app.attach()
@@ -99,7 +93,7 @@ def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
         main = app.page("main")
         assert "Vorlane hit an error" not in main.execute(ROOT_TEXT)
         assert main.execute(WORDMARK) == "Yoxel"
-        stop_keeping_home(app)
+        app.stop_keeping_home()
 
         app.launch()
         app.attach()

@@ -23,7 +23,7 @@ def window_rows(app):
 
 def restart(app):
     """Ends the program and starts it again in the same HOME; answers the main page's driver."""
-    app.stop_keeping_home()
+    app.stop_keeping_home(settle=0)
     app.launch()
     app.attach()
     main = app.page("main")

@@ -39,13 +39,18 @@
   }
 
   const label = "__YX_WINDOW_LABEL__";
+  // Empty, except in the test-only executable: the origin that stands in for the built-in service
+  // addresses (loopback stand-ins of the internet services).
+  const serviceOrigin = "__YX_SERVICE_ORIGIN__";
+  const metadata = { currentWindow: { label }, currentWebview: { label, windowLabel: label } };
+  if (serviceOrigin) metadata.serviceOrigin = serviceOrigin;
   Object.defineProperty(window, "__YX_INTERNALS__", {
     value: Object.freeze({
       invoke,
       transformCallback,
       unregisterCallback,
       runCallback,
-      metadata: Object.freeze({ currentWindow: { label }, currentWebview: { label, windowLabel: label } }),
+      metadata: Object.freeze(metadata),
     }),
     writable: false,
     configurable: false,

@@ -15,6 +15,9 @@
 #include "platform/plugins/single_instance.h"
 #include "shell/app_commands.h"
 #include "shell/setup.h"
+#ifdef YX_E2E_SERVICES
+#include "app/e2e_services.h"
+#endif
 
 namespace {
 
@@ -73,6 +76,10 @@ platform::AppContext build_context() {
       .plugin(shell::autostart_plugin())
       .setup(shell::setup_shell)
       .invoke_handler(shell::command_handler());
+#ifdef YX_E2E_SERVICES
+  // Test builds only: the loopback stand-ins of the internet services.
+  app::use_test_services(builder);
+#endif
 
   platform::AppContext context = build_context();
   auto app = std::move(builder).build(std::move(context));

@@ -29,6 +29,17 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
   return *this;
 }
 
+Builder& Builder::trust_certificate_for_host(std::string pem_path, std::string host) {
+  trusted_cert_path_ = std::move(pem_path);
+  trusted_cert_host_ = std::move(host);
+  return *this;
+}
+
+Builder& Builder::service_origin(std::string origin) {
+  service_origin_ = std::move(origin);
+  return *this;
+}
+
 namespace {
 
 // Serves every request of the program's web views from the embedded asset table.
@@ -75,6 +86,33 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
 }
 
+// An origin the pages may be handed: "https://" and a host of letters, digits, dots, hyphens,
+// brackets and colons (an IPv6 literal, a port). It lands inside a script's string literal, so
+// nothing else may pass.
+bool is_plain_https_origin(std::string_view origin) {
+  constexpr std::string_view scheme = "https://";
+  if (!origin.starts_with(scheme) || origin.size() == scheme.size()) return false;
+  for (char c : origin.substr(scheme.size())) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+              c == '[' || c == ']' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Status trust_certificate(WebKitWebContext* ctx, const std::string& pem_path, const std::string& host) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_path.c_str(), &error);
+  if (!certificate) {
+    std::string text = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return fail("could not read the certificate to trust: " + text);
+  }
+  webkit_web_context_allow_tls_certificate_for_host(ctx, certificate, host.c_str());
+  g_object_unref(certificate);
+  return {};
+}
+
 WebKitWebContext* make_web_context(Application::Impl& impl) {
   auto app_dir = user_app_dir(impl.ctx.package.identifier);
   std::string data_dir = app_dir ? (*app_dir / "webview").string() : std::string();
@@ -106,6 +144,11 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   impl.plugins = std::move(plugins_);
   impl.setup = std::move(setup_);
   impl.handler = std::move(handler_);
+  impl.trusted_cert_path = std::move(trusted_cert_path_);
+  impl.trusted_cert_host = std::move(trusted_cert_host_);
+  impl.service_origin = std::move(service_origin_);
+  if (!impl.service_origin.empty() && !is_plain_https_origin(impl.service_origin))
+    return fail("the service origin is not a plain https origin: " + impl.service_origin);
   // WebKit automation is for the end-to-end tests only, never a user-facing option.
   const char* automation = g_getenv("YX_TEST_AUTOMATION");
   impl.automation = automation && std::string_view(automation) == "1";
@@ -116,6 +159,10 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
     if (!status) return fail("plugin " + std::string(plugin->name()) + " failed to initialize: " + status.error());
   }
   impl.web_context = make_web_context(impl);
+  if (!impl.trusted_cert_path.empty()) {
+    auto trusted = trust_certificate(impl.web_context, impl.trusted_cert_path, impl.trusted_cert_host);
+    if (!trusted) return fail(trusted.error());
+  }
   return app;
 }
 

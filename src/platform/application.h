@@ -46,6 +46,15 @@ class Builder {
   Builder& setup(SetupFn fn);
   Builder& invoke_handler(CommandHandler handler);
 
+  // For test-only executables, never the shipped program. `trust_certificate_for_host` makes the
+  // web views accept the certificate in the PEM file `pem_path` (and only it) for `host`, so the
+  // pages can reach a loopback stand-in with a throwaway certificate; every other TLS error still
+  // fails. `service_origin` ("https://<host>[:<port>]") is handed to the pages in the bridge's
+  // metadata, in place of the built-in service addresses. `build` fails when the file cannot be
+  // read as a certificate or the origin is not of that form.
+  Builder& trust_certificate_for_host(std::string pem_path, std::string host);
+  Builder& service_origin(std::string origin);
+
   // Builds the application: initialises the plug-in services in registration order. Fails with the
   // plug-in's name and cause when one cannot initialise.
   Result<std::unique_ptr<Application>> build(AppContext context) &&;
@@ -54,6 +63,9 @@ class Builder {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupFn setup_;
   CommandHandler handler_;
+  std::string trusted_cert_path_;
+  std::string trusted_cert_host_;
+  std::string service_origin_;
 };
 
 class Application final : public AppHandle {

@@ -22,6 +22,11 @@ struct Application::Impl {
   std::vector<std::unique_ptr<WindowHost>> windows;  // in configuration order
   std::uint64_t next_event_id = 1;
   bool automation = false;
+  // Test-only executables: a certificate the web views accept for one host, and the origin the
+  // pages use in place of the built-in service addresses. Empty in the shipped program.
+  std::string trusted_cert_path;
+  std::string trusted_cert_host;
+  std::string service_origin;
   std::vector<TrayIcon> trays;
 
   WindowHost* find(std::string_view label) const {

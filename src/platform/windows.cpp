@@ -155,9 +155,12 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
   for (const auto& script : impl.ctx.page_api_scripts) {
     std::string source = script;
     if (first) {
-      const std::string placeholder = "__YX_WINDOW_LABEL__";
-      auto at = source.find(placeholder);
-      if (at != std::string::npos) source.replace(at, placeholder.size(), host.config.label);
+      auto fill = [&source](std::string_view placeholder, const std::string& value) {
+        auto at = source.find(placeholder);
+        if (at != std::string::npos) source.replace(at, placeholder.size(), value);
+      };
+      fill("__YX_WINDOW_LABEL__", host.config.label);
+      fill("__YX_SERVICE_ORIGIN__", impl.service_origin);
       first = false;
     }
     WebKitUserScript* user_script =

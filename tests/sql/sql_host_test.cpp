@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -54,10 +56,14 @@ HostRun run_host(const std::vector<std::string>& args, const std::vector<std::st
   close(to_host[0]);
   close(from_host[1]);
 
-  // Requests are small: the pipe holds them all, so writing everything before reading is safe.
+  // Requests are small: the pipe holds them all, so writing everything before reading is safe. A
+  // host that refuses to start may be gone before the write: that is EPIPE here, not a signal
+  // ending the test; what it answered is checked below.
   std::string input;
   for (const auto& r : requests) input += r + "\n";
-  EXPECT_EQ(write(to_host[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  signal(SIGPIPE, SIG_IGN);
+  ssize_t written = write(to_host[1], input.data(), input.size());
+  EXPECT_TRUE(written == static_cast<ssize_t>(input.size()) || (written < 0 && errno == EPIPE));
   close(to_host[1]);
 
   HostRun run;

@@ -16,14 +16,13 @@ Ends when stdin closes or on SIGTERM.
 """
 import json
 import os
-import shutil
-import ssl
-import subprocess
 import sys
-import tempfile
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "loopback"))
+from standin_server import serve  # noqa: E402
 
 
 class State:
@@ -96,29 +95,8 @@ class Handler(BaseHTTPRequestHandler):
             self._answer(404)
 
 
-def make_certificate(folder):
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
-         "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"],
-        check=True, capture_output=True)
-    return cert, key
-
-
 def main():
-    folder = tempfile.mkdtemp(prefix="yx-telemetry-")
-    try:
-        cert, key = make_certificate(folder)
-        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        print(json.dumps({"port": server.server_address[1], "ca": cert}), flush=True)
-        sys.stdin.read()  # until the parent closes our stdin
-        server.shutdown()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    serve(Handler, "telemetry")
 
 
 if __name__ == "__main__":

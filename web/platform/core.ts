@@ -9,7 +9,11 @@ export interface YxInternals {
   /** Registers a callback that native code can call by its id. */
   transformCallback(cb: (payload: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
-  metadata: { currentWindow: { label: string } };
+  metadata: {
+    currentWindow: { label: string };
+    /** Set only by the test-only executable: the origin that stands in for the built-in service addresses. */
+    serviceOrigin?: string;
+  };
 }
 
 declare global {

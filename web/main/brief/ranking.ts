@@ -1,6 +1,7 @@
 // The one mechanical ranking every ordered view rests on: a score from urgency and importance,
 // raised by the task's flag and by how near its due date is; and the choice of the few tasks that
 // make up the brief. Pure functions: nothing is stored, everything is computed afresh per drawing.
+import { readDueTime } from "../data/dueTime";
 import type { Task } from "../data/records";
 
 export const DEFAULT_URGENCY = 45;
@@ -34,7 +35,7 @@ export function flagPreset(flag: number): Scores {
 
 /** Urgency a due time implies by the fractional days left; an unreadable time gives 45. */
 export function dueUrgency(dueAt: string, now: Date): number {
-  const due = Date.parse(dueAt);
+  const due = readDueTime(dueAt);
   if (!Number.isFinite(due)) return DEFAULT_URGENCY;
   const days = (due - now.getTime()) / DAY_MS;
   if (days <= 0) return 100;

@@ -6,11 +6,10 @@ import { DEFAULT_CASE_ID, type Case } from "../data/records";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { readSyncState } from "../data/repositories/syncState";
+import { ownerAccountId } from "../services/addresses";
 
 export const NEW_CASE_NAME = "New case";
 
-/** The owner account of this build (a build-time setting); empty when the build names none. */
-export const ownerAccountId = (): string => import.meta.env?.VITE_YX_OWNER_ACCOUNT_ID ?? "";
 
 export async function reloadCases(): Promise<void> {
   useStore.getState().setCases(await loadCases());

@@ -8,7 +8,7 @@ import { wipeLocalDataForOwnerSwitch } from "./repositories/localData";
 import { createNote, loadDeletedNotes, loadNotes, restoreNote, softDeleteNote, updateNote } from "./repositories/notes";
 import { keepRecovered, loadRecovered } from "./repositories/recovered";
 import { BUILT_IN_PROJECT_URL, readSyncState, writeSyncState } from "./repositories/syncState";
-import { applyRemoteTask, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, softDeleteTask } from "./repositories/tasks";
+import { applyRemoteTask, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, saveTasksTogether, softDeleteTask } from "./repositories/tasks";
 import { latestPerEntity, ownerKeyFor } from "./syncCompare";
 import { ValidationError } from "./validation";
 
@@ -67,6 +67,19 @@ describe("tasks", () => {
     expect(rows.map(({ payload, ...rest }) => rest)).toEqual([{ entity: "task", entity_id: "a", op: "upsert", owner_key: OWNER }]);
     expect(JSON.parse(rows[0].payload)).toMatchObject({ id: "a", title: "Renamed" });
     expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it("saves a batch together: all of it in order and queued, or none of it", async () => {
+    await saveTask(task("old"));
+    await expect(saveTasksTogether([task("a"), task("b", { title: " " }), task("c")])).rejects.toThrow(new ValidationError("blank title"));
+    expect((await loadTasks()).map((x) => x.id)).toEqual(["old"]);
+    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    const many = Array.from({ length: 501 }, (_, i) => task(`n${i}`, { title: `  New ${i} ` }));
+    await saveTasksTogether([task("old", { title: "Old again" }), ...many]);
+    const loaded = await loadTasks();
+    expect(loaded.map((x) => x.id)).toEqual(["old", ...many.map((x) => x.id)]);
+    expect(loaded[1]).toEqual({ ...many[0], title: "New 0" });
+    expect((await outboxRows()).map((r) => r.entity_id)).toEqual(["old", ...many.map((x) => x.id)]);
   });
 
   it("soft-deletes: the row stays, leaves the load, and its whole new state is queued", async () => {

@@ -1,11 +1,11 @@
-// The short explanations of the application, in one table: the tutorial's steps take their titles
-// and bodies from it, and the chat assistant is given all of it, so both explain the application
-// in the same words.
+// The one table of short explanations of the application. The tutorial tour takes its steps' words
+// from it, and the chat assistant receives all of it, in this order, so that both explain the
+// application in the same words.
 
 export interface HelpTopic {
-  id: string;
-  title: string;
-  body: string;
+  readonly id: string;
+  readonly title: string;
+  readonly body: string;
 }
 
 export const HELP_TOPICS: readonly HelpTopic[] = Object.freeze([

@@ -167,7 +167,7 @@ describe("navigation", () => {
     ]);
     await click($$(".vl-toolbar [role=tab]")[2]);
     expect(entrance().dataset.viewKey).toBe("case:tasks:chat");
-    expect(entrance().textContent).toBe("ChatThis view is not built yet.");
+    expect(entrance().querySelector(".vl-chatdock-pane")).not.toBeNull();
     expect($(".vl-rail")?.textContent).toBe("PlannerThis view is not built yet.");
 
     for (const [name, kind, title] of [

@@ -5,6 +5,7 @@
 //
 // Nothing else in the shell changes when a view lands.
 import type { ReactNode } from "react";
+import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import { useStore, type MainView, type Selection } from "../data/store";
 import type { MorphAnchor } from "../ui/morphAnchor";
@@ -47,7 +48,7 @@ function CaseListPlaceholder() {
 export const ROUTES: Routes = {
   caseRanked: () => <CaseListPlaceholder />,
   caseCalendar: () => <RoutePlaceholder name="Calendar" />,
-  caseChat: () => <RoutePlaceholder name="Chat" />,
+  caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
   caseMatrix: () => <RoutePlaceholder name="Matrix" />,
   recent: () => <RoutePlaceholder name="Recently added" />,
   snoozed: () => <RoutePlaceholder name="Snoozed" />,

@@ -1,6 +1,7 @@
 // The telemetry queue on the program's SQL service, sending over TLS to the loopback stand-in.
 // Timers are handed to the client by the test, so "10 s later" is a step the test takes.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { ManualTimers } from "../../test/manualTimers";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { TelemetryRecord } from "../data/records";
 import { buildTelemetryBatch } from "./batch";
@@ -8,32 +9,6 @@ import { createTelemetryClient, type TelemetryClient } from "./client";
 import { QUEUE_CAP, REQUEST_TIMEOUT_MS, SEND_DELAY_MS, telemetryEndpoint } from "./constants";
 import { TelemetryStandin } from "./standinForTests";
 import { telemetryStorage } from "./storage";
-
-/** Timers the test fires by hand: `fire(ms)` runs the pending timers of that delay and waits for them. */
-class ManualTimers {
-  pending = new Map<number, { fn: () => void; ms: number }>();
-  #next = 1;
-  setTimeout = (fn: () => void, ms: number) => {
-    const id = this.#next++;
-    this.pending.set(id, { fn, ms });
-    return id;
-  };
-  clearTimeout = (id: unknown) => {
-    this.pending.delete(id as number);
-  };
-  count(ms: number): number {
-    return [...this.pending.values()].filter((t) => t.ms === ms).length;
-  }
-  async fire(ms: number): Promise<void> {
-    const runs: unknown[] = [];
-    for (const [id, t] of [...this.pending]) {
-      if (t.ms !== ms) continue;
-      this.pending.delete(id);
-      runs.push((t.fn as () => unknown)());
-    }
-    await Promise.all(runs);
-  }
-}
 
 let standin: TelemetryStandin;
 let t: TestDatabase;

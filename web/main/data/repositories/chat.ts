@@ -48,3 +48,8 @@ export function replyAfter(
   }
   return { taskIds: [], replyId: null };
 }
+
+/** Deletes the messages with these ids (one statement each). */
+export async function deleteChatMessages(ids: readonly string[]): Promise<void> {
+  for (const id of ids) await database().execute("DELETE FROM chat_messages WHERE id = $1", [id]);
+}

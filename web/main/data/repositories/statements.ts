@@ -1,7 +1,7 @@
 // Statement texts built from this program's own column lists: placeholders only, never values.
 import { columnNames, EVENT_COLUMNS, NOTE_COLUMNS, TASK_COLUMNS } from "../mappers";
 
-export const placeholders = (count: number): string => Array.from({ length: count }, (_, i) => `$${i + 1}`).join(",");
+export const placeholders = (count: number, from = 1): string => Array.from({ length: count }, (_, i) => `$${i + from}`).join(",");
 
 const replaceInto = (table: string, columns: readonly string[]): string =>
   `INSERT OR REPLACE INTO ${table} (${columns.join(",")}) VALUES (${placeholders(columns.length)})`;
@@ -12,5 +12,15 @@ export const EVENT_COLUMN_NAMES = columnNames(EVENT_COLUMNS);
 export const CASE_COLUMN_LIST = "id, name, position, updated_at, deleted_at, keep_private";
 
 export const REPLACE_TASK = replaceInto("task", TASK_COLUMN_NAMES);
+
+/** Rows of tasks one statement writes at most (28 values each, well within SQLite's 32,766). */
+export const TASKS_PER_STATEMENT = 500;
+
+/** INSERT OR REPLACE of `rows` tasks in one statement, their values one row after another. */
+export function replaceTasks(rows: number): string {
+  const width = TASK_COLUMN_NAMES.length;
+  const values = Array.from({ length: rows }, (_, r) => `(${placeholders(width, r * width + 1)})`);
+  return `INSERT OR REPLACE INTO task (${TASK_COLUMN_NAMES.join(",")}) VALUES ${values.join(",")}`;
+}
 export const REPLACE_NOTE = replaceInto("note", NOTE_COLUMN_NAMES);
 export const REPLACE_EVENT = replaceInto("event", EVENT_COLUMN_NAMES);

@@ -2,11 +2,9 @@
 import { database } from "../db";
 import { syncStateFromRow, type Row } from "../mappers";
 import type { SyncState } from "../records";
+import { BUILT_IN_PROJECT_URL, BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../../services/addresses";
 
-// The hosted project of this build. Build-time settings (Vite environment), so a test build
-// points them at a loopback stand-in; empty when the build names none.
-export const BUILT_IN_PROJECT_URL: string = import.meta.env?.VITE_YX_HOSTED_PROJECT_URL ?? "";
-export const BUILT_IN_PUBLISHABLE_KEY: string = import.meta.env?.VITE_YX_HOSTED_PUBLISHABLE_KEY ?? "";
+export { BUILT_IN_PROJECT_URL, BUILT_IN_PUBLISHABLE_KEY };
 
 /** The stored sync state, or null; an empty address or key falls back to the built-in one. */
 export async function readSyncState(): Promise<SyncState | null> {
@@ -15,7 +13,7 @@ export async function readSyncState(): Promise<SyncState | null> {
   const state = syncStateFromRow(rows[0]);
   return {
     ...state,
-    projectUrl: state.projectUrl || BUILT_IN_PROJECT_URL,
+    projectUrl: state.projectUrl || hostedProjectUrl(),
     publishableKey: state.publishableKey || BUILT_IN_PUBLISHABLE_KEY,
   };
 }

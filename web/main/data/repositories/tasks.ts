@@ -5,7 +5,7 @@ import { enqueueOutbox, nowIso } from "../outbox";
 import type { Task } from "../records";
 import { conditionalUpsertSql } from "../syncCompare";
 import { validateTask } from "../validation";
-import { REPLACE_TASK } from "./statements";
+import { REPLACE_TASK, replaceTasks, TASKS_PER_STATEMENT } from "./statements";
 
 const UPSERT_TASK_IF_NEWER = conditionalUpsertSql("task", columnNames(TASK_COLUMNS));
 
@@ -20,6 +20,23 @@ export async function saveTasks(tasks: readonly Task[]): Promise<void> {
     await database().execute(REPLACE_TASK, taskRowValues(clean));
     await enqueueOutbox("task", clean.id, "upsert", clean);
   }
+}
+
+/**
+ * Saves a batch (an AI reply's tasks) all at once: every task is validated first, then written
+ * with as few statements as possible and queued, in one transaction. On a failure, which is
+ * raised, none of them is saved.
+ */
+export async function saveTasksTogether(tasks: readonly Task[]): Promise<void> {
+  const clean = tasks.map(validateTask);
+  if (clean.length === 0) return;
+  await database().transaction(async (tx) => {
+    for (let at = 0; at < clean.length; at += TASKS_PER_STATEMENT) {
+      const rows = clean.slice(at, at + TASKS_PER_STATEMENT);
+      await tx.execute(replaceTasks(rows.length), rows.flatMap(taskRowValues));
+    }
+    for (const task of clean) await enqueueOutbox("task", task.id, "upsert", task, tx);
+  });
 }
 
 export async function saveTask(task: Task): Promise<void> {

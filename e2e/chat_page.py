@@ -1,0 +1,36 @@
+"""Driving the main page's chat through WebDriver (end-to-end tests and benchmarks)."""
+from harness import wait_until
+
+LAST_ANSWER = ("const all = document.querySelectorAll('.vl-chat-thread .vl-chat-receipt, .vl-chat-thread .vl-chat-yoxel');"
+               "return all.length ? all[all.length - 1].textContent : null;")
+ANSWERS = "return document.querySelectorAll('.vl-chat-thread .vl-chat-receipt, .vl-chat-thread .vl-chat-yoxel').length"
+ENTER, SHIFT = "\ue007", "\ue008"
+
+
+def open_chat(app):
+    """Attaches, closes the Brief, opens the case's Chat tab and answers the main page's driver once
+    the chat is there."""
+    app.attach()
+    main = app.page("main")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
+               what="the Brief at launch")
+    main.execute("document.querySelector('.vl-brief-x').click()")
+    main.execute("[...document.querySelectorAll('.vl-toolbar [role=tab]')].find(t => t.textContent === 'Chat').click()")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-capture-input') !== null"), what="the chat")
+    return main
+
+
+def type_line(main, text):
+    """Types the text into the chat (Shift+Enter between its lines) and presses Enter."""
+    box = main.find(".vl-capture-input")
+    lines = text.split("\n")
+    for line in lines[:-1]:
+        main.send_keys(box, line)
+        main.send_keys(box, SHIFT + ENTER)  # modifiers are released at the end of each call
+    main.send_keys(box, lines[-1] + ENTER)
+
+
+def say(main, text, answer, timeout=15):
+    """Sends the text; waits until `answer` is the assistant's last answer."""
+    type_line(main, text)
+    wait_until(lambda: main.execute(LAST_ANSWER) == answer, timeout=timeout, what=f"the answer {answer!r}")

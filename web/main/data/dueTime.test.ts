@@ -1,0 +1,42 @@
+// A date-only due time means that local day, wherever the machine is: checked west and east of UTC.
+import { afterAll, describe, expect, it } from "vitest";
+import { dueUrgency } from "../brief/ranking";
+import { isIsoDateText, readDueTime } from "./dueTime";
+
+const originalTz = process.env.TZ;
+afterAll(() => {
+  process.env.TZ = originalTz;
+});
+
+describe.each(["America/Los_Angeles", "Pacific/Auckland"])("in %s", (tz) => {
+  it("reads a bare date as 09:00 local that day, and a zoned time as its instant", () => {
+    process.env.TZ = tz;
+    const local = new Date(readDueTime("2025-03-01"));
+    expect([local.getFullYear(), local.getMonth(), local.getDate(), local.getHours()]).toEqual([2025, 2, 1, 9]);
+    expect(readDueTime("2025-03-01T10:00:00.000Z")).toBe(Date.UTC(2025, 2, 1, 10));
+  });
+
+  it("does not make a task due tomorrow overdue in the evening before", () => {
+    process.env.TZ = tz;
+    const evening = new Date(2025, 1, 28, 20, 0); // 28 February, 20:00 local
+    expect(dueUrgency("2025-03-01", evening)).toBe(92);
+    expect(dueUrgency("2025-02-28", evening)).toBe(100);
+  });
+});
+
+describe("ISO date texts", () => {
+  it.each([
+    ["2025-03-01", true],
+    ["2025-03-01T10:00", true],
+    ["2025-03-01T10:00:00.123Z", true],
+    ["2025-03-01T10:00:00+05:30", true],
+    ["2024-02-29", true],
+    ["2025-02-29", false],
+    ["2025-3-1", false],
+    ["tomorrow", false],
+    ["2025-03-01T25:00:00Z", false],
+    ["", false],
+  ])("%j -> %s", (text, expected) => {
+    expect(isIsoDateText(text)).toBe(expected);
+  });
+});
