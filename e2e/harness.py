@@ -213,6 +213,12 @@ class App:
             "window.__YX_INTERNALS__.invoke(arguments[0], arguments[1] ?? {})"
             ".then(v => done(['ok', v]), e => done(['err', e]));", cmd, args))
 
+    def select(self, query, values=None, db="sqlite:vorlane.db"):
+        """Rows of a query run from the main page through the program's SQL service."""
+        status, rows = self.invoke("main", "plugin:sql|select", {"db": db, "query": query, "values": values or []})
+        assert status == "ok", rows
+        return rows
+
     def x_windows(self):
         """X ids of the program's top-level windows, by title."""
         out = run(["xdotool", "search", "--pid", str(self.proc.pid)]).stdout.split()

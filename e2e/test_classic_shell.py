@@ -11,14 +11,8 @@ TOP = "const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); ret
 TOAST = "return (document.querySelector('.vl-toast-text') || {}).textContent || null"
 
 
-def sql(app, query, values=None):
-    status, rows = app.invoke("main", "plugin:sql|select", {"db": DB, "query": query, "values": values or []})
-    assert status == "ok", rows
-    return rows
-
-
 def window_rows(app):
-    return {r["key"]: r["value"] for r in sql(app, "SELECT key, value FROM settings WHERE key LIKE 'window.%'")}
+    return {r["key"]: r["value"] for r in app.select("SELECT key, value FROM settings WHERE key LIKE 'window.%'")}
 
 
 def restart(app):
@@ -91,7 +85,7 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         assert spot == ["Step 2 of 10", -6, 12, 16], spot
         main.press("Escape")
         wait_until(lambda: not main.execute("return !!document.querySelector('.vl-tut')"), what="the tour finished")
-        assert sql(app, "SELECT key, value FROM settings WHERE key IN ('onboardingDone','tutorialDone') ORDER BY key") == [
+        assert app.select("SELECT key, value FROM settings WHERE key IN ('onboardingDone','tutorialDone') ORDER BY key") == [
             {"key": "onboardingDone", "value": "true"}, {"key": "tutorialDone", "value": "true"}]
 
         # Ctrl+= zooms with its toast, and the zoom is kept.
@@ -196,7 +190,7 @@ def test_sidebar_case_menu_and_the_units_at_125(build):
         wait_until(lambda: main.execute(TOAST) == "Case deleted", what="the case deleted")
         assert main.execute(names) == ["Tasks"]
         assert main.execute("return document.querySelector('.vl-side-active .vl-side-name').textContent") == "Tasks"
-        assert sql(app, "SELECT value FROM settings WHERE key = 'activeCaseId'") == [{"value": "tasks"}]
+        assert app.select("SELECT value FROM settings WHERE key = 'activeCaseId'") == [{"value": "tasks"}]
 
     finally:
         app.close()
