@@ -1,7 +1,5 @@
 #include "config/app_config.h"
 
-#include <stdexcept>
-
 #include "config/page_api_scripts.h"
 
 namespace yx::config {
@@ -12,12 +10,8 @@ using platform::WindowConfig;
 namespace {
 
 constexpr const char* kProductName = "Yoxel";
-constexpr const char* kVersion = "0.8.0";
+constexpr const char* kVersion = YX_VERSION;  // the project's version (CMakeLists.txt)
 constexpr const char* kIdentifier = "app.yoxel.vorlane";
-
-#ifndef YX_UPDATE_ENDPOINT
-#define YX_UPDATE_ENDPOINT "https://updates.yoxel.app/updates/latest.json"
-#endif
 
 // Public half of the update-signing key pair (the base64 of its minisign public-key file). The
 // private half is held by whoever signs releases and never enters the program.
@@ -81,47 +75,8 @@ std::vector<CspDirective> development_policy() {
   return policy;
 }
 
-// Which window may call which of the program's own commands. Commands with no window are known to
-// the dispatcher but refused to every page.
-struct CommandGrant {
-  const char* command;
-  const char* window;  // nullptr: no window
-};
-
-constexpr CommandGrant kCommandGrants[] = {
-    {"apply_wallpaper_overlay", "main"},
-    {"autostart_disable", "main"},
-    {"autostart_enable", "main"},
-    {"autostart_is_enabled", "main"},
-    {"backup_database", "main"},
-    {"backup_database_labeled", "main"},
-    {"dictation_available", "panel"},
-    {"dictation_cancel", "panel"},
-    {"dictation_install_model", "panel"},
-    {"dictation_level", "panel"},
-    {"dictation_models", "panel"},
-    {"dictation_start", "panel"},
-    {"dictation_stop", "panel"},
-    {"get_api_key", "main"},
-    {"get_current_wallpaper", nullptr},
-    {"greet", nullptr},
-    {"panel_button_down", "panel"},
-    {"panel_claim", "panel"},
-    {"panel_glance", "panel"},
-    {"panel_hide", "panel"},
-    {"panel_place", "panel"},
-    {"panel_place_stop", "panel"},
-    {"panel_place_tween", "panel"},
-    {"panel_release", nullptr},
-    {"panel_should_show", "main"},
-    {"panel_work_area", "panel"},
-    {"restore_original_wallpaper", "main"},
-    {"save_wallpaper_png", "main"},
-    {"set_api_key", "main"},
-    {"set_titlebar_colors", "main"},
-};
-
-// The plug-in services' page commands, by who may call them.
+// The platform's and the plug-in services' page commands, by who may call them. (The program's own
+// commands name their windows in their registry entries.)
 constexpr const char* kBothWindows[] = {
     // events
     "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
@@ -166,25 +121,9 @@ constexpr const char* kMainOnly[] = {
 
 constexpr const char* kPanelOnly[] = {"plugin:window|start_dragging"};
 
-std::string hyphenated(std::string_view command) {
-  std::string s(command);
-  for (char& c : s)
-    if (c == '_') c = '-';
-  return s;
-}
-
 }  // namespace
 
-const std::vector<std::string>& program_commands() {
-  static const std::vector<std::string> commands = [] {
-    std::vector<std::string> v;
-    for (const auto& g : kCommandGrants) v.emplace_back(g.command);
-    return v;
-  }();
-  return commands;
-}
-
-platform::AppContext generate_context(const platform::AssetTable& assets) {
+Result<platform::AppContext> generate_context(const platform::AssetTable& assets) {
   platform::AppContext ctx;
   auto& cfg = ctx.config;
 
@@ -204,24 +143,15 @@ platform::AppContext generate_context(const platform::AssetTable& assets) {
                    {"windows", {{"installMode", "passive"}}}}}};
 
   auto version = platform::SemVer::parse(kVersion);
-  if (!version) throw std::runtime_error("the package version is not a semantic version");
+  if (!version) return fail("the package version is not a semantic version");
   ctx.package = cfg.package;
   ctx.package.version = *version;
   cfg.package.version = *version;
 
-  std::map<std::string, std::vector<std::string>, std::less<>> grants;
-  for (const auto& g : kCommandGrants) {
-    ctx.permissions.push_back({"allow-" + hyphenated(g.command), g.command, true});
-    ctx.permissions.push_back({"deny-" + hyphenated(g.command), g.command, false});
-    if (g.window) grants[g.command].push_back(g.window);
-  }
-  for (const char* c : kBothWindows) {
-    grants[c].push_back("main");
-    grants[c].push_back("panel");
-  }
-  for (const char* c : kMainOnly) grants[c].push_back("main");
-  for (const char* c : kPanelOnly) grants[c].push_back("panel");
-  ctx.authority = platform::PermissionAuthority(std::move(grants));
+  auto& grants = cfg.command_grants;
+  for (const char* c : kBothWindows) grants[c] = {"main", "panel"};
+  for (const char* c : kMainOnly) grants[c] = {"main"};
+  for (const char* c : kPanelOnly) grants[c] = {"panel"};
 
   ctx.window_icon_rgba = assets.window_icon_rgba;
   ctx.assets = &assets;

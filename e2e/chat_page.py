@@ -8,9 +8,10 @@ ENTER, SHIFT = "\ue007", "\ue008"
 
 
 def open_chat(app):
-    """Attaches, closes the Brief, opens the case's Chat tab and answers the main page's driver once
-    the chat is there."""
-    app.attach()
+    """Attaches (unless attached already), closes the Brief, opens the case's Chat tab and answers
+    the main page's driver once the chat is there."""
+    if app.wd is None:
+        app.attach()
     main = app.page("main")
     wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
                what="the Brief at launch")

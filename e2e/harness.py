@@ -4,6 +4,7 @@ The program enables WebKit automation only when YX_TEST_AUTOMATION=1 is set; the
 its inspector server. Every App gets a throwaway HOME, so each test starts from an empty per-user
 folder.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -254,6 +255,7 @@ class App:
             self.driver_proc.kill()
             self.driver_proc.wait()
             self.driver_proc = None
+        self.wd = None  # the next launch needs a driver of its own
         time.sleep(settle)
         self.proc.send_signal(signal.SIGTERM)
         try:
@@ -280,6 +282,24 @@ class App:
     def app_log(self):
         with open(self.log_path) as f:
             return f.read()
+
+
+@contextlib.contextmanager
+def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
+    """The program launched in a throwaway HOME, with WebDriver attached when automation is on.
+
+    `prepare(app)` runs before the launch, to set up the HOME (a database, a settings file). The
+    program, the driver and the HOME go at the end, whatever the test did."""
+    app = App(build, binary=binary, env=env)
+    try:
+        if prepare:
+            prepare(app)
+        app.launch(automation=automation)
+        if automation:
+            app.attach()
+        yield app
+    finally:
+        app.close()
 
 
 def _gdbus(*args):

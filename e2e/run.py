@@ -48,6 +48,9 @@ def main():
                 print(f"FAIL {name}::{attr}", flush=True)
                 traceback.print_exc()
     print(f"e2e: {passed} passed, {failed} failed", flush=True)
+    if passed + failed == 0:
+        print("e2e: no test ran", flush=True)  # a layer that runs nothing fails, it is not skipped
+        sys.exit(1)
     sys.exit(1 if failed else 0)
 
 

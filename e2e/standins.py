@@ -1,7 +1,7 @@
 """Loopback stand-ins of the internet services for end-to-end tests.
 
     standin = ServiceStandin()                  # tools/service-standin on a free port
-    app = App(build, binary="yoxel-e2e", env=standin.app_env())
+    with running(build, binary="yoxel-e2e", env=standin.app_env()) as app: ...
     standin.script_openrouter("*", {"content": "..."})
     standin.requests()                          # what the program sent
     standin.stop()

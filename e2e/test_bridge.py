@@ -1,21 +1,14 @@
 """The command bridge through real pages: per-window grants, refusal texts, events between windows."""
 import time
 
-from harness import App
-
-
-def attached(build):
-    app = App(build).launch()
-    app.attach()
-    return app
+from harness import running
 
 
 ACL = "Command {} not allowed by ACL"
 
 
 def test_each_window_is_refused_what_it_is_not_granted(build):
-    app = attached(build)
-    try:
+    with running(build) as app:
         cases = [
             ("main", "dictation_start", {"language": None}),
             ("main", "panel_place", {"x": 0, "y": 0, "w": 10, "h": 10}),
@@ -30,22 +23,16 @@ def test_each_window_is_refused_what_it_is_not_granted(build):
                 cases.append((window, cmd, {"name": "x"}))
         for window, cmd, args in cases:
             assert app.invoke(window, cmd, args) == ("err", ACL.format(cmd)), (window, cmd)
-    finally:
-        app.close()
 
 
 def test_unknown_names_are_not_found(build):
-    app = attached(build)
-    try:
+    with running(build) as app:
         for name in ("Backup_database", "backup_database ", "backup-database", "plugin:sql|nope", "nothing"):
             assert app.invoke("main", name, {}) == ("err", f"Command {name} not found"), name
-    finally:
-        app.close()
 
 
 def test_an_event_emitted_by_one_page_reaches_the_other(build):
-    app = attached(build)
-    try:
+    with running(build) as app:
         panel = app.page("panel")
         panel.execute_async(
             "const done = arguments[0]; const I = window.__YX_INTERNALS__; window.__got = [];"
@@ -68,13 +55,10 @@ def test_an_event_emitted_by_one_page_reaches_the_other(build):
         app.invoke("main", "plugin:event|emit", {"event": "vl://panel-state", "payload": {"n": 4}})
         time.sleep(0.3)
         assert len(app.page("panel").execute("return window.__got")) == 4
-    finally:
-        app.close()
 
 
 def test_a_reply_to_a_reloaded_page_is_dropped(build):
-    app = attached(build)
-    try:
+    with running(build) as app:
         main = app.page("main")
         assert app.invoke("main", "plugin:sql|load", {"db": "sqlite:slow.db"}) == ("ok", "sqlite:slow.db")
         # A query that runs for a while; the page reloads before its answer arrives.
@@ -90,5 +74,3 @@ def test_a_reply_to_a_reloaded_page_is_dropped(build):
         assert app.invoke("main", "plugin:sql|select", {"db": "sqlite:slow.db", "query": "SELECT 1 AS one"}) == \
             ("ok", [{"one": 1}])
         assert app.proc.poll() is None
-    finally:
-        app.close()

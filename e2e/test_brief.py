@@ -5,7 +5,7 @@ import json
 import os
 import time
 
-from harness import SETTLED_USER, App, seed_settings, wait_frame_ready, wait_until
+from harness import SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
@@ -32,11 +32,8 @@ WORDMARK = "return (document.querySelector('.vl-shell .vl-wordmark') || {}).text
 
 
 def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
-    app = App(build)
-    seed_settings(app, SETTLED_USER)  # no onboarding over the Brief: it takes the focus
-    app.launch()
-    try:
-        app.attach()
+    # A settled user: no onboarding over the Brief (it takes the focus).
+    with running(build, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
         main = app.page("main")
         wait_until(lambda: main.execute(BRIEF), timeout=20, what="the Brief on the first start")
         assert main.execute(BRIEF_COUNT) == "Tasks is feeding this brief."
@@ -67,14 +64,10 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
             ["app_open", "briefing_shown"]
         wait_until(lambda: not main.execute(BRIEF), timeout=30, what="the Brief closing itself")
         assert main.execute(WORDMARK) == "Yoxel"
-    finally:
-        app.close()
 
 
 def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
-    app = App(build).launch()
-    try:
-        app.attach()
+    with running(build) as app:
         main = app.page("main")
         wait_until(lambda: main.execute(BRIEF), timeout=20, what="the main page drawn")
         main.execute("setTimeout(() => { throw new Error('main went wrong'); }, 0); return null")
@@ -101,18 +94,15 @@ def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
         wait_frame_ready(main)
         kept = json.loads(main.execute("return localStorage.getItem('vl:crash-log')"))
         assert [r["message"] for r in kept] == ["Error: main went wrong", "TypeError: panel went wrong"]
-    finally:
-        app.close()
 
 
 def test_unusable_database_shows_only_the_failure_page(build):
-    app = App(build)
-    os.makedirs(user_folder(app))
-    with open(os.path.join(user_folder(app), "vorlane.db"), "wb") as f:
-        f.write(b"not a database at all " * 300)
-    app.launch()
-    try:
-        app.attach()
+    def garbage_database(app):
+        os.makedirs(user_folder(app))
+        with open(os.path.join(user_folder(app), "vorlane.db"), "wb") as f:
+            f.write(b"not a database at all " * 300)
+
+    with running(build, prepare=garbage_database) as app:
         main = app.page("main")
         text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
                           timeout=20, what="the failure page")
@@ -121,5 +111,3 @@ def test_unusable_database_shows_only_the_failure_page(build):
         time.sleep(1)
         assert not main.execute(BRIEF)
         assert main.execute(ROOT_TEXT) == text
-    finally:
-        app.close()

@@ -1,9 +1,10 @@
 """The classic shell in the real program: the first launch (maximized, onboarding over the Brief,
 then the tour), zoom kept across restarts, the window reopening exactly where it was left, the
 sidebar and the case menu driven by the pointer and the keys, and the page's two units at 125 %."""
+import contextlib
 import time
 
-from harness import SETTLED_USER, App, run, seed_settings, wait_frame_ready, wait_until
+from harness import SETTLED_USER, run, running, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 TOP = "const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return e && e.closest('[role=dialog]') " \
@@ -25,21 +26,16 @@ def restart(app):
     return main
 
 
-def launch_at_125(build, settings):
+@contextlib.contextmanager
+def running_at_125(build, settings):
     """The program at 125 % in a 1200 x 800 window, its frame drawn and the Brief closed."""
-    app = App(build)
-    seed_settings(app, {"uiScale": "125", "window.maximized": "false", "window.x": "0", "window.y": "0",
-                        "window.w": "1200", "window.h": "800", **settings})
-    app.launch()
-    try:
-        app.attach()
+    seed = {"uiScale": "125", "window.maximized": "false", "window.x": "0", "window.y": "0",
+            "window.w": "1200", "window.h": "800", **settings}
+    with running(build, prepare=lambda app: seed_settings(app, seed)) as app:
         main = app.page("main")
         wait_frame_ready(main)
         main.click(".vl-brief-begin")
-        return app, main
-    except Exception:
-        app.close()
-        raise
+        yield app, main
 
 
 def main_window(app):
@@ -60,9 +56,7 @@ def is_maximized(app):
 
 
 def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was(build):
-    app = App(build).launch()
-    try:
-        app.attach()
+    with running(build) as app:
         main = app.page("main")
         wait_frame_ready(main)
         # A first start: maximized, the onboarding over the Brief.
@@ -143,13 +137,10 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         assert 0 <= x and x + w <= screen["width"] and 0 <= y and y + h <= screen["height"], ((x, y, w, h), screen)
         assert x > screen["width"] / 2 and y > 0, (x, y)  # kept near the corner it was left towards
         assert app.invoke("main", "plugin:window|inner_size")[1] == {"width": 800, "height": 600}
-    finally:
-        app.close()
 
 
 def test_sidebar_case_menu_and_the_units_at_125(build):
-    app, main = launch_at_125(build, SETTLED_USER)
-    try:
+    with running_at_125(build, SETTLED_USER) as (app, main):
         wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
 
         # A new case by the pointer, named by the keys.
@@ -192,13 +183,10 @@ def test_sidebar_case_menu_and_the_units_at_125(build):
         assert main.execute("return document.querySelector('.vl-side-active .vl-side-name').textContent") == "Tasks"
         assert app.select("SELECT value FROM settings WHERE key = 'activeCaseId'") == [{"value": "tasks"}]
 
-    finally:
-        app.close()
 
 
 def test_tour_card_at_125_sits_beside_its_target(build):
-    app, main = launch_at_125(build, {"onboardingDone": "true", "tutorialDone": "false"})
-    try:
+    with running_at_125(build, {"onboardingDone": "true", "tutorialDone": "false"}) as (app, main):
         wait_until(lambda: main.execute("return !!document.querySelector('.vl-tut-card')"), what="the tour")
         for _ in range(9):
             main.press("ArrowRight")  # to the last step: the Settings entry, the card to its right
@@ -210,5 +198,3 @@ def test_tour_card_at_125_sits_beside_its_target(build):
                     Math.round(card.left - ring.right), card.bottom * 1.25 <= innerHeight + 0.5,
                     card.right * 1.25 <= innerWidth + 0.5];""")
         assert got == ["Step 10 of 10", -6, 16, True, True], got
-    finally:
-        app.close()

@@ -6,7 +6,7 @@ import time
 import zlib
 import struct
 
-from harness import App, run, wait_until
+from harness import running, run, wait_until
 
 # A 1 x 1 PNG.
 def tiny_png():
@@ -22,9 +22,7 @@ def app_dir(app):
 
 
 def test_shell_commands_from_the_main_page(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         assert app.invoke("main", "get_api_key") == ("err", "No matching entry found in secure storage")
         assert app.invoke("main", "set_api_key", {"key": "  sk-or-test  "}) == ("ok", None)
         assert app.invoke("main", "get_api_key") == ("ok", "  sk-or-test  ")
@@ -39,14 +37,10 @@ def test_shell_commands_from_the_main_page(build):
         assert app.invoke("main", "set_titlebar_colors", {"caption": -1, "text": 0})[1].startswith(
             "invalid args `caption` for command `set_titlebar_colors`: ")
         assert app.invoke("main", "panel_should_show") == ("ok", True)
-    finally:
-        app.close()
 
 
 def test_backups_from_the_main_page(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         folder = app_dir(app)
         assert app.invoke("main", "plugin:sql|load", {"db": "sqlite:vorlane.db"}) == ("ok", "sqlite:vorlane.db")
         app.invoke("main", "plugin:sql|execute", {"db": "sqlite:vorlane.db", "query": "CREATE TABLE IF NOT EXISTS t(x)"})
@@ -59,14 +53,10 @@ def test_backups_from_the_main_page(build):
         assert app.invoke("main", "backup_database", {})[1] == (
             "invalid args `targetVersion` for command `backup_database`: "
             "command backup_database missing required key targetVersion")
-    finally:
-        app.close()
 
 
 def test_panel_commands_from_the_panel_page(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         panel_x = wait_until(lambda: app.x_windows().get("Yoxel panel"), what="the panel window")
         assert app.invoke("panel", "panel_work_area") == ("ok", [0, 0, 1920, 1040])
         assert app.invoke("panel", "panel_button_down") == ("ok", False)
@@ -89,14 +79,10 @@ def test_panel_commands_from_the_panel_page(build):
             "invalid args `x` for command `panel_place`: ")
         assert app.invoke("panel", "panel_hide") == ("ok", None)
         wait_until(lambda: not app.is_mapped(panel_x), what="the panel hidden")
-    finally:
-        app.close()
 
 
 def test_dictation_commands_from_the_panel_page(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         kind, models = app.invoke("panel", "dictation_models")
         assert kind == "ok"
         assert [(m["id"], m["installed"]) for m in models] == [("tiny", False), ("base", False), ("small", False)]
@@ -112,15 +98,10 @@ def test_dictation_commands_from_the_panel_page(build):
         assert app.invoke("panel", "dictation_stop") == ("err", "NOT_RECORDING")
         assert app.invoke("panel", "dictation_cancel") == ("ok", None)
         assert app.invoke("panel", "dictation_install_model", {"id": "huge"}) == ("err", "unknown model huge")
-    finally:
-        app.close()
 
 
 def test_wallpaper_commands_from_the_main_page(build):
-    app = App(build, env={"GSETTINGS_BACKEND": "keyfile"})
-    app.launch()
-    app.attach()
-    try:
+    with running(build, env={"GSETTINGS_BACKEND": "keyfile"}) as app:
         env = dict(app.env)
         original = os.path.join(app.tmp, "mine.png")
         with open(original, "wb") as f:
@@ -146,5 +127,3 @@ def test_wallpaper_commands_from_the_main_page(build):
         wait_until(lambda: current() == "file://" + original, what="the user's wallpaper back")
         assert not os.path.exists(os.path.join(app_dir(app), "wallpaper-backup.path"))
         assert app.invoke("main", "restore_original_wallpaper") == ("err", "no original wallpaper backup was found")
-    finally:
-        app.close()

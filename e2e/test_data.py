@@ -2,7 +2,7 @@
 a failure page when the file cannot be used."""
 import os
 
-from harness import App, wait_frame_ready, wait_until
+from harness import running, wait_frame_ready, wait_until
 
 # The sidebar's cases with their counts of open rows.
 CASES = ("return [...document.querySelectorAll('.vl-side-cases .vl-side-item')]"
@@ -20,9 +20,7 @@ def main_window_shown(app):
 
 
 def test_first_start_creates_backs_up_and_migrates_the_database(build):
-    app = App(build).launch()
-    try:
-        app.attach()
+    with running(build) as app:
         main = app.page("main")
         wait_frame_ready(main)
         cases = main.execute(CASES)
@@ -41,17 +39,14 @@ def test_first_start_creates_backs_up_and_migrates_the_database(build):
         assert {k: settings.get(k) for k in ("activeCaseId", "calendarShowTasks", "pendingArchiveDays")} == \
             {"activeCaseId": "tasks", "calendarShowTasks": "1", "pendingArchiveDays": "30"}
         assert main.execute("return document.documentElement.dataset.skin") == "daylight"
-    finally:
-        app.close()
 
 
 def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
-    app = App(build)
-    os.makedirs(user_folder(app))
-    make_bad_file(os.path.join(user_folder(app), "vorlane.db"))
-    app.launch()
-    try:
-        app.attach()
+    def bad_database(app):
+        os.makedirs(user_folder(app))
+        make_bad_file(os.path.join(user_folder(app), "vorlane.db"))
+
+    with running(build, prepare=bad_database) as app:
         main = app.page("main")
         text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
                           timeout=20, what="the failure page")
@@ -60,8 +55,6 @@ def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
         assert main.execute("return document.querySelector('.vl-shell')") is None
         assert not os.path.exists(os.path.join(user_folder(app), "vorlane.pre-v14.bak"))
         assert app.proc.poll() is None
-    finally:
-        app.close()
 
 
 def test_a_directory_named_vorlane_db_shows_the_failure_page(build):

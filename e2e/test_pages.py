@@ -1,11 +1,9 @@
 """Serving the embedded pages: the policy header, blocked inline scripts, path fallbacks."""
-from harness import App
+from harness import running
 
 
 def test_pages_are_served_with_their_policy_and_inline_scripts_are_blocked(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         main = app.page("main")
         assert main.execute("return location.href") == "yoxel://localhost/index.html"
         header = main.execute_async("const done = arguments[0];"
@@ -28,14 +26,10 @@ def test_pages_are_served_with_their_policy_and_inline_scripts_are_blocked(build
         plain_http = main.execute_async("const done = arguments[0];"
                                         "fetch('http://127.0.0.1:9/').then(() => done('sent'), e => done('blocked'))")
         assert plain_http == "blocked"
-    finally:
-        app.close()
 
 
 def test_unknown_paths_answer_the_main_page(build):
-    app = App(build).launch()
-    app.attach()
-    try:
+    with running(build) as app:
         main = app.page("main")
         fetch = ("const done = arguments[1]; fetch(arguments[0]).then(async r => done([r.status,"
                  " (await r.text()).includes('<title>Yoxel</title>')]))")
@@ -44,5 +38,3 @@ def test_unknown_paths_answer_the_main_page(build):
         panel = main.execute_async("const done = arguments[0]; fetch('/panel').then(async r =>"
                                    " done((await r.text()).includes('<title>Yoxel panel</title>')))")
         assert panel is True
-    finally:
-        app.close()

@@ -1,25 +1,26 @@
 """The program's life cycle: windows at start-up, the tray, closing, second launch, quitting."""
+import contextlib
 import os
 import subprocess
 import time
 
-from harness import App, Tray, run, wait_until
+from harness import App, running, Tray, run, wait_until
 
 
-def started(build, **kw):
+@contextlib.contextmanager
+def started(build, env=None):
     """The program after start-up, its main window (which its page shows) closed again."""
-    app = App(build, **kw).launch(automation=False)
-    wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
-    main = app.x_windows()["Yoxel"]
-    wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
-    run(["wmctrl", "-c", "Yoxel"])
-    wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
-    return app
+    with running(build, env=env, automation=False) as app:
+        wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
+        main = app.x_windows()["Yoxel"]
+        wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+        run(["wmctrl", "-c", "Yoxel"])
+        wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
+        yield app
 
 
 def test_both_windows_exist_hidden_after_start(build):
-    app = App(build).launch(automation=False)
-    try:
+    with running(build, automation=False) as app:
         # Both windows exist, unmapped, before either page has run; then the main page shows its
         # own window once it is ready, and nothing shows the panel.
         windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), interval=0.005,
@@ -30,13 +31,10 @@ def test_both_windows_exist_hidden_after_start(build):
         wait_until(lambda: app.is_mapped(windows["Yoxel"]), what="the main page showing its window")
         time.sleep(0.5)
         assert not app.is_mapped(windows["Yoxel panel"])
-    finally:
-        app.close()
 
 
 def test_tray_menu_open_shows_and_close_hides(build):
-    app = started(build)
-    try:
+    with started(build) as app:
         tray = Tray(app)
         assert [label for _, label in tray.items()] == ["Open", "Quit"]
         main = app.x_windows()["Yoxel"]
@@ -50,40 +48,29 @@ def test_tray_menu_open_shows_and_close_hides(build):
         tray.click("Open")
         wait_until(lambda: app.is_mapped(main), what="the same main window shown again")
         assert app.x_windows()["Yoxel"] == main
-    finally:
-        app.close()
 
 
 def test_second_launch_exits_0_and_shows_main(build):
-    app = started(build)
-    try:
+    with started(build) as app:
         main = app.x_windows()["Yoxel"]
         assert app.second_launch("--ignored", "argument") == 0
         wait_until(lambda: app.is_mapped(main), what="main window shown by the second launch")
         assert len(app.x_windows()) == 2, "the second process must not create windows"
-    finally:
-        app.close()
 
 
 def test_second_launch_without_session_bus_uses_the_lock(build):
-    app = started(build, env={"DBUS_SESSION_BUS_ADDRESS": "disabled:"})
-    try:
+    with started(build, env={"DBUS_SESSION_BUS_ADDRESS": "disabled:"}) as app:
         main = app.x_windows()["Yoxel"]
         assert app.second_launch() == 0
         wait_until(lambda: app.is_mapped(main), what="main window shown through the lock's socket")
         assert app.proc.poll() is None
-    finally:
-        app.close()
 
 
 def test_quit_ends_with_exit_code_0(build):
-    app = started(build)
-    try:
+    with started(build) as app:
         Tray(app).click("Open")
         Tray(app).click("Quit")
         assert app.wait_exit(timeout=10) == 0
-    finally:
-        app.close()
 
 
 def test_failing_configuration_exits_101_before_any_window(build):

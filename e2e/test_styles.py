@@ -3,11 +3,12 @@ palette and faces, the fallback to editorial, the golden derived set, reduced mo
 setting the web view follows), the classic frame's width breakpoints, the stacking layers, and the
 frame of both pages. Screenshots of both pages in two skins go to $YX_SCREENSHOT_DIR (by default a
 folder in the system's temporary folder)."""
+import contextlib
 import os
 import tempfile
 import subprocess
 
-from harness import SETTLED_USER, App, seed_settings, wait_until
+from harness import SETTLED_USER, running, seed_settings, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -112,37 +113,37 @@ def read_root(wd, skin, names):
     return wd.execute(READ_ROOT, skin, list(names))
 
 
+@contextlib.contextmanager
 def with_app(build, gtk_settings=None):
     """The program with WebDriver attached; gtk_settings lines go to its GTK settings file."""
-    app = App(build)
-    # A settled user (no onboarding or tour over the page) whose window is not maximized, so that
-    # the tests can size it.
-    seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "0", "window.y": "0",
-                        "window.w": "1100", "window.h": "760"})
-    if gtk_settings:
-        folder = os.path.join(app.home, ".config", "gtk-3.0")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "settings.ini"), "w") as f:
-            f.write("[Settings]\n" + gtk_settings + "\n")
-    app.launch()
-    app.attach()
-    # The main page applies the saved skin during its start-up: let that finish before a test
-    # switches skins itself.
-    main = app.page("main")
-    wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
-               timeout=20, what="the main page's start-up")
-    # The Brief opens over the page at launch: close it, as a user would, so it covers nothing.
-    wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=10,
-               what="the Brief at launch")
-    main.execute("document.querySelector('.vl-brief-x').click()")
-    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-x')"), timeout=10,
-               what="the Brief closed")
-    return app
+    def prepare(app):
+        # A settled user (no onboarding or tour over the page) whose window is not maximized, so
+        # that the tests can size it.
+        seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "0", "window.y": "0",
+                            "window.w": "1100", "window.h": "760"})
+        if gtk_settings:
+            folder = os.path.join(app.home, ".config", "gtk-3.0")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "settings.ini"), "w") as f:
+                f.write("[Settings]\n" + gtk_settings + "\n")
+
+    with running(build, prepare=prepare) as app:
+        # The main page applies the saved skin during its start-up: let that finish before a test
+        # switches skins itself.
+        main = app.page("main")
+        wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
+                   timeout=20, what="the main page's start-up")
+        # The Brief opens over the page at launch: close it, as a user would, so it covers nothing.
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=10,
+                   what="the Brief at launch")
+        main.execute("document.querySelector('.vl-brief-x').click()")
+        wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-x')"), timeout=10,
+                   what="the Brief closed")
+        yield app
 
 
 def test_styles_every_skin_gives_its_palette_and_faces_and_unknown_skins_fall_back(build):
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         main = app.page("main")
         names = list(PALETTE) + list(REFERENCES) + ["--vl-font-display", "--vl-font-body", "--vl-font-read"]
         # The root rule is editorial: a missing attribute, "editorial" and unknown words all give it.
@@ -186,13 +187,10 @@ def test_styles_every_skin_gives_its_palette_and_faces_and_unknown_skins_fall_ba
             assert got["--vl-accent"] == want["--vl-accent"], attribute
             assert got["--vl-panel-surface"] == want["--vl-bg-raised"], attribute
             assert got["--vl-font-body"] == FACES[skin][1], attribute
-    finally:
-        app.close()
 
 
 def test_styles_golden_set_follows_the_skin(build):
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         main = app.page("main")
         read = """
             const [shell, skin] = arguments; const root = document.documentElement;
@@ -222,8 +220,6 @@ def test_styles_golden_set_follows_the_skin(build):
         # Outside the golden layout the derived set is absent.
         classic = main.execute(read, "classic", "daylight")
         assert classic["--g-invert"] == "" and classic["--f233"] == ""
-    finally:
-        app.close()
 
 
 MOTION_READ = """
@@ -256,8 +252,7 @@ MOTION_NAMES = list(MOTION) + ["--vl-motion-rise", "--vl-motion-origin-morph-ena
 
 
 def test_styles_motion_values_and_reduced_motion(build):
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         main = app.page("main")
         got = main.execute(MOTION_READ, "editorial", MOTION_NAMES)
         assert got.pop("reduce") is False
@@ -266,13 +261,10 @@ def test_styles_motion_values_and_reduced_motion(build):
                        "--vl-ease": "cubic-bezier(.22, 1, .36, 1)"}
         opacity, _ = main.execute_async(COMPLETE_ROW)
         assert opacity == "0"
-    finally:
-        app.close()
 
     # With animations off in GTK the web view asks for reduced motion: every skin gets the short
     # values, and a completing row still ends invisible.
-    app = with_app(build, gtk_settings="gtk-enable-animations=0")
-    try:
+    with with_app(build, gtk_settings="gtk-enable-animations=0") as app:
         main = app.page("main")
         for skin in ("editorial", "daylight", "terminal"):
             got = main.execute(MOTION_READ, skin, MOTION_NAMES)
@@ -282,8 +274,6 @@ def test_styles_motion_values_and_reduced_motion(build):
                            "--vl-motion-origin-morph-enabled": "0", "--vl-ease": "cubic-bezier(.22, 1, .36, 1)"}
         opacity, elapsed = main.execute_async(COMPLETE_ROW)
         assert opacity == "0" and elapsed < 1000, (opacity, elapsed)
-    finally:
-        app.close()
 
 
 # The classic frame at a width: the rail, the sidebar and its word mark, names and initials.
@@ -312,8 +302,7 @@ def resize_viewport(app, width, height=700):
 
 
 def test_styles_width_breakpoints_of_the_classic_frame(build):
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         seen = {}
         for width in (987, 986, 610, 609):
             resize_viewport(app, width)
@@ -325,13 +314,10 @@ def test_styles_width_breakpoints_of_the_classic_frame(build):
         assert seen[986]["mono"] == ["21px", "1px"], seen[986]  # the initial in its ringed circle
         assert seen[610]["sidebar"] != "none" and seen[610]["sidebarWidth"] == "55px"
         assert seen[609]["sidebar"] == "none"
-    finally:
-        app.close()
 
 
 def test_styles_layers_stack_in_order(build):
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         main = app.page("main")
         # Overlapping surfaces on their layers; the topmost at a shared point must be the highest.
         stack = """
@@ -354,14 +340,11 @@ def test_styles_layers_stack_in_order(build):
         values = main.execute("return arguments[0].map(n => Number(getComputedStyle(document.documentElement)"
                               ".getPropertyValue('--vl-z-' + n)))", order)
         assert values == [2, 5, 10, 30, 40, 45, 50, 59, 60, 80, 90, 95, 100]
-    finally:
-        app.close()
 
 
 def test_styles_page_frames_and_screenshots(build):
     os.makedirs(SCREENSHOTS, exist_ok=True)
-    app = with_app(build)
-    try:
+    with with_app(build) as app:
         main = app.page("main")
         frame = main.execute("""
             const h = getComputedStyle(document.documentElement), b = getComputedStyle(document.body),
@@ -431,5 +414,3 @@ def test_styles_page_frames_and_screenshots(build):
             subprocess.run(["import", "-window", panel_x, path], check=True)
             with open(path, "rb") as f:
                 assert f.read(8) == b"\x89PNG\r\n\x1a\n"
-    finally:
-        app.close()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows build (tests/win32, cross-compiled with mingw-w64) in build-win32/ and runs its
-# tests under wine inside a private Xvfb display. Exits with ctest's code.
+# Builds the Windows build (the same source tree, cross-compiled with mingw-w64; see
+# cmake/mingw-toolchain.cmake) in build-win32/ and runs its tests under wine inside a private Xvfb
+# display. Exits with ctest's code.
 #
 # Wine is started once, with its output going nowhere, before anything runs through it: wine's
 # helper processes (services, explorer) otherwise inherit ctest's output pipes and each test waits
@@ -17,6 +18,11 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 # Keeps the build folder (and the wine prefix in it) out of git status.
 [ -f "$build/.gitignore" ] || echo '*' >"$build/.gitignore"
+# A cache made for another source folder (the Windows build used to be a project of its own) cannot
+# be reused: start the build over, keeping the wine prefix.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" "$build/build.ninja"
+fi
 
 find_tool() {
   for candidate in "$@"; do
@@ -45,7 +51,7 @@ exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   "$YX_WINE_BIN" wineboot -i >/dev/null 2>&1 </dev/null
   rc=0
   if [ ! -f "$YX_BUILD/CMakeCache.txt" ] || [ ! -f "$YX_BUILD/build.ninja" ]; then
-    cmake -S "$YX_ROOT/tests/win32" -B "$YX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    cmake -S "$YX_ROOT" -B "$YX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_TOOLCHAIN_FILE="$YX_ROOT/cmake/mingw-toolchain.cmake" -DYX_WINE="$YX_WINE_BIN" || rc=$?
   fi
   [ $rc = 0 ] && { cmake --build "$YX_BUILD" -j "$YX_JOBS" || rc=$?; }

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
-#include "platform/app_handle.h"
+#include "backup/database_backup.h"
+#include "os/file_ops.h"
+#include "support/fake_app.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kDatabaseBytes = 200ull * 1000 * 1000;
 constexpr std::uint64_t kLogBytes = 20ull * 1000 * 1000;
 constexpr int kRounds = 5;
-
-class BenchApp : public yx::platform::AppHandle {
- public:
-  explicit BenchApp(fs::path folder) : folder_(std::move(folder)) {}
-  yx::Result<fs::path> app_config_dir() const override { return folder_; }
-  yx::Result<fs::path> app_data_dir() const override { return folder_; }
-  yx::platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
-  yx::Status hide_window(std::string_view) override { return yx::fail("window not found"); }
-  void emit_all(std::string_view, std::string) override {}
-  bool post_to_ui(std::function<void()>) override { return false; }
-
- private:
-  fs::path folder_;
-};
 
 void fill(const fs::path& path, std::uint64_t size, std::uint32_t seed) {
   std::vector<std::uint32_t> block(1 << 18);  // 1 MiB
@@ -79,7 +66,7 @@ int main() {
   fill(db, kDatabaseBytes, 1);
   fill(log, kLogBytes, 2);
   shell("sync");  // the sources' own write-back does not land in the first measurement
-  BenchApp app(dir);
+  yx::test::FakeApp app(dir);
 
   const std::string q = "'";
   const std::string cp_files = "cp " + q + db.string() + q + " " + q + (dir / "cp.bak").string() + q +
@@ -92,7 +79,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     const std::uint32_t version = 100 + static_cast<std::uint32_t>(round);
     backup_times.push_back(seconds_of([&] {
-      auto answer = yx::backup::backup_for_version(app, version);
+      auto answer = yx::backup::backup_database(app, yx::os::system_file_ops(), version);
       if (!answer.ok() || !*answer) {
         std::fprintf(stderr, "backup failed: %s\n", answer.ok() ? "no database" : answer.error().c_str());
         std::exit(1);

@@ -11,9 +11,9 @@
 #include "dictation/download.h"
 #include "dictation/sample_pipeline.h"
 #include "dictation/transcribe.h"
-#include "fake_app.h"
+#include "support/fake_app.h"
 #include "os/sha256.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace yx::dictation;
 using Clock = std::chrono::steady_clock;
@@ -46,8 +46,9 @@ void bench_transcription() {
 
 void bench_capture_callback() {
   auto buffer = std::make_shared<SampleBuffer>();
-  ConvertingCallback<std::int16_t> i16(CaptureSink(buffer, DownmixState(48000, 2)));
-  CaptureSink f32(buffer, DownmixState(44100, 2));
+  InputLevel level;
+  ConvertingCallback<std::int16_t> i16(CaptureSink(buffer, DownmixState(48000, 2), level));
+  CaptureSink f32(buffer, DownmixState(44100, 2), level);
   std::vector<std::int16_t> block16(960);
   std::vector<float> block32(882);
   for (std::size_t i = 0; i < block16.size(); ++i) block16[i] = static_cast<std::int16_t>(1000 * std::sin(i * 0.05));
@@ -66,6 +67,8 @@ void bench_capture_callback() {
 
 void bench_download() {
   using namespace yx::dictation::testing;
+  using yx::test::FakeApp;
+  using yx::test::TempDir;
   constexpr std::uint64_t size = 64ull * 1024 * 1024;
   TempDir certs, home;
   const std::string dir = YX_TEST_DIR;
@@ -82,7 +85,8 @@ void bench_download() {
   std::array<SpeechModel, 1> catalogue{{{"tiny", "Tiny", "ggml-tiny.bin", digest, size}}};
   FakeApp app(home.path());
   const auto t0 = Clock::now();
-  auto status = install_model_from(app, "tiny", catalogue,
+  Downloads downloads;
+  auto status = install_model_from(app, downloads, "tiny", catalogue,
                                    {"https://127.0.0.1:" + port + "/ok/resolve/main", certs.path() / "ca.pem"});
   const double s = seconds_since(t0);
   if (!status) {

@@ -2,6 +2,7 @@
 // how long the first frame takes after the command. Prints figures; asserts nothing.
 //
 // Without a display it runs itself again inside tools/with-desktop.sh --wm.
+#include "os/panel_desktop.h"
 #include "panel/panel.h"
 
 #include <unistd.h>
@@ -16,26 +17,29 @@
 
 namespace {
 
+// The program's panel control, kept for the whole run: a move's thread may outlive a test.
+yx::panel::PanelControl& control() {
+  static auto* panel = new yx::panel::Panel;
+  return panel->control();
+}
+
 using Clock = std::chrono::steady_clock;
-using yx::panel::PanelRect;
+using yx::PanelRect;
 
 // The host application, with a time stamp for every posted task as it runs on the UI thread: each
 // is one frame of the move.
-class TimedApp final : public yx::platform::AppHandle {
- public:
-  yx::panel::host::GtkHostApp inner;
+struct TimedApp {
+  yx::test::FakeApp app;
   std::vector<Clock::time_point> ran;
 
-  yx::Result<std::filesystem::path> app_config_dir() const override { return inner.app_config_dir(); }
-  yx::Result<std::filesystem::path> app_data_dir() const override { return inner.app_data_dir(); }
-  yx::platform::NativeWindow* native_window(std::string_view label) const override { return inner.native_window(label); }
-  yx::Status hide_window(std::string_view label) override { return inner.hide_window(label); }
-  void emit_all(std::string_view e, std::string p) override { inner.emit_all(e, std::move(p)); }
-  bool post_to_ui(std::function<void()> task) override {
-    return inner.post_to_ui([this, task = std::move(task)] {
-      task();
-      ran.push_back(Clock::now());
-    });
+  TimedApp() {
+    yx::panel::host::host_on_gtk(app);
+    app.post = [this, queue = app.post](std::function<void()> task) {
+      return queue([this, task = std::move(task)] {
+        task();
+        ran.push_back(Clock::now());
+      });
+    };
   }
 };
 
@@ -83,14 +87,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   using namespace yx::panel::host;
-  TimedApp app;
+  TimedApp timed;
   GtkWindow* panel = make_panel_window();
-  app.inner.windows["panel"] = panel;
+  timed.app.windows["panel"] = native(panel);
 
   const PanelRect left{100, 200, 377, 420};
   const PanelRect right{1300, 500, 377, 420};
-  (void)yx::panel::set_panel_rect(app, left);
-  (void)yx::panel::glance_panel(app);
+  (void)control().place(timed.app, left);
+  (void)control().glance(timed.app);
   pump_until([&] { return server_rect(panel) == left; });
   pump_for(200);
 
@@ -99,15 +103,15 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> frames_per_move;
   for (int i = 0; i < kMoves; ++i) {
     const PanelRect target = i % 2 == 0 ? right : left;
-    app.ran.clear();
+    timed.ran.clear();
     const auto command = Clock::now();
-    (void)yx::panel::start_panel_tween(app, target, {}, {}, false);
+    (void)control().place_tween(timed.app, target, {}, {}, false);
     run_loop_until([&] { return server_rect(panel) == target && ms_between(command, Clock::now()) > 1300; }, 3000);
-    if (app.ran.empty()) continue;
-    first_frame.push_back(ms_between(command, app.ran.front()));
-    durations.push_back(ms_between(command, app.ran.back()));
-    frames_per_move.push_back(app.ran.size());
-    for (std::size_t f = 1; f < app.ran.size(); ++f) intervals.push_back(ms_between(app.ran[f - 1], app.ran[f]));
+    if (timed.ran.empty()) continue;
+    first_frame.push_back(ms_between(command, timed.ran.front()));
+    durations.push_back(ms_between(command, timed.ran.back()));
+    frames_per_move.push_back(timed.ran.size());
+    for (std::size_t f = 1; f < timed.ran.size(); ++f) intervals.push_back(ms_between(timed.ran[f - 1], timed.ran[f]));
   }
 
   std::size_t total_frames = 0;

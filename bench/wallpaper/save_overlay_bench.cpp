@@ -1,4 +1,4 @@
-// Prints how long save_overlay_png takes for a 4 MB and a 25 MB PNG, and the process's peak
+// Prints how long save_wallpaper_png takes for a 4 MB and a 25 MB PNG, and the process's peak
 // resident memory before and after, so that a save that copies the image shows up.
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "folder_app.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 #include "wallpaper/wallpaper.h"
 
 namespace {
@@ -34,20 +35,20 @@ int bench(const char* label, std::size_t size, const fs::path& dir) {
   constexpr int kRuns = 7;
   const auto bytes = png_of_size(size);
   const long rss_before = peak_rss_kib();
-  yx::wallpaper::test_support::FolderApp app(dir);
+  yx::test::FakeApp app(dir);
   std::vector<double> ms;
   for (int run = 0; run < kRuns; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    auto saved = yx::wallpaper::save_overlay_png(app, bytes);
+    auto saved = yx::wallpaper::save_wallpaper_png(app, bytes);
     const auto end = std::chrono::steady_clock::now();
     if (!saved.ok()) {
-      std::fprintf(stderr, "save_overlay_png failed: %s\n", saved.error().c_str());
+      std::fprintf(stderr, "save_wallpaper_png failed: %s\n", saved.error().c_str());
       return 1;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("wallpaper save_overlay_png %-6s median %8.2f ms  min %8.2f ms  (%d runs)  "
+  std::printf("wallpaper save_wallpaper_png %-6s median %8.2f ms  min %8.2f ms  (%d runs)  "
               "peak RSS %ld KiB before, %ld KiB after\n",
               label, ms[kRuns / 2], ms.front(), kRuns, rss_before, peak_rss_kib());
   return 0;
@@ -56,12 +57,8 @@ int bench(const char* label, std::size_t size, const fs::path& dir) {
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/yx-bench-wallpaper-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  const fs::path root = pattern;
+  yx::test::TempDir root("yx-bench-wallpaper");
   int rc = bench("4 MB", 4u * 1024 * 1024, root / "app");
   if (rc == 0) rc = bench("25 MB", 26'214'400, root / "app");
-  std::error_code ec;
-  fs::remove_all(root, ec);
   return rc;
 }

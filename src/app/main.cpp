@@ -1,6 +1,5 @@
-// The process entry: assembles the application from the platform's services, the program's setup
-// step and command handler, builds the configuration on a thread of its own, and runs the event
-// loop on the main thread until the process exits.
+// The process entry: assembles the application (app/assembly.h), builds the configuration on a
+// thread of its own, and runs the event loop on the main thread until the process exits.
 #include <pthread.h>
 
 #include <cstdio>
@@ -8,13 +7,8 @@
 #include <exception>
 #include <optional>
 
+#include "app/assembly.h"
 #include "config/app_config.h"
-#include "platform/application.h"
-#include "platform/plugins/notification_plugin.h"
-#include "platform/plugins/services.h"
-#include "platform/plugins/single_instance.h"
-#include "shell/app_commands.h"
-#include "shell/setup.h"
 #ifdef YX_E2E_SERVICES
 #include "app/e2e_services.h"
 #endif
@@ -37,15 +31,16 @@ struct ContextJob {
 
 void* run_context_thread(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
-  try {
 #ifdef YX_TEST_FAILING_CONFIG
-    // Test builds only: a configuration that does not parse, to exercise the failure path.
-    throw std::runtime_error("the package version is not a semantic version");
+  // Test builds only: a configuration that does not parse, to exercise the failure path.
+  Result<platform::AppContext> context = fail("the package version is not a semantic version");
+#else
+  Result<platform::AppContext> context = config::generate_context(*job->assets);
 #endif
-    job->context = config::generate_context(*job->assets);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "configuration builder failed: %s\n", e.what());
-  }
+  if (context)
+    job->context = std::move(*context);
+  else
+    std::fprintf(stderr, "configuration builder failed: %s\n", context.error().c_str());
   return nullptr;
 }
 
@@ -64,18 +59,8 @@ platform::AppContext build_context() {
 }
 
 [[noreturn]] void run() {
-  platform::Builder builder;
-  builder.plugin(platform::single_instance_plugin(shell::on_second_instance))
-      .plugin(platform::service_without_commands("global-shortcut"))
-      .plugin(platform::service_without_commands("dialog"))
-      .plugin(platform::fs_plugin())
-      .plugin(platform::service_without_commands("updater"))
-      .plugin(platform::process_plugin())
-      .plugin(shell::sql_plugin())
-      .plugin(platform::notification_plugin())
-      .plugin(shell::autostart_plugin())
-      .setup(shell::setup_shell)
-      .invoke_handler(shell::command_handler());
+  auto* program = new shell::Program;  // kept until the process ends
+  platform::Builder builder = app::assemble(*program);
 #ifdef YX_E2E_SERVICES
   // Test builds only: the loopback stand-ins of the internet services.
   app::use_test_services(builder);

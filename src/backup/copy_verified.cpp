@@ -12,7 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using os::FileHandle;
 using os::FileOps;
-using os::IoStatus;
 
 // Keeps the temporary names of one process apart; the process id keeps processes apart. Only ever
 // advanced, never reset, so no two copies of this process share a temporary name.
@@ -59,33 +58,33 @@ fs::path folder_of(const fs::path& path) {
 
 // Copies the whole of `source` into `target`, then flushes `target` and checks its size against
 // the number of bytes written.
-IoStatus copy_contents(FileOps& files, FileHandle source, FileHandle target) {
+Status copy_contents(FileOps& files, FileHandle source, FileHandle target) {
   std::vector<std::byte> buffer(kCopyChunk);
   std::uint64_t copied = 0;
   for (;;) {
-    os::IoResult<std::size_t> got = files.read(source, buffer);
-    if (!got.ok()) return got.status;
-    if (got.value == 0) break;
-    IoStatus written = files.write_all(target, std::span(buffer.data(), got.value));
+    Result<std::size_t> got = files.read(source, buffer);
+    if (!got.ok()) return std::move(got).take_failure();
+    if (*got == 0) break;
+    Status written = files.write_all(target, std::span(buffer.data(), *got));
     if (!written.ok()) return written;
-    copied += got.value;
+    copied += *got;
   }
-  if (IoStatus flushed = files.flush(target); !flushed.ok()) return flushed;
-  os::IoResult<std::uint64_t> on_disk = files.size(target);
-  if (!on_disk.ok()) return on_disk.status;
-  if (on_disk.value != copied) {
-    return IoStatus::without_code("backup is " + std::to_string(on_disk.value) +
+  if (Status flushed = files.flush(target); !flushed.ok()) return flushed;
+  Result<std::uint64_t> on_disk = files.size(target);
+  if (!on_disk.ok()) return std::move(on_disk).take_failure();
+  if (*on_disk != copied) {
+    return fail("backup is " + std::to_string(*on_disk) +
                                   " bytes on disk but " + std::to_string(copied) + " were copied");
   }
-  return IoStatus::success();
+  return {};
 }
 
 // The answer once publication found the destination's name taken.
 Result<CopyOutcome> taken_destination(FileOps& files, const fs::path& destination,
-                                      const IoStatus& refusal) {
+                                      const Status& refusal) {
   if (auto existing = existing_destination(files, destination)) return std::move(*existing);
   // The name was freed again in the meantime: still nothing of ours was published.
-  return fail(refusal.text());
+  return refusal.failure();
 }
 
 }  // namespace
@@ -98,49 +97,49 @@ fs::path wal_path(const fs::path& path) {
 
 std::optional<Result<CopyOutcome>> existing_destination(FileOps& files,
                                                         const fs::path& destination) {
-  os::IoResult<os::Metadata> found = files.link_metadata(destination);
+  Result<os::Metadata> found = files.link_metadata(destination);
   if (!found.ok()) return std::nullopt;  // any failure counts as absent; later steps report theirs
-  if (found.value.kind == os::ObjectKind::regular_file) return CopyOutcome{destination, false};
-  return fail(os::already_exists_error().text());
+  if (found->kind == os::ObjectKind::regular_file) return CopyOutcome{destination, false};
+  return os::already_exists_error();
 }
 
 Result<StagedCopy> stage_copy(FileOps& files, const fs::path& source, const fs::path& destination) {
   const std::uint64_t sequence = part_sequence.fetch_add(1);
   StagedCopy staged{destination, temporary_sibling(destination, files.process_id(), sequence)};
 
-  IoStatus status;
+  Status status;
   {
-    os::IoResult<FileHandle> in = files.open_read(source);
+    Result<FileHandle> in = files.open_read(source);
     if (in.ok()) {
-      OpenFile source_file(files, in.value);
-      os::IoResult<FileHandle> out = files.create_new(staged.temporary);
+      OpenFile source_file(files, *in);
+      Result<FileHandle> out = files.create_new(staged.temporary);
       if (out.ok()) {
-        OpenFile temporary_file(files, out.value);
+        OpenFile temporary_file(files, *out);
         status = copy_contents(files, source_file.get(), temporary_file.get());
         temporary_file.close();
       } else {
-        status = out.status;
+        status = std::move(out).take_failure();
       }
       source_file.close();
     } else {
-      status = in.status;
+      status = std::move(in).take_failure();
     }
   }
   if (status.ok()) return staged;
   // Also removes a file left under this very name by an earlier process with the same id.
   discard_copy(files, staged);
-  return fail(status.text());
+  return std::move(status).take_failure();
 }
 
 Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
   const fs::path& destination = staged.destination;
-  IoStatus linked = files.link_no_replace(staged.temporary, destination);
+  Status linked = files.link_no_replace(staged.temporary, destination);
   if (linked.ok()) {
     discard_copy(files, staged);  // the file now lives only under the destination's name
     (void)files.sync_directory(folder_of(destination));
     return CopyOutcome{destination, true};
   }
-  if (os::is_already_exists(linked)) {
+  if (os::is_already_exists(linked.code())) {
     discard_copy(files, staged);
     return taken_destination(files, destination, linked);
   }
@@ -151,14 +150,14 @@ Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
     discard_copy(files, staged);
     return std::move(*existing);
   }
-  IoStatus moved = files.rename_no_replace(staged.temporary, destination);
+  Status moved = files.rename_no_replace(staged.temporary, destination);
   if (moved.ok()) {
     (void)files.sync_directory(folder_of(destination));
     return CopyOutcome{destination, true};
   }
   discard_copy(files, staged);
-  if (os::is_already_exists(moved)) return taken_destination(files, destination, moved);
-  return fail(moved.text());
+  if (os::is_already_exists(moved.code())) return taken_destination(files, destination, moved);
+  return std::move(moved).take_failure();
 }
 
 void discard_copy(FileOps& files, const StagedCopy& staged) { (void)files.remove(staged.temporary); }

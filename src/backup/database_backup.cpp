@@ -43,7 +43,7 @@ Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database
 
   std::optional<StagedCopy> log_copy;
   const fs::path database_log = wal_path(database);
-  if (os::IoResult<os::Metadata> log = files.metadata(database_log); log.ok() && log.value.size > 0) {
+  if (Result<os::Metadata> log = files.metadata(database_log); log.ok() && log->size > 0) {
     Result<StagedCopy> staged = stage_copy(files, database_log, wal_path(backup));
     if (!staged.ok()) {
       discard_copy(files, *main_copy);
@@ -70,13 +70,13 @@ Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database
   return outcome;
 }
 
-Result<std::optional<std::string>> backup_for_version(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database(const platform::AppHandle& app,
                                                       os::FileOps& files,
                                                       std::uint32_t target_version) {
   return backup_beside_database(app, files, version_backup_name(target_version));
 }
 
-Result<std::optional<std::string>> backup_with_label(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database_labeled(const platform::AppHandle& app,
                                                      os::FileOps& files,
                                                      std::chrono::system_clock::time_point now,
                                                      std::string_view label) {

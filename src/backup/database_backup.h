@@ -1,6 +1,5 @@
 // The steps of the two backup commands, with the file calls and the clock passed in, so tests can
-// run them against a fault-injecting FileOps and a fixed time. backup.h holds the entry points the
-// command dispatcher calls.
+// run them against a fault-injecting FileOps and a fixed time. backup_commands.h registers them.
 #pragma once
 
 #include <chrono>
@@ -40,13 +39,13 @@ std::optional<DatabaseLocation> locate_database(const platform::AppHandle& app, 
 Result<CopyOutcome> backup_with_wal(os::FileOps& files, const std::filesystem::path& database,
                                     const std::filesystem::path& backup);
 
-// The bodies of `backup_database` and `backup_database_labeled` (see backup.h) with their seams.
+// The bodies of `backup_database` and `backup_database_labeled` (see backup_commands.h) with their seams.
 // `now` is the current time in UTC; a time before 1970 fails the labelled backup with "second time
 // provided was later than self" before the database is looked for.
-Result<std::optional<std::string>> backup_for_version(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database(const platform::AppHandle& app,
                                                       os::FileOps& files,
                                                       std::uint32_t target_version);
-Result<std::optional<std::string>> backup_with_label(const platform::AppHandle& app,
+Result<std::optional<std::string>> backup_database_labeled(const platform::AppHandle& app,
                                                      os::FileOps& files,
                                                      std::chrono::system_clock::time_point now,
                                                      std::string_view label);

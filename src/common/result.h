@@ -1,7 +1,10 @@
-// Result<T>: a value or one plain error text.
+// Result<T>: a value or one failure.
 //
 // Every operation of the back end answers either its value or the exact text a page receives when it
-// fails; no exception crosses a command boundary. Build a failure with `yx::fail("text")`.
+// fails; no exception crosses a command boundary. A failure may also carry a code, for callers that
+// act on the kind of failure rather than show it: the OS seam puts the system's error number there
+// (or a code of its own that its header names). Build a failure with `yx::fail("text")` or
+// `yx::fail("text", code)`.
 #pragma once
 
 #include <cassert>
@@ -11,12 +14,13 @@
 
 namespace yx {
 
-// The failure half of a Result: the error text exactly as a page will receive it.
+// The failure half of a Result: the error text exactly as a page will receive it, and its code.
 struct Failure {
   std::string text;
+  int code = 0;  // 0: the failure has no code
 };
 
-inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+inline Failure fail(std::string text, int code = 0) { return Failure{std::move(text), code}; }
 
 template <class T>
 class [[nodiscard]] Result {
@@ -36,6 +40,8 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const std::string& error() const { assert(!ok()); return std::get<1>(v_).text; }
+  int code() const { assert(!ok()); return std::get<1>(v_).code; }
+  const Failure& failure() const { assert(!ok()); return std::get<1>(v_); }
   Failure take_failure() && { assert(!ok()); return std::get<1>(std::move(v_)); }
 
  private:
@@ -46,16 +52,18 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Failure f) : failed_(true), text_(std::move(f.text)) {}  // NOLINT
+  Result(Failure f) : failed_(true), failure_(std::move(f)) {}  // NOLINT
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { assert(failed_); return text_; }
-  Failure take_failure() && { return Failure{std::move(text_)}; }
+  const std::string& error() const { assert(failed_); return failure_.text; }
+  int code() const { assert(failed_); return failure_.code; }
+  const Failure& failure() const { assert(failed_); return failure_; }
+  Failure take_failure() && { return std::move(failure_); }
 
  private:
   bool failed_ = false;
-  std::string text_;
+  Failure failure_;
 };
 
 using Status = Result<void>;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::dictation {
 namespace {
@@ -78,7 +78,8 @@ std::optional<os::InputDataCallback> data_callback_for(os::SampleFormat format, 
 }
 
 void run_capture_thread(os::AudioHost& host, ReadySender ready, std::shared_ptr<StopSender::Channel> stop,
-                        std::shared_ptr<SampleBuffer> buffer, std::shared_ptr<StreamErrorSlot> slot) {
+                        std::shared_ptr<SampleBuffer> buffer, std::shared_ptr<StreamErrorSlot> slot,
+                        InputLevel* level) {
   pthread_setname_np(pthread_self(), "vl-dictation-ca");
   std::unique_ptr<os::InputStream> stream;
   {
@@ -90,7 +91,7 @@ void run_capture_thread(os::AudioHost& host, ReadySender ready, std::shared_ptr<
     // channels: refuse both before a stream is built.
     if (config->sample_rate == 0) return ready.send(fail("no usable input config: the device reports a sample rate of 0"));
     if (config->channels == 0) return ready.send(fail("no usable input config: the device reports 0 channels"));
-    CaptureSink sink(buffer, DownmixState(static_cast<double>(config->sample_rate), config->channels));
+    CaptureSink sink(buffer, DownmixState(static_cast<double>(config->sample_rate), config->channels), *level);
     auto on_data = data_callback_for(config->format, std::move(sink));
     if (!on_data) return ready.send(fail("unsupported sample format " + config->format_name));
     auto built = device->build_input_stream(*config, std::move(*on_data),
@@ -110,16 +111,16 @@ void run_capture_thread(os::AudioHost& host, ReadySender ready, std::shared_ptr<
 }  // namespace
 
 Result<RunningCapture> start_capture_thread(os::AudioHost& host, std::shared_ptr<SampleBuffer> buffer,
-                                            std::shared_ptr<StreamErrorSlot> slot) {
+                                            std::shared_ptr<StreamErrorSlot> slot, InputLevel& level) {
   auto ready = std::make_shared<ReadyChannel>();
   auto stop = std::make_shared<StopSender::Channel>();
   StopSender stop_sender(stop);
   std::thread thread;
   try {
     thread = std::thread(run_capture_thread, std::ref(host), ReadySender(ready), stop, std::move(buffer),
-                         std::move(slot));
+                         std::move(slot), &level);
   } catch (const std::system_error& e) {
-    return fail(os_error_text(e.code().value()));
+    return fail(os::os_error_text(e.code().value()));
   }
 
   std::unique_lock lock(ready->mutex);

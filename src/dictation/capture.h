@@ -82,8 +82,9 @@ struct CapturedAudio {
 // "the microphone did not start in time" (deadline passed, or the thread ended without a report;
 // a late thread is left detached and releases its stream at once), or the I/O error text of a
 // failed thread start.
+// The samples' level goes to `level`, which must outlive the capture.
 Result<RunningCapture> start_capture_thread(os::AudioHost& host, std::shared_ptr<SampleBuffer> buffer,
-                                            std::shared_ptr<StreamErrorSlot> slot);
+                                            std::shared_ptr<StreamErrorSlot> slot, InputLevel& level);
 
 // Stops the capture thread, waits for it (the stream is released when it returns), and moves the
 // samples out, leaving the buffer empty. Never fails: a poisoned buffer or slot answers no samples

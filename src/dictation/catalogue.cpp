@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "dictation/dictation.h"
 
 namespace yx::dictation {
@@ -13,7 +13,7 @@ Result<std::filesystem::path> models_dir(const platform::AppHandle& app) {
   std::filesystem::path dir = *base / "whisper-models";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(os_error_text(ec.value()));
+  if (ec) return os::os_failure(ec.value());
   return dir;
 }
 
@@ -49,7 +49,7 @@ const SpeechModel* find_catalogue_row(std::string_view id, Catalogue catalogue) 
   return nullptr;
 }
 
-Result<std::vector<ModelEntry>> list_models(platform::AppHandle& app) {
+Result<std::vector<ModelEntry>> Dictation::models(const platform::AppHandle& app) {
   auto dir = models_dir(app);
   return list_catalogue(dir ? std::optional(*dir) : std::nullopt);
 }

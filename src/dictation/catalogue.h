@@ -27,7 +27,7 @@ struct SpeechModel {
 
 // From the smallest and fastest to the largest and most accurate; the order is behaviour: listings
 // follow it and the model choice walks it backwards.
-inline constexpr std::array<SpeechModel, 3> MODEL_CATALOG{{
+inline constexpr std::array<SpeechModel, 3> kModelCatalogue{{
     {"tiny", "Tiny \u2014 fastest, roughest (75 MB)", "ggml-tiny.bin",
      "be07e048e1e599ad46341c8d2a135645097a538221678b7acdd1b1919c6e1b21", 77'691'713},
     {"base", "Base \u2014 the balanced pick (142 MB)", "ggml-base.bin",
@@ -48,14 +48,14 @@ bool is_installed_model_file(const std::filesystem::path& path);
 
 // The catalogue's rows as entries, in order; with no folder nothing is installed. Never fails.
 std::vector<ModelEntry> list_catalogue(const std::optional<std::filesystem::path>& folder,
-                                       Catalogue catalogue = MODEL_CATALOG);
+                                       Catalogue catalogue = kModelCatalogue);
 
 // The most accurate installed model's path (the last installed row wins), or none, also when the
 // models folder cannot be had.
 std::optional<std::filesystem::path> find_installed_model(const platform::AppHandle& app,
-                                                          Catalogue catalogue = MODEL_CATALOG);
+                                                          Catalogue catalogue = kModelCatalogue);
 
 // The row whose id equals `id` byte for byte, or nullptr.
-const SpeechModel* find_catalogue_row(std::string_view id, Catalogue catalogue = MODEL_CATALOG);
+const SpeechModel* find_catalogue_row(std::string_view id, Catalogue catalogue = kModelCatalogue);
 
 }  // namespace yx::dictation

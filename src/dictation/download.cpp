@@ -13,10 +13,6 @@
 namespace yx::dictation {
 namespace {
 
-// Ids of the installs that run now. The lock is held only to scan or change the list.
-std::mutex active_downloads_lock;
-std::vector<std::string> ACTIVE_DOWNLOADS;
-
 std::filesystem::path part_path_for(const std::filesystem::path& final_path) {
   return std::filesystem::path(final_path).replace_extension("part");
 }
@@ -44,7 +40,7 @@ class ModelReceiver : public os::HttpBodyReceiver {
       return fail("the download did not match the expected size (more than " + std::to_string(row_.bytes) + " bytes)");
     if (auto s = file_->write_all(piece); !s) return fail("could not write the model: " + s.error());
     digest_.update(piece);
-    if (received_ - last_reported_ >= PROGRESS_STEP) {
+    if (received_ - last_reported_ >= kProgressStep) {
       last_reported_ = received_;
       emit_download_progress(app_, row_.id, received_, row_.bytes);
     }
@@ -79,13 +75,13 @@ Status download_into_place(platform::AppHandle& app, const SpeechModel& row, con
   os::HttpGetOptions options;
   options.ca_file = source.ca_file;
   const std::string url = source.base_url + "/" + std::string(row.file);
-  if (auto failure = os::http_get(url, options, receiver)) {
+  if (Status got = os::http_get(url, options, receiver); !got) {
     receiver.close_file();
-    switch (failure->stage) {
-      case os::HttpFailureStage::setup: return fail("could not start the download: " + failure->text);
-      case os::HttpFailureStage::connect: return fail("could not reach the model host: " + failure->text);
-      case os::HttpFailureStage::body: return fail("the download was interrupted: " + failure->text);
-      case os::HttpFailureStage::receiver: return fail(failure->text);
+    switch (os::http_failure_stage(got)) {
+      case os::HttpFailureStage::setup: return fail("could not start the download: " + got.error());
+      case os::HttpFailureStage::connect: return fail("could not reach the model host: " + got.error());
+      case os::HttpFailureStage::body: return fail("the download was interrupted: " + got.error());
+      case os::HttpFailureStage::receiver: return got;
     }
   }
   if (auto s = receiver.finish(); !s) return s;
@@ -96,17 +92,17 @@ Status download_into_place(platform::AppHandle& app, const SpeechModel& row, con
 
 }  // namespace
 
-DownloadRegistration::~DownloadRegistration() {
-  if (!live_) return;
-  std::lock_guard lock(active_downloads_lock);
-  std::erase(ACTIVE_DOWNLOADS, id_);
+Downloads::Registration::~Registration() {
+  if (!owner_) return;
+  std::lock_guard lock(owner_->lock_);
+  std::erase(owner_->ids_, id_);
 }
 
-std::optional<DownloadRegistration> register_download(std::string_view id) {
-  std::lock_guard lock(active_downloads_lock);
-  if (std::find(ACTIVE_DOWNLOADS.begin(), ACTIVE_DOWNLOADS.end(), id) != ACTIVE_DOWNLOADS.end()) return std::nullopt;
-  ACTIVE_DOWNLOADS.emplace_back(id);
-  return DownloadRegistration(std::string(id));
+std::optional<Downloads::Registration> Downloads::enter(std::string_view id) {
+  std::lock_guard lock(lock_);
+  if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return std::nullopt;
+  ids_.emplace_back(id);
+  return Registration(*this, std::string(id));
 }
 
 void emit_download_progress(platform::AppHandle& app, std::string_view id, std::uint64_t received,
@@ -118,7 +114,7 @@ void emit_download_progress(platform::AppHandle& app, std::string_view id, std::
   payload["received"] = received;
   payload["total"] = total;
   payload["fraction"] = fraction;
-  app.emit_all(DOWNLOAD_EVENT, payload.dump());
+  app.emit_all(kDownloadEvent, payload.dump());
 }
 
 std::string size_mismatch_error(std::uint64_t length, std::uint64_t expected) {
@@ -150,11 +146,11 @@ std::string digest_hex(const std::array<std::uint8_t, 32>& digest) {
 
 ModelSource default_model_source() { return {YX_MODEL_HOST, std::nullopt}; }
 
-Status install_model_from(platform::AppHandle& app, std::string_view id, Catalogue catalogue,
+Status install_model_from(platform::AppHandle& app, Downloads& downloads, std::string_view id, Catalogue catalogue,
                           const ModelSource& source) {
   const SpeechModel* row = find_catalogue_row(id, catalogue);
   if (row == nullptr) return fail("unknown model " + std::string(id));
-  auto registration = register_download(row->id);
+  auto registration = downloads.enter(row->id);
   if (!registration) return fail("this model is already downloading");
   auto dir = models_dir(app);
   if (!dir) return std::move(dir).take_failure();
@@ -168,10 +164,6 @@ Status install_model_from(platform::AppHandle& app, std::string_view id, Catalog
   }
   emit_download_progress(app, row->id, row->bytes, row->bytes);
   return {};
-}
-
-Status install_model(platform::AppHandle& app, std::string_view id) {
-  return install_model_from(app, id, MODEL_CATALOG, default_model_source());
 }
 
 }  // namespace yx::dictation

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/result.h"
 #include "dictation/catalogue.h"
@@ -15,8 +18,8 @@
 
 namespace yx::dictation {
 
-inline constexpr std::uint64_t PROGRESS_STEP = 1'048'576;
-inline constexpr std::string_view DOWNLOAD_EVENT = "vl://dictation-download";
+inline constexpr std::uint64_t kProgressStep = 1'048'576;
+inline constexpr std::string_view kDownloadEvent = "vl://dictation-download";
 
 // Where model files are fetched from: `base_url` + "/" + the row's file. `ca_file` replaces the
 // system's trust anchors (used by tests with their own authority); verification stays on.
@@ -28,27 +31,34 @@ struct ModelSource {
 // The built-in model host of this build (the YX_MODEL_HOST setting).
 ModelSource default_model_source();
 
-// install_model with a given catalogue and source; see dictation/dictation.h for the texts.
-Status install_model_from(platform::AppHandle& app, std::string_view id, Catalogue catalogue,
-                          const ModelSource& source);
-
-// A running install's entry in ACTIVE_DOWNLOADS; releasing it removes the entry.
-class DownloadRegistration {
+// The installs that run now, by model id: one download per model at a time.
+class Downloads {
  public:
-  explicit DownloadRegistration(std::string id) : id_(std::move(id)) {}
-  DownloadRegistration(DownloadRegistration&& other) noexcept : id_(std::move(other.id_)), live_(other.live_) {
-    other.live_ = false;
-  }
-  DownloadRegistration& operator=(DownloadRegistration&&) = delete;
-  ~DownloadRegistration();
+  // A running install's entry; releasing it removes the entry.
+  class Registration {
+   public:
+    Registration(Downloads& owner, std::string id) : owner_(&owner), id_(std::move(id)) {}
+    Registration(Registration&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)), id_(std::move(other.id_)) {}
+    Registration& operator=(Registration&&) = delete;
+    ~Registration();
+
+   private:
+    Downloads* owner_;
+    std::string id_;
+  };
+
+  // Enters `id`, or answers none when it is already there.
+  std::optional<Registration> enter(std::string_view id);
 
  private:
-  std::string id_;
-  bool live_ = true;
+  std::mutex lock_;  // held only to scan or change the list
+  std::vector<std::string> ids_;
 };
 
-// Enters `id` into ACTIVE_DOWNLOADS, or answers none when it is already there.
-std::optional<DownloadRegistration> register_download(std::string_view id);
+// Dictation::install_model with the running installs, a catalogue and a source given; see
+// dictation/dictation.h for the texts.
+Status install_model_from(platform::AppHandle& app, Downloads& downloads, std::string_view id, Catalogue catalogue,
+                          const ModelSource& source);
 
 // Emits "vl://dictation-download" {id, received, total, fraction} to all windows; fraction is
 // received / total capped at 1, and 0 when total is 0.

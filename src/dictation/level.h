@@ -1,4 +1,4 @@
-// The recording flag and the input level: process-wide words shared without a lock.
+// The recording flag and the input level of the one recording: words shared without a lock.
 //
 // The audio callback writes the level (a float from 0 to 1, kept as its bits), the dictation
 // commands set and clear the flag, and `dictation_level` reads both on the UI thread.
@@ -10,15 +10,24 @@
 
 namespace yx::dictation {
 
-inline std::atomic<bool> IS_RECORDING{false};
-inline std::atomic<std::uint32_t> INPUT_LEVEL{0};  // bits of a 32-bit float
+class InputLevel {
+ public:
+  void store(float level) { bits_.store(std::bit_cast<std::uint32_t>(level), std::memory_order_relaxed); }
+  float load() const { return std::bit_cast<float>(bits_.load(std::memory_order_relaxed)); }
 
-inline void store_input_level(float level) {
-  INPUT_LEVEL.store(std::bit_cast<std::uint32_t>(level), std::memory_order_relaxed);
-}
+  void set_recording(bool recording) { recording_.store(recording); }
+  bool recording() const { return recording_.load(); }
 
-inline float load_input_level() {
-  return std::bit_cast<float>(INPUT_LEVEL.load(std::memory_order_relaxed));
-}
+  // What the page is shown: the level while a recording runs, 0 otherwise, so a level left over
+  // from the last recording never shows once it has ended.
+  float current() const {
+    if (!recording_.load(std::memory_order_relaxed)) return 0.0f;
+    return load();
+  }
+
+ private:
+  std::atomic<bool> recording_{false};
+  std::atomic<std::uint32_t> bits_{0};
+};
 
 }  // namespace yx::dictation

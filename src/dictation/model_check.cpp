@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "ggml.h"
 
 namespace yx::dictation {
@@ -136,10 +136,10 @@ Status check_tensors(BoundedReader& in, std::int64_t expected) {
 
 Status check_model_file(const std::filesystem::path& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return fail(last_os_error_text());
-  if (fseeko(f.get(), 0, SEEK_END) != 0) return fail(last_os_error_text());
+  if (!f) return os::last_os_failure();
+  if (fseeko(f.get(), 0, SEEK_END) != 0) return os::last_os_failure();
   const std::int64_t size = ftello(f.get());
-  if (size < 0 || fseeko(f.get(), 0, SEEK_SET) != 0) return fail(last_os_error_text());
+  if (size < 0 || fseeko(f.get(), 0, SEEK_SET) != 0) return os::last_os_failure();
 
   BoundedReader in(f.get(), size);
   std::int32_t hp[11];
@@ -149,7 +149,7 @@ Status check_model_file(const std::filesystem::path& path) {
   // Encoder: 7 shared tensors + 15 per layer; decoder: 4 shared + 24 per layer.
   const std::int64_t expected = 7 + 15 * std::int64_t{hp[4]} + 4 + 24 * std::int64_t{hp[8]};
   if (auto s = check_tensors(in, expected); !s) return s;
-  if (std::ferror(f.get())) return fail(os_error_text(EIO));
+  if (std::ferror(f.get())) return os::os_failure(EIO);
   return {};
 }
 

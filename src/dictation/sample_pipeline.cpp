@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dictation/level.h"
 
 namespace yx::dictation {
 
@@ -42,10 +41,10 @@ float input_level(std::span<const float> samples) {
 void capture_sink(CaptureSink& sink, std::span<const float> block) {
   sink.scratch.clear();
   downmix_decimate(sink.downmix, block, sink.scratch);
-  store_input_level(input_level(sink.scratch));
+  sink.level->store(input_level(sink.scratch));
   auto samples = sink.buffer->lock();
-  if (samples.poisoned() || samples->size() >= MAX_RECORDED_SAMPLES) return;
-  const std::size_t take = std::min(sink.scratch.size(), MAX_RECORDED_SAMPLES - samples->size());
+  if (samples.poisoned() || samples->size() >= kMaxRecordedSamples) return;
+  const std::size_t take = std::min(sink.scratch.size(), kMaxRecordedSamples - samples->size());
   samples->insert(samples->end(), sink.scratch.begin(), sink.scratch.begin() + static_cast<std::ptrdiff_t>(take));
 }
 

@@ -8,12 +8,13 @@
 #include <span>
 #include <vector>
 
+#include "dictation/level.h"
 #include "dictation/poison_lock.h"
 
 namespace yx::dictation {
 
-inline constexpr std::size_t MAX_RECORDED_SAMPLES = 1'920'000;  // 120 s at 16 kHz
-inline constexpr std::size_t BLOCK_ROOM = 2'048;
+inline constexpr std::size_t kMaxRecordedSamples = 1'920'000;  // 120 s at 16 kHz
+inline constexpr std::size_t kBlockRoom = 2'048;
 
 // The recording's 16 kHz mono samples, shared by the recording state, the capture thread and the
 // data callback.
@@ -41,16 +42,17 @@ struct CaptureSink {
   std::vector<float> scratch;
   std::shared_ptr<SampleBuffer> buffer;
   DownmixState downmix;
+  InputLevel* level;  // outlives the recording
 
-  CaptureSink(std::shared_ptr<SampleBuffer> shared, DownmixState state)
-      : buffer(std::move(shared)), downmix(state) {
-    scratch.reserve(BLOCK_ROOM);
+  CaptureSink(std::shared_ptr<SampleBuffer> shared, DownmixState state, InputLevel& input_level)
+      : buffer(std::move(shared)), downmix(state), level(&input_level) {
+    scratch.reserve(kBlockRoom);
   }
 };
 
-// Downmixes one float block, stores its level in INPUT_LEVEL and appends the new samples to the
-// buffer while it holds fewer than MAX_RECORDED_SAMPLES (the rest is dropped; a poisoned buffer
-// takes nothing).
+// Downmixes one float block, stores its level in the sink's input level and appends the new
+// samples to the buffer while it holds fewer than kMaxRecordedSamples (the rest is dropped; a
+// poisoned buffer takes nothing).
 void capture_sink(CaptureSink& sink, std::span<const float> block);
 
 // Sample conversions to floats: I16 x/32768, I32 nearest float times 2^-31, U16 (x-32768)/32768.
@@ -64,7 +66,7 @@ struct ConvertingCallback {
   std::vector<float> converted;
   CaptureSink sink;
 
-  explicit ConvertingCallback(CaptureSink s) : sink(std::move(s)) { converted.reserve(BLOCK_ROOM); }
+  explicit ConvertingCallback(CaptureSink s) : sink(std::move(s)) { converted.reserve(kBlockRoom); }
 
   void operator()(std::span<const Sample> block) {
     converted.clear();

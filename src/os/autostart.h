@@ -16,15 +16,15 @@ struct AutostartEntry {
 
 // Writes the entry (starting the running program's executable) and marks it approved (on).
 // Replaces an existing entry.
-Status enable_autostart(const AutostartEntry& entry);
+Status autostart_enable(const AutostartEntry& entry);
 
 // Removes the entry. An absent entry fails with the system's text for a missing file
 // ("No such file or directory (os error 2)"); the approval state is not touched otherwise.
-Status disable_autostart(const AutostartEntry& entry);
+Status autostart_disable(const AutostartEntry& entry);
 
 // Whether the entry would start the program at login: false when it is absent or unreadable; true
 // when present, unless its approval marks it off. Fails only when the entry's folder cannot be
 // determined.
-Result<bool> autostart_enabled(const AutostartEntry& entry);
+Result<bool> autostart_is_enabled(const AutostartEntry& entry);
 
 }  // namespace yx::os

@@ -7,7 +7,7 @@
 // blocking its thread, which is usually the UI thread. Calls never raise an unlock prompt: an
 // entry held by a locked keyring fails as locked.
 //
-// Failure texts:
+// Failure texts (the constants below; each back end uses these, never its own):
 //   "No matching entry found in secure storage"                 no entry for (service, account)
 //   "Password cannot be UTF-8 encoded"                          stored secret is not valid text
 //   "Couldn't access platform secure storage: {reason}"         store unreachable, locked or not answering
@@ -24,6 +24,11 @@
 namespace yx::os {
 
 inline constexpr std::chrono::milliseconds kCredentialTimeout{5000};
+
+inline constexpr std::string_view kNoCredential = "No matching entry found in secure storage";
+inline constexpr std::string_view kCredentialNotText = "Password cannot be UTF-8 encoded";
+inline constexpr std::string_view kCredentialNoAccess = "Couldn't access platform secure storage: ";
+inline constexpr std::string_view kCredentialStoreFailure = "Platform secure storage failure: ";
 
 // The secret stored for (service, account), exactly as stored. Any thread.
 Result<std::string> read_credential(std::string_view service, std::string_view account);

@@ -14,7 +14,7 @@ namespace yx::os {
 // The current desktop wallpaper as a local path, or the empty text when no picture is set (an
 // empty "picture-uri"). Fails with GLib's message when the schema is missing or the stored URI
 // cannot be turned into a local path (not a file:// URI, for instance).
-Result<std::string> read_desktop_wallpaper();
+Result<std::string> current_wallpaper();
 
 // Makes `path` the desktop wallpaper: writes its file:// URI to "picture-uri" and, where the
 // schema has it, "picture-uri-dark", in one change, and flushes the settings backend. The path is

@@ -41,21 +41,25 @@ class HttpBodyReceiver {
   virtual Status on_body(std::span<const std::byte> piece) = 0;
 };
 
+// Where a transfer failed: the code of its failure.
 enum class HttpFailureStage {
-  setup,     // the client could not be built
-  connect,   // no response head: connection, TLS, redirects, time-out
-  body,      // the body broke off or stalled after the head
-  receiver,  // the receiver refused; the text is the receiver's own
-};
-
-struct HttpFailure {
-  HttpFailureStage stage;
-  std::string text;  // the client's description, or the receiver's text
+  setup = 1,  // the client could not be built
+  connect,    // no response head: connection, TLS, redirects, time-out
+  body,       // the body broke off or stalled after the head
+  receiver,   // the receiver refused; the text is the receiver's own
 };
 
 // GET of `url` with no headers or body of the caller's own, following redirects. Blocks until the
-// body has ended (answers none) or the transfer failed.
-std::optional<HttpFailure> http_get(std::string_view url, const HttpGetOptions& options,
-                                    HttpBodyReceiver& receiver);
+// body has ended or the transfer failed. A failure's text is the client's description or the
+// receiver's text; its code is the HttpFailureStage (http_failure_stage).
+Status http_get(std::string_view url, const HttpGetOptions& options, HttpBodyReceiver& receiver);
+
+inline HttpFailureStage http_failure_stage(const Status& failed) {
+  return static_cast<HttpFailureStage>(failed.code());
+}
+
+inline Failure http_failure(HttpFailureStage stage, std::string text) {
+  return fail(std::move(text), static_cast<int>(stage));
+}
 
 }  // namespace yx::os

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 
 namespace yx::os {
 
@@ -11,15 +11,15 @@ namespace yx::os {
 // physical pixels. A pointer outside every monitor gives the nearest monitor's work area.
 // Errors: "GetMonitorInfoW failed" when no monitor or work area can be had (the pages know this
 // text); "the pointer position cannot be read" when there is no pointer to ask.
-Result<panel::PanelRect> pointer_monitor_work_area();
+Result<PanelRect> pointer_work_area();
 
 // Whether the primary mouse button is held down at this moment (the physical right button when
 // the buttons are swapped for a left-handed user). Never fails; false when nothing can be read.
-bool primary_button_held();
+bool primary_button_down();
 
 // Whether the desktop would welcome a notification now: false while the user has turned banners
 // off (quiet time) or the active window is full screen, else true.
 // Errors: "the desktop state cannot be read: no display" without a display.
-Result<bool> desktop_accepts_notifications();
+Result<bool> should_show_panel();
 
 }  // namespace yx::os

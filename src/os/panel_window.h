@@ -9,14 +9,11 @@
 
 #include <optional>
 
+#include "common/panel_types.h"
 #include "common/result.h"
-#include "panel/panel_types.h"
-#include "platform/app_handle.h"
+#include "os/native_window.h"
 
 namespace yx::os {
-
-using platform::NativeWindow;
-using panel::PanelRect;
 
 class PanelWindow {
  public:

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/result.h"
+#include "os/file_ops.h"
 
 namespace yx::os {
 
@@ -29,8 +30,8 @@ class PartFile {
   void close();
 
  private:
-  explicit PartFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit PartFile(FileHandle file) : file_(file) {}
+  FileHandle file_ = kNoFile;
 };
 
 // Renames `from` to `to`, replacing a file of that name in one step. Errors: the I/O error text.

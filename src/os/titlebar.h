@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/result.h"
-#include "platform/app_handle.h"
+#include "os/native_window.h"
 
 namespace yx::os {
 
@@ -17,10 +17,10 @@ inline constexpr std::uint32_t kDefaultCaptionColor = 0xFFFFFFFF;
 // one installed here, which is only possible before the window is first realized (shown); a
 // realized window without a header bar fails with "the window has no client-side title bar".
 // UI thread only. `window` must be a live window.
-Status apply_caption_colors(platform::NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr);
+Status set_titlebar_colors(NativeWindow* window, std::uint32_t caption_bgr, std::uint32_t text_bgr);
 
-// Gives `window` a client-side title bar that apply_caption_colors can colour. Call before the
+// Gives `window` a client-side title bar that set_titlebar_colors can colour. Call before the
 // window is first shown; does nothing when the window already has one. UI thread only.
-void install_caption_bar(platform::NativeWindow* window);
+void install_caption_bar(NativeWindow* window);
 
 }  // namespace yx::os

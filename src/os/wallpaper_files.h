@@ -48,33 +48,25 @@ Result<NameKind> name_kind(const fs::path& path);
 // I/O error text (a file in the way gives "File exists (os error 17)" or "Not a directory").
 Status create_directories(const fs::path& path);
 
-// The outcome of a write that refuses certain files at its name.
-enum class WriteRefusal {
-  none,            // written
-  symlink,         // a symbolic link is at the name
-  not_regular,     // something other than a regular file is at the name (a pipe, a device)
-  already_exists,  // the exclusive create found the name taken
-  io_error,        // any other failure; `text` holds its I/O error text
-};
-struct WriteOutcome {
-  WriteRefusal refusal = WriteRefusal::none;
-  std::string text;
-  bool ok() const { return refusal == WriteRefusal::none; }
-};
+// The codes of the refusals of the two writes below that are not system errors (a failure's
+// code(); a system error carries its own number).
+inline constexpr int kLinkAtName = -1;      // a symbolic link is at the name; the text is the system's
+inline constexpr int kNotRegularFile = -2;  // something other than a regular file (a pipe, a device) is
+                                            // at the name; the text is empty
 
 // Replaces the content of the regular file at `path` with `bytes`, creating it when missing, and
 // never writes through a link: the name is opened without following a link there, the opened file
 // is checked to be a regular file, and only then truncated and written. A link swapped in after the
-// caller's own check is therefore refused too (`symlink`), and a pipe or device is never written
-// (`not_regular`). Interrupted writes are repeated; a write that accepts nothing ends with "failed
-// to write whole buffer". Nothing is flushed. After a failed write the file holds what was written.
-WriteOutcome overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes);
+// caller's own check is therefore refused too (kLinkAtName), and a pipe or device is never written
+// (kNotRegularFile). The bytes are written with write_all (os/file_ops.h); nothing is flushed. After
+// a failed write the file holds what was written. Any other failure is the I/O error text.
+Status overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes);
 
-// Creates the file `path` exclusively (failing with `already_exists` when anything, a link
-// included, is at the name) and writes `bytes` to it in full, without flushing. When the write or
-// the close fails, the file it created is removed, so no partial file is left, and the I/O error
-// text is answered.
-WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes);
+// Creates the file `path` with create_new_file (failing with the already-exists error when
+// anything, a link included, is at the name) and writes `bytes` to it in full, without flushing.
+// When the write or the close fails, the file it created is removed, so no partial file is left,
+// and the I/O error text is answered.
+Status create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes);
 
 // The whole content of the file at `path`, not following a link at that name. Fails with the I/O
 // error text (a link at the name gives ELOOP's text).

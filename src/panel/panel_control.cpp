@@ -2,8 +2,8 @@
 
 namespace yx::panel {
 
-Result<platform::NativeWindow*> find_panel_window(platform::AppHandle& app) {
-  platform::NativeWindow* window = app.native_window(kPanelLabel);
+Result<os::NativeWindow*> find_panel_window(platform::AppHandle& app) {
+  os::NativeWindow* window = app.native_window(kPanelLabel);
   if (window == nullptr) return fail("no panel window");
   return window;
 }
@@ -47,7 +47,7 @@ Status PanelControl::claim(platform::AppHandle& app) {
   return {};
 }
 
-Status PanelControl::start_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy,
+Status PanelControl::place_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy,
                                  bool immediate) {
   auto window = find_panel_window(app);
   if (!window) return std::move(window).take_failure();
@@ -63,7 +63,7 @@ Status PanelControl::start_tween(platform::AppHandle& app, PanelRect target, Spr
   return {};
 }
 
-Status PanelControl::stop_tween(platform::AppHandle& app) {
+Status PanelControl::place_stop(platform::AppHandle& app) {
   state_.advance();
   std::optional<PanelRect> target = state_.take_target();
   if (!target) return {};
@@ -72,7 +72,7 @@ Status PanelControl::stop_tween(platform::AppHandle& app) {
   return window_.place(*window, *target);
 }
 
-Status PanelControl::place_now(platform::NativeWindow* window, PanelRect rect) {
+Status PanelControl::place_now(os::NativeWindow* window, PanelRect rect) {
   state_.clear_target();
   return window_.place(window, rect);
 }

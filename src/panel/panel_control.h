@@ -8,7 +8,7 @@
 #include "common/result.h"
 #include "os/panel_window.h"
 #include "panel/move_launcher.h"
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "panel/placement_state.h"
 #include "platform/app_handle.h"
 
@@ -18,7 +18,7 @@ namespace yx::panel {
 inline constexpr const char* kPanelLabel = "panel";
 
 // The native handle of the window labelled "panel". Error: "no panel window".
-Result<platform::NativeWindow*> find_panel_window(platform::AppHandle& app);
+Result<os::NativeWindow*> find_panel_window(platform::AppHandle& app);
 
 class PanelControl {
  public:
@@ -46,15 +46,15 @@ class PanelControl {
   // move has a frame. Places at once instead when `immediate`, when the window's rectangle cannot
   // be read, when it already equals `target`, or when no thread can be started for the move.
   // Errors: "no panel window" (then nothing has changed), the placement's text on the at-once path.
-  Status start_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy, bool immediate);
+  Status place_tween(platform::AppHandle& app, PanelRect target, Spring sx, Spring sy, bool immediate);
 
   // Ends any move; when one was in progress, puts the panel at its target at once. With no move in
   // progress it answers success without looking the window up. Errors (only with a move): "no panel
   // window", the placement's text.
-  Status stop_tween(platform::AppHandle& app);
+  Status place_stop(platform::AppHandle& app);
 
  private:
-  Status place_now(platform::NativeWindow* window, PanelRect rect);
+  Status place_now(os::NativeWindow* window, PanelRect rect);
 
   PlacementState& state_;
   os::PanelWindow& window_;

@@ -29,10 +29,4 @@ void PlacementState::clear_target_if_current(std::uint64_t generation) {
   if (generation_.load() == generation) target_.reset();
 }
 
-PlacementState& placement_state() {
-  // Never destroyed: detached move threads may still read it while the process exits.
-  static PlacementState* state = new PlacementState();
-  return *state;
-}
-
 }  // namespace yx::panel

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 
 namespace yx::panel {
 
@@ -37,8 +37,5 @@ class PlacementState {
   mutable std::mutex target_lock_;
   std::optional<PanelRect> target_;
 };
-
-// The process-wide state that the command bodies and their move threads share. Lives until exit.
-PlacementState& placement_state();
 
 }  // namespace yx::panel

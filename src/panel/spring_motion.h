@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 
 namespace yx::panel {
 

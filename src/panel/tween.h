@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "os/panel_window.h"
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "panel/placement_state.h"
 #include "platform/app_handle.h"
 
@@ -40,7 +40,7 @@ struct PanelTween {
   Spring sx;                           // drives x and width
   Spring sy;                           // drives y and height
   std::uint64_t generation = 0;        // the placement generation this move started under
-  platform::NativeWindow* window = nullptr;
+  os::NativeWindow* window = nullptr;
   PanelRect from;                      // the window's rectangle when the move started
   PanelRect to;                        // the target
 };
@@ -49,7 +49,7 @@ struct PanelTween {
 // placement (frame and order re-asserted); the frames between only move.
 struct PanelFrame {
   std::uint64_t generation = 0;
-  platform::NativeWindow* window = nullptr;
+  os::NativeWindow* window = nullptr;
   PanelRect rect;
   bool full = false;
 };

@@ -11,11 +11,9 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "os/native_window.h"
 
 namespace yx::platform {
-
-// A window's native handle: a GtkWindow* on Linux, an HWND on Windows. Opaque outside os/.
-struct NativeWindow;
 
 class AppHandle {
  public:
@@ -28,7 +26,7 @@ class AppHandle {
 
   // The native handle of the window with this label, or nullptr when no such window exists.
   // UI thread only.
-  virtual NativeWindow* native_window(std::string_view label) const = 0;
+  virtual os::NativeWindow* native_window(std::string_view label) const = 0;
 
   // Hides the window with this label. Fails with "window not found" when it does not exist.
   // UI thread only.

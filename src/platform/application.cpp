@@ -24,8 +24,8 @@ Builder& Builder::setup(SetupFn fn) {
   return *this;
 }
 
-Builder& Builder::invoke_handler(CommandHandler handler) {
-  handler_ = std::move(handler);
+Builder& Builder::commands(ProgramCommands commands) {
+  commands_ = std::move(commands);
   return *this;
 }
 
@@ -41,6 +41,16 @@ Builder& Builder::service_origin(std::string origin) {
 }
 
 namespace {
+
+// Every command of the application: the platform's own, the services' in registration order, then
+// the program's.
+void register_all_commands(const std::vector<std::unique_ptr<Plugin>>& plugins, const ProgramCommands& program,
+                           CommandRegistry& commands, Application::Impl& impl) {
+  register_core_commands(commands, impl);
+  register_window_commands(commands, impl);
+  for (const auto& plugin : plugins) plugin->register_commands(commands);
+  if (program) program(commands);
+}
 
 // Serves every request of the program's web views from the embedded asset table.
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -80,7 +90,9 @@ WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
 void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "yoxel");
-  webkit_application_info_set_version(info, 0, 8, 0);
+  const SemVer& version = static_cast<Application::Impl*>(data)->ctx.package.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(version.major), static_cast<guint64>(version.minor),
+                                      static_cast<guint64>(version.patch));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
@@ -143,7 +155,6 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   impl.ctx = std::move(context);
   impl.plugins = std::move(plugins_);
   impl.setup = std::move(setup_);
-  impl.handler = std::move(handler_);
   impl.trusted_cert_path = std::move(trusted_cert_path_);
   impl.trusted_cert_host = std::move(trusted_cert_host_);
   impl.service_origin = std::move(service_origin_);
@@ -158,12 +169,26 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
     auto status = plugin->initialize(*app);
     if (!status) return fail("plugin " + std::string(plugin->name()) + " failed to initialize: " + status.error());
   }
+  register_all_commands(impl.plugins, commands_, impl.commands, impl);
+  auto authority = grant_commands(impl.commands, impl.ctx.config);
+  if (!authority) return std::move(authority).take_failure();
+  impl.authority = std::move(*authority);
+  impl.pool = new WorkerPool;  // lives until the process ends, like its threads
   impl.web_context = make_web_context(impl);
   if (!impl.trusted_cert_path.empty()) {
     auto trusted = trust_certificate(impl.web_context, impl.trusted_cert_path, impl.trusted_cert_host);
     if (!trusted) return fail(trusted.error());
   }
   return app;
+}
+
+Status Builder::check_commands(const AppConfig& config) const {
+  Application::Impl impl;  // no windows: the handlers registered here are never called
+  CommandRegistry commands;
+  register_all_commands(plugins_, commands_, commands, impl);
+  auto authority = grant_commands(commands, config);
+  if (!authority) return std::move(authority).take_failure();
+  return {};
 }
 
 Application::Application() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
@@ -235,9 +260,9 @@ std::string Application::window_label_of(void* web_view) const {
   return {};
 }
 
-NativeWindow* Application::native_window(std::string_view label) const {
+os::NativeWindow* Application::native_window(std::string_view label) const {
   auto* host = impl_->find(label);
-  return host ? reinterpret_cast<NativeWindow*>(host->window) : nullptr;
+  return host ? reinterpret_cast<os::NativeWindow*>(host->window) : nullptr;
 }
 
 Result<std::filesystem::path> Application::app_config_dir() const {

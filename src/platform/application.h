@@ -13,7 +13,7 @@
 
 #include "common/result.h"
 #include "platform/app_handle.h"
-#include "platform/command.h"
+#include "platform/command_registry.h"
 #include "platform/config.h"
 #include "platform/plugin.h"
 #include "platform/tray.h"
@@ -37,14 +37,14 @@ class WindowEvent {
 
 class Application;
 using SetupFn = std::function<Status(Application&)>;
-// Returns whether the command is known; an unknown one is answered "Command {} not found".
-using CommandHandler = std::function<bool(CommandRequest)>;
+// Registers the program's own commands.
+using ProgramCommands = std::function<void(CommandRegistry&)>;
 
 class Builder {
  public:
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& setup(SetupFn fn);
-  Builder& invoke_handler(CommandHandler handler);
+  Builder& commands(ProgramCommands commands);
 
   // For test-only executables, never the shipped program. `trust_certificate_for_host` makes the
   // web views accept the certificate in the PEM file `pem_path` (and only it) for `host`, so the
@@ -55,14 +55,20 @@ class Builder {
   Builder& trust_certificate_for_host(std::string pem_path, std::string host);
   Builder& service_origin(std::string origin);
 
-  // Builds the application: initialises the plug-in services in registration order. Fails with the
-  // plug-in's name and cause when one cannot initialise.
+  // Builds the application: initialises the plug-in services in registration order, then
+  // registers every command (the platform's, the services', the program's) and grants them
+  // (grant_commands). Fails with the plug-in's name and cause when one cannot initialise, or with
+  // the grant check's text.
   Result<std::unique_ptr<Application>> build(AppContext context) &&;
+
+  // The command table `build` would make, checked against `config` as `build` checks it; needs no
+  // display and initialises nothing.
+  Status check_commands(const AppConfig& config) const;
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupFn setup_;
-  CommandHandler handler_;
+  ProgramCommands commands_;
   std::string trusted_cert_path_;
   std::string trusted_cert_host_;
   std::string service_origin_;
@@ -102,7 +108,7 @@ class Application final : public AppHandle {
   // --- AppHandle ---
   Result<std::filesystem::path> app_config_dir() const override;
   Result<std::filesystem::path> app_data_dir() const override;
-  NativeWindow* native_window(std::string_view label) const override;
+  os::NativeWindow* native_window(std::string_view label) const override;
   Status hide_window(std::string_view label) override;
   void emit_all(std::string_view event, std::string payload_json) override;
   bool post_to_ui(std::function<void()> task) override;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/command_registry.h"
 #include "platform/window_host.h"
+#include "platform/worker_pool.h"
 
 namespace yx::platform {
 
@@ -17,7 +19,9 @@ struct Application::Impl {
   AppContext ctx;
   std::vector<std::unique_ptr<Plugin>> plugins;
   SetupFn setup;
-  CommandHandler handler;
+  CommandRegistry commands;        // filled while the application is built, read-only afterwards
+  PermissionAuthority authority;   // the grants of `commands`
+  WorkerPool* pool = nullptr;      // the asynchronous commands' pool; lives until the process ends
   WebKitWebContext* web_context = nullptr;
   std::vector<std::unique_ptr<WindowHost>> windows;  // in configuration order
   std::uint64_t next_event_id = 1;
@@ -39,7 +43,6 @@ struct Application::Impl {
   void create_windows();
   // bridge.cpp
   void handle_request(CommandRequest request);
-  bool handle_core_command(std::string_view service, std::string_view command, CommandRequest& request);
   // events.cpp
   void deliver_event(WindowHost& host, std::string_view event, const std::string& payload_json);
   void emit_everywhere(std::string event, std::string payload_json);
@@ -47,7 +50,9 @@ struct Application::Impl {
   void window_event(WindowHost& host, WindowEventKind kind);
 };
 
-// Answers a request with a JSON value or a failure.
-void answer(CommandRequest& request, const Result<std::string>& json_or_failure);
+// core_commands.cpp, window_commands.cpp: the platform's own page commands ("plugin:event|emit",
+// "plugin:window|show", ...), answered from `impl`'s windows.
+void register_core_commands(CommandRegistry& commands, Application::Impl& impl);
+void register_window_commands(CommandRegistry& commands, Application::Impl& impl);
 
 }  // namespace yx::platform

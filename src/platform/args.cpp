@@ -5,11 +5,12 @@
 
 namespace yx::platform {
 
-using nlohmann::json;
+// The reader keeps objects in the page's key order: commands that store a value as JSON text
+// (the SQL service's parameters) store it as the page wrote it.
+using json = nlohmann::ordered_json;
 
 namespace {
 
-// The JSON reader's name for a value's type. Never the value itself: argument values can be secrets.
 std::string_view type_name(json::value_t t) {
   switch (t) {
     case json::value_t::null: return "null";
@@ -61,14 +62,13 @@ Result<double> to_f64(const json& v) {
 
 Result<Spring> spring_from_object(const json& v) {
   std::optional<double> mass, tension, friction;
-  // The tree's object map is ordered by key bytes, so entries are examined in that order.
-  for (const auto& [name, field] : v.items()) {
-    std::optional<double>* slot = name == "mass"       ? &mass
-                                  : name == "tension"  ? &tension
-                                  : name == "friction" ? &friction
-                                                       : nullptr;
-    if (!slot) continue;
-    auto number = to_f64(field);
+  // The fields are examined in the byte order of their names, whatever order the page wrote.
+  const std::pair<const char*, std::optional<double>*> fields[] = {
+      {"friction", &friction}, {"mass", &mass}, {"tension", &tension}};
+  for (const auto& [name, slot] : fields) {
+    auto field = v.find(name);
+    if (field == v.end()) continue;
+    auto number = to_f64(*field);
     if (!number) return std::move(number).take_failure();
     *slot = *number;
   }
@@ -202,6 +202,8 @@ std::string ArgReader::refusal(std::string_view command, std::string_view key, s
   return text;
 }
 
+std::string_view ArgReader::type_name(const json& value) { return yx::platform::type_name(value.type()); }
+
 Failure ArgReader::refuse(std::string_view key, std::string_view reason) const {
   return fail(refusal(command_, key, reason));
 }
@@ -212,19 +214,25 @@ Failure ArgReader::missing(std::string_view key) const {
   return refuse(key, reason);
 }
 
-Result<const json*> ArgReader::lookup(std::string_view key) {
+const json& ArgReader::tree() {
+  if (!cache_) {
+    cache_ = std::make_unique<Cache>();
+    // An empty text is a request without arguments.
+    cache_->tree = payload_.json.empty() ? json::object() : json::parse(payload_.json, nullptr, false);
+  }
+  return cache_->tree;
+}
+
+bool ArgReader::is_object() { return !payload_.is_bytes && tree().is_object(); }
+
+Result<const json*> ArgReader::value(std::string_view key) {
   if (payload_.is_bytes) {
     std::string reason = "command ";
     reason.append(command_).append(" expected a value for key ").append(key).append(
         " but the IPC call used a bytes payload");
     return refuse(key, reason);
   }
-  if (!cache_) {
-    cache_ = std::make_unique<Cache>();
-    // An empty text is a request without arguments.
-    cache_->tree = payload_.json.empty() ? json::object() : json::parse(payload_.json, nullptr, false);
-  }
-  const json& tree = cache_->tree;
+  const json& tree = this->tree();
   if (tree.is_discarded()) return refuse(key, "the arguments are not valid JSON");
   if (!tree.is_object()) return refuse(key, invalid_type(type_name(tree.type()), "a map"));
   auto it = tree.find(key);
@@ -233,7 +241,7 @@ Result<const json*> ArgReader::lookup(std::string_view key) {
 }
 
 Result<std::string> ArgReader::text(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v) return missing(key);
   if (!(*v)->is_string()) return refuse(key, invalid_type(type_name((*v)->type()), "a string"));
@@ -241,7 +249,7 @@ Result<std::string> ArgReader::text(std::string_view key) {
 }
 
 Result<std::optional<std::string>> ArgReader::optional_text(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v || (*v)->is_null()) return std::optional<std::string>();
   if (!(*v)->is_string()) return refuse(key, invalid_type(type_name((*v)->type()), "a string"));
@@ -249,7 +257,7 @@ Result<std::optional<std::string>> ArgReader::optional_text(std::string_view key
 }
 
 Result<std::uint32_t> ArgReader::u32(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v) return missing(key);
   auto n = to_integer<std::uint32_t>(**v, "u32");
@@ -258,7 +266,7 @@ Result<std::uint32_t> ArgReader::u32(std::string_view key) {
 }
 
 Result<std::int32_t> ArgReader::i32(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v) return missing(key);
   auto n = to_integer<std::int32_t>(**v, "i32");
@@ -267,7 +275,7 @@ Result<std::int32_t> ArgReader::i32(std::string_view key) {
 }
 
 Result<bool> ArgReader::boolean(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v) return missing(key);
   if (!(*v)->is_boolean()) return refuse(key, invalid_type(type_name((*v)->type()), "a boolean"));
@@ -275,7 +283,7 @@ Result<bool> ArgReader::boolean(std::string_view key) {
 }
 
 Result<Spring> ArgReader::spring(std::string_view key) {
-  auto v = lookup(key);
+  auto v = value(key);
   if (!v) return std::move(v).take_failure();
   if (!*v) return missing(key);
   const json& value = **v;
@@ -288,7 +296,7 @@ Result<Spring> ArgReader::spring(std::string_view key) {
 
 Result<std::vector<std::uint8_t>> ArgReader::byte_array(std::string_view key) {
   if (payload_.is_bytes) {
-    auto v = lookup(key);  // answers the bytes-payload refusal
+    auto v = value(key);  // answers the bytes-payload refusal
     return std::move(v).take_failure();
   }
   if (payload_.json.empty()) return missing(key);

@@ -14,6 +14,10 @@
 // `byte_array` instead streams the text (SAX) and keeps only the requested array, so a 25 MB
 // wallpaper image never becomes a JSON tree; it does not use or fill the cached tree.
 //
+// Commands whose refusals have texts of their own (the platform's services keep the texts their
+// pages know) read raw values with `value` and build their refusals themselves; they still never
+// take a value of the wrong type for a missing one.
+//
 // A reader borrows the payload and the command name: both must outlive it. Not thread-safe; one
 // reader serves one request on one thread.
 #pragma once
@@ -27,11 +31,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "common/panel_types.h"
 #include "common/result.h"
 #include "platform/command.h"
-#include "shell/command_types.h"
 
 namespace yx::platform {
+
+// The refusal of the platform's own services (window, event, SQL, ...) for a payload that is not a
+// JSON object.
+inline constexpr std::string_view kArgumentsNotAnObject = "expected a JSON object of arguments";
 
 class ArgReader {
  public:
@@ -65,16 +73,27 @@ class ArgReader {
   // expected f64" / "... expected struct Spring".
   Result<Spring> spring(std::string_view key);
 
-  // The reason of a refusal, without the surrounding "invalid args" text. Exposed so that callers
-  // with their own reading rules (and tests) can build the same refusal text.
+  // The value under `key` as the page wrote it (objects keep their key order), nullptr when the
+  // key is absent, or the refusal for a bytes payload or a payload that is not a JSON object.
+  Result<const nlohmann::ordered_json*> value(std::string_view key);
+
+  // Whether the payload is a JSON object (the empty text counts as one without keys).
+  bool is_object();
+
+  // "invalid args `{key}` for command `{command}`: {reason}" for this reader's command.
+  Failure refuse(std::string_view key, std::string_view reason) const;
+
+  // The refusal text for any command. Exposed so that callers with their own reading rules (and
+  // tests) can build the same text.
   static std::string refusal(std::string_view command, std::string_view key, std::string_view reason);
+
+  // The JSON reader's name for a value's type ("integer", "map", ...), for refusal reasons; never
+  // the value itself, which can be a secret.
+  static std::string_view type_name(const nlohmann::ordered_json& value);
 
  private:
   struct Cache;
-  // The value under `key`, nullptr when absent, or the refusal for a bytes payload or a payload
-  // that is not a JSON object.
-  Result<const nlohmann::json*> lookup(std::string_view key);
-  Failure refuse(std::string_view key, std::string_view reason) const;
+  const nlohmann::ordered_json& tree();
   Failure missing(std::string_view key) const;
 
   std::string_view command_;
@@ -83,3 +102,9 @@ class ArgReader {
 };
 
 }  // namespace yx::platform
+
+// Reads one argument into `var` inside a command handler, or leaves the handler with the refusal:
+//   YX_ARG(version, call.args.u32("targetVersion"));
+#define YX_ARG(var, read)  \
+  auto var = (read);       \
+  if (!var) return std::move(var).take_failure()

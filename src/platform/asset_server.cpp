@@ -55,13 +55,13 @@ std::string content_type_for(std::string_view key) {
   struct Type {
     std::string_view ext, type;
   };
-  static constexpr Type types[] = {
+  static constexpr Type kTypes[] = {
       {".html", "text/html"},      {".js", "text/javascript"}, {".mjs", "text/javascript"},
       {".css", "text/css"},        {".svg", "image/svg+xml"},  {".woff2", "font/woff2"},
       {".woff", "font/woff"},      {".json", "application/json"}, {".png", "image/png"},
       {".ico", "image/x-icon"},    {".txt", "text/plain"},
   };
-  for (const auto& t : types)
+  for (const auto& t : kTypes)
     if (ends_with(key, t.ext)) return std::string(t.type);
   return "application/octet-stream";
 }

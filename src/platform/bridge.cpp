@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/application_impl.h"
+#include "platform/dispatch.h"
 #include "platform/ui_queue.h"
 
 namespace yx::platform {
@@ -29,7 +30,7 @@ class ReplyResponder final : public Responder {
 
   ~ReplyResponder() override {
     // A body that ended without answering still owes the page an answer.
-    if (!answered_.load()) deliver(false, "the command ended without an answer");
+    if (!answered_.load()) deliver(false, std::string(kNoAnswer));
     // The reply and context are released by the delivery task (on the UI thread).
   }
 
@@ -141,44 +142,8 @@ void register_bridge(Application::Impl& impl, WindowHost& host) {
   webkit_user_content_manager_register_script_message_handler_with_reply(host.content, "yx", nullptr);
 }
 
-void answer(CommandRequest& request, const Result<std::string>& json_or_failure) {
-  if (json_or_failure)
-    request.responder->resolve(*json_or_failure);
-  else
-    request.responder->reject(json_or_failure.error());
-}
-
 void Application::Impl::handle_request(CommandRequest request) {
-  const std::string name = request.name;
-  const bool is_plugin = name.rfind("plugin:", 0) == 0;
-
-  // A command the program or a service defines is checked against the caller's grants first; a
-  // name nobody defines goes on to be refused as not found.
-  bool defined = ctx.authority.grants().count(name) > 0;
-  if (!is_plugin) {
-    for (const auto& p : ctx.permissions)
-      if (p.command == name) defined = true;
-  }
-  if (defined && !ctx.authority.allows(name, request.window, true)) {
-    request.responder->reject("Command " + name + " not allowed by ACL");
-    return;
-  }
-
-  if (is_plugin) {
-    auto bar = name.find('|');
-    if (defined && bar != std::string::npos) {
-      std::string_view service = std::string_view(name).substr(7, bar - 7);
-      std::string_view command = std::string_view(name).substr(bar + 1);
-      if (handle_core_command(service, command, request)) return;
-      for (auto& plugin : plugins)
-        if (plugin->name() == service && plugin->handle(command, request)) return;
-    }
-    request.responder->reject("Command " + name + " not found");
-    return;
-  }
-
-  auto responder = request.responder;
-  if (!defined || !handler || !handler(std::move(request))) responder->reject("Command " + name + " not found");
+  route_request(commands, authority, *pool, std::move(request));
 }
 
 }  // namespace yx::platform

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "platform/app_handle.h"
 
 namespace yx::platform {
@@ -31,6 +33,10 @@ struct Payload {
   std::vector<std::uint8_t> bytes;  // the raw body when is_bytes
 };
 
+// What a page receives when a command ended without answering (its handler failed in a way it
+// did not report): the promise never stays open.
+inline constexpr std::string_view kNoAnswer = "the command ended without an answer";
+
 struct CommandRequest {
   std::string name;     // compared exactly
   std::string window;   // label of the calling window; empty when the caller is not a window's own view
@@ -38,5 +44,14 @@ struct CommandRequest {
   Payload payload;
   std::shared_ptr<Responder> responder;
 };
+
+// Answers through `responder`: resolves with the JSON text of a value, or rejects with the failure
+// text.
+inline void answer(Responder& responder, const Result<std::string>& json_or_failure) {
+  if (json_or_failure)
+    responder.resolve(*json_or_failure);
+  else
+    responder.reject(json_or_failure.error());
+}
 
 }  // namespace yx::platform

@@ -1,5 +1,6 @@
 // The application configuration the platform is built from: package information, the windows to
-// create, the pages' content-security policy, plug-in settings and the permission authority.
+// create, the pages' content-security policy, plug-in settings and the grants of the platform's
+// commands; and the permission authority built from those grants and the program's own.
 // Everything here is fixed at build time (config/) and read-only once built.
 #pragma once
 
@@ -65,8 +66,8 @@ struct CspDirective {
 std::string csp_text(const std::vector<CspDirective>& directives);
 
 // Answers whether a window may call a command. Commands are the program's own ("backup_database")
-// and the plug-in services' ("plugin:sql|execute"). Only the program's own pages can be granted
-// anything.
+// and the platform's and plug-in services' ("plugin:sql|execute"). Only the program's own pages can
+// be granted anything. Built at start-up by grant_commands (platform/command_registry.h).
 class PermissionAuthority {
  public:
   PermissionAuthority() = default;
@@ -82,13 +83,6 @@ class PermissionAuthority {
   std::map<std::string, std::vector<std::string>, std::less<>> grants_;
 };
 
-// A permission of the program: `allow-<command>` or `deny-<command>` for one command.
-struct Permission {
-  std::string identifier;
-  std::string command;
-  bool allow;
-};
-
 struct AppConfig {
   PackageInfo package;
   std::vector<WindowConfig> windows;
@@ -98,6 +92,9 @@ struct AppConfig {
   std::string frontend_dist;
   std::vector<std::string> bundle_icons;
   nlohmann::json plugins;                     // per-plug-in settings; only "updater" has any
+  // The windows granted each of the platform's and plug-in services' commands (the program's own
+  // commands carry their grants in their registry entries).
+  std::map<std::string, std::vector<std::string>, std::less<>> command_grants;
 };
 
 // What the configuration builder hands to start-up: the configuration and everything derived from
@@ -105,8 +102,6 @@ struct AppConfig {
 struct AppContext {
   AppConfig config;
   PackageInfo package;
-  std::vector<Permission> permissions;  // the program's own 60 permissions
-  PermissionAuthority authority;
   const unsigned char* window_icon_rgba = nullptr;  // 32 x 32 RGBA
   const AssetTable* assets = nullptr;
   std::vector<std::string> page_api_scripts;  // injected into every page, in this order

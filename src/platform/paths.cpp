@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::platform {
 
@@ -25,7 +25,7 @@ Result<std::filesystem::path> user_runtime_dir(std::string_view identifier) {
     if (!app) return app;
     dir = *app / "run";
   }
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return fail(last_os_error_text());
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return os::last_os_failure();
   ::chmod(dir.c_str(), 0700);
   return dir;
 }

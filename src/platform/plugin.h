@@ -1,16 +1,21 @@
 // A plug-in service of the platform: initialised in registration order when the application is
-// built, and answering the page commands "plugin:<name>|<command>".
+// built, and answering the page commands "plugin:<name>|<command>" that it registers.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
-#include "platform/command.h"
+#include "platform/command_registry.h"
 
 namespace yx::platform {
 
 class Application;
+
+// "plugin:{service}|{command}": the name under which a page calls a service's command.
+inline std::string plugin_command(std::string_view service, std::string_view command) {
+  return "plugin:" + std::string(service) + "|" + std::string(command);
+}
 
 class Plugin {
  public:
@@ -27,10 +32,10 @@ class Plugin {
   // Runs once the windows exist, before the setup step.
   virtual void windows_created(Application& app) {}
 
-  // Answers one page command of this service (the name without the "plugin:<name>|" prefix). The
-  // permission check has passed. Returns false when the service has no such command; otherwise
-  // the request is answered, now or later, through its responder.
-  virtual bool handle(std::string_view command, CommandRequest& request) { return false; }
+  // Registers the service's page commands, named with plugin_command(name(), ...) and without a
+  // grant (the configuration grants them). Handlers may run before `initialize` only in a check of
+  // the command table, which never calls them.
+  virtual void register_commands(CommandRegistry& commands) {}
 };
 
 }  // namespace yx::platform

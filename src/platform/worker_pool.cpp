@@ -90,11 +90,6 @@ WorkerPool::WorkerPool() : impl_(new Impl) {
   impl_->workers.start_fixed(n == 0 ? 2 : n);
 }
 
-WorkerPool& WorkerPool::shared() {
-  static WorkerPool* pool = new WorkerPool;  // intentionally leaked: lives until the process ends
-  return *pool;
-}
-
 void WorkerPool::spawn(std::function<void()> task) { impl_->workers.push(std::move(task)); }
 
 void WorkerPool::spawn_blocking(std::function<void()> task) { impl_->blocking.push(std::move(task)); }

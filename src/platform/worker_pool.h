@@ -1,10 +1,12 @@
-// The shared asynchronous worker pool with its blocking threads.
+// The asynchronous worker pool with its blocking threads.
 //
 // Asynchronous commands are handed here at once by the dispatcher. `spawn` runs a task on one of a
 // fixed set of worker threads (one per core); `run_blocking` runs a long, blocking step (device
 // probes, capture start and stop, transcription) on a separate, growing set of blocking threads and
-// waits for it, so those steps never occupy a worker. The pool is created on first use and lives
-// until the process ends: its threads are never joined (the process exits without clean-up).
+// waits for it, so those steps never occupy a worker. The application creates one pool at start-up
+// and keeps it until the process ends. Its threads are never joined (the process exits without
+// clean-up), so the pool's state is never freed either: a pool must not be destroyed while tasks
+// it was given may still run.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,10 @@ namespace yx::platform {
 
 class WorkerPool {
  public:
-  // The process-wide pool, created by the first call.
-  static WorkerPool& shared();
+  // Starts the worker threads, one per core.
+  WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Queues `task` for a worker thread. Tasks start in the order they were spawned. A task must not
   // throw; one that does is caught and dropped.
@@ -49,8 +53,7 @@ class WorkerPool {
   struct Impl;
 
  private:
-  WorkerPool();
-  Impl* impl_;  // never freed: the pool lives as long as the process
+  Impl* impl_;  // never freed: the threads may outlive the pool object
 };
 
 }  // namespace yx::platform

@@ -27,9 +27,9 @@ std::size_t utf16_bytes(const std::string& utf8) {
 
 }  // namespace
 
-Result<std::string> read_api_key() { return os::read_credential(kService, kAccount); }
+Result<std::string> get_api_key() { return os::read_credential(kService, kAccount); }
 
-Status store_api_key(const std::string& key) {
+Status set_api_key(const std::string& key) {
   if (utf16_bytes(key) > kMaxSecretBytesUtf16)
     return fail("Attribute 'password' is longer than platform limit of " + std::to_string(kMaxSecretBytesUtf16) +
                 " chars");

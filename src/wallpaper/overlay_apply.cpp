@@ -1,9 +1,10 @@
 // Applying the overlay as the desktop wallpaper and bringing the user's own wallpaper back.
+#include "common/utf8.h"
 #include "os/desktop_wallpaper.h"
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "wallpaper/file_names.h"
 #include "wallpaper/path_checks.h"
-#include "common/utf8.h"
 #include "wallpaper/wallpaper.h"
 
 namespace yx::wallpaper {
@@ -30,7 +31,7 @@ bool is_overlay(const fs::path& app_dir, const std::string& current) {
 // Writes the user's current wallpaper to the record, once. Answers ok, without writing, when the
 // wallpaper is the overlay itself or another apply made the record meanwhile.
 Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record) {
-  auto current = os::read_desktop_wallpaper();
+  auto current = os::current_wallpaper();
   if (!current) return std::move(current).take_failure();
   if (current->empty()) return fail("current wallpaper path is empty; refusing to apply overlay");
   if (is_overlay(app_dir, *current)) return {};
@@ -40,9 +41,9 @@ Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record)
   if (auto checked = validate_wallpaper_path(path_from_utf8(*current)); !checked) return std::move(checked).take_failure();
 
   const auto* data = reinterpret_cast<const std::uint8_t*>(current->data());
-  auto created = os::create_file_exclusive(record, {data, current->size()});
-  if (created.ok() || created.refusal == os::WriteRefusal::already_exists) return {};
-  return fail(std::move(created.text));
+  Status created = os::create_file_exclusive(record, {data, current->size()});
+  if (created.ok() || os::is_already_exists(created.code())) return {};
+  return created;
 }
 
 // The path to restore: the record's text when there is a record, else the legacy path.
@@ -74,7 +75,7 @@ Result<RestoreSource> choose_restore_source(const fs::path& record, std::optiona
 
 }  // namespace
 
-Status apply_overlay(const platform::AppHandle& app) {
+Status apply_wallpaper_overlay(const platform::AppHandle& app) {
   auto dir = app.app_data_dir();
   if (!dir) return std::move(dir).take_failure();
   if (auto made = os::create_directories(*dir); !made) return made;
@@ -93,7 +94,7 @@ Status apply_overlay(const platform::AppHandle& app) {
   return os::set_desktop_wallpaper(*overlay);
 }
 
-Status restore_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path) {
+Status restore_original_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path) {
   auto dir = app.app_data_dir();
   if (!dir) return std::move(dir).take_failure();
 
@@ -108,7 +109,5 @@ Status restore_wallpaper(const platform::AppHandle& app, std::optional<std::stri
   if (source->from_record) return os::remove_file(record);
   return {};
 }
-
-Result<std::string> read_desktop_wallpaper() { return os::read_desktop_wallpaper(); }
 
 }  // namespace yx::wallpaper

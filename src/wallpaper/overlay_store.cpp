@@ -19,7 +19,7 @@ bool starts_with_png_signature(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes) {
+Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxOverlayBytes) return fail("wallpaper PNG exceeds the 25 MB limit");
   if (!starts_with_png_signature(bytes)) return fail("wallpaper data is not a PNG");
 
@@ -32,17 +32,11 @@ Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uin
   if (auto kind = os::name_kind(overlay); kind && *kind == os::NameKind::symlink)
     return fail("wallpaper overlay path must not be a symbolic link");
 
-  auto written = os::overwrite_regular_file(overlay, bytes);
-  switch (written.refusal) {
-    case os::WriteRefusal::none:
-      break;
-    case os::WriteRefusal::symlink:
-      return fail("wallpaper overlay path must not be a symbolic link");
-    case os::WriteRefusal::not_regular:
-      return fail("wallpaper overlay must be an existing file");
-    case os::WriteRefusal::already_exists:
-    case os::WriteRefusal::io_error:
-      return fail(std::move(written.text));
+  Status written = os::overwrite_regular_file(overlay, bytes);
+  if (!written) {
+    if (written.code() == os::kLinkAtName) return fail("wallpaper overlay path must not be a symbolic link");
+    if (written.code() == os::kNotRegularFile) return fail("wallpaper overlay must be an existing file");
+    return written;
   }
 
   auto checked = resolve_overlay_file(*dir);

@@ -1,8 +1,8 @@
 // The desktop wallpaper overlay: the painted overlay image is stored in the per-user folder, made
 // the desktop wallpaper, and the user's own wallpaper is remembered once and brought back later.
 //
-// Each body runs on a worker thread of the asynchronous pool and answers null (an ok Status) or one
-// error text for the page. No lock orders two bodies running at once; the record of the user's
+// The bodies of the wallpaper commands (wallpaper_commands.h). Each runs on a worker thread of the
+// asynchronous pool and answers null (an ok Status) or one error text for the page. No lock orders two bodies running at once; the record of the user's
 // wallpaper is made by an exclusive create, so concurrent applies record it once.
 #pragma once
 
@@ -28,7 +28,7 @@ namespace yx::wallpaper {
 //                                                          that name (an unread pipe fails the open)
 // Fails after writing (the file keeps what was written): the I/O error text of a failed write,
 // or a text of the overlay-file check (see resolve_overlay_file in wallpaper/path_checks.h).
-Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes);
+Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes);
 
 // Makes the stored overlay the desktop wallpaper. When no record "wallpaper-backup.path" exists
 // yet, the current wallpaper is read first and, unless it already is the overlay, checked and
@@ -39,7 +39,7 @@ Status save_overlay_png(const platform::AppHandle& app, std::span<const std::uin
 // "current wallpaper path is empty; refusing to apply overlay"; a text of the wallpaper-path
 // check (the record is not made); a text of the overlay-file check (a record made stays);
 // the desktop setting's message when setting fails (the record stays).
-Status apply_overlay(const platform::AppHandle& app);
+Status apply_wallpaper_overlay(const platform::AppHandle& app);
 
 // Brings back the user's wallpaper: the path in the record when one exists (legacy_path is then
 // ignored), otherwise `legacy_path`, used unchanged. The path is checked and its canonical form
@@ -49,10 +49,6 @@ Status apply_overlay(const platform::AppHandle& app);
 // "stream did not contain valid UTF-8" when the record cannot be read; a text of the
 // wallpaper-path check; the desktop setting's message; the I/O error text of removing the
 // record, answered after the wallpaper was set (the record stays, so a repeat tries again).
-Status restore_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path);
-
-// The current desktop wallpaper path, or the empty text when none is set. Fails with the desktop
-// setting's message.
-Result<std::string> read_desktop_wallpaper();
+Status restore_original_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path);
 
 }  // namespace yx::wallpaper

@@ -15,7 +15,6 @@ namespace yx::backup {
 namespace {
 
 using namespace testing;
-using os::IoStatus;
 
 // The sequence value in a temporary name "<dest>.<pid>-<seq>.part", after checking its form.
 std::uint64_t sequence_of(const fs::path& temporary, const fs::path& destination) {
@@ -178,25 +177,25 @@ TEST_F(CopyVerifiedTest, AFailureAtAnyStepAnswersItsTextAndLeavesNothing) {
   };
   const std::vector<Case> cases = {
       {"temporary cannot be created",
-       [](FaultyFileOps& f) { f.fail_at(Step::create_new, 1, IoStatus::from_code(EACCES)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::create_new, 1, os::os_failure(EACCES)); },
        "Permission denied (os error 13)"},
-      {"read fails", [](FaultyFileOps& f) { f.fail_at(Step::read, 2, IoStatus::from_code(EIO)); },
+      {"read fails", [](FaultyFileOps& f) { f.fail_at(Step::read, 2, os::os_failure(EIO)); },
        "Input/output error (os error 5)"},
-      {"write fails", [](FaultyFileOps& f) { f.fail_at(Step::write, 2, IoStatus::from_code(ENOSPC)); },
+      {"write fails", [](FaultyFileOps& f) { f.fail_at(Step::write, 2, os::os_failure(ENOSPC)); },
        "No space left on device (os error 28)"},
       {"write accepts nothing", [](FaultyFileOps& f) { f.short_writes(0); },
        "failed to write whole buffer"},
-      {"flush fails", [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, IoStatus::from_code(EIO)); },
+      {"flush fails", [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, os::os_failure(EIO)); },
        "Input/output error (os error 5)"},
       {"size cannot be read",
-       [](FaultyFileOps& f) { f.fail_at(Step::size, 1, IoStatus::from_code(EOVERFLOW)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::size, 1, os::os_failure(EOVERFLOW)); },
        "Value too large for defined data type (os error 75)"},
       {"size on disk differs", [](FaultyFileOps& f) { f.misreport_size(-7); },
        "backup is 299993 bytes on disk but 300000 were copied"},
       {"no hard links and the no-replace move is unsupported",
        [](FaultyFileOps& f) {
-         f.fail_at(Step::link, 1, IoStatus::from_code(EPERM));
-         f.fail_at(Step::rename, 1, IoStatus::from_code(EINVAL));
+         f.fail_at(Step::link, 1, os::os_failure(EPERM));
+         f.fail_at(Step::rename, 1, os::os_failure(EINVAL));
        },
        "Invalid argument (os error 22)"},
   };
@@ -245,7 +244,7 @@ TEST_F(CopyVerifiedTest, ADestinationThatAppearsBeforePublicationIsKept) {
     SCOPED_TRACE(step_name(publication));
     fs::remove(destination);
     FaultyFileOps files;
-    if (publication == Step::rename) files.fail_at(Step::link, 1, IoStatus::from_code(EPERM));
+    if (publication == Step::rename) files.fail_at(Step::link, 1, os::os_failure(EPERM));
     files.before([&](Step step, const fs::path& p) {
       if (step == publication && p == destination) write_file(destination, "theirs");
     });
@@ -276,7 +275,7 @@ TEST_F(CopyVerifiedTest, WithoutHardLinksTheCopyIsMovedIntoPlace) {
   const std::string contents = pattern(10000, 4);
   write_file(source, contents);
   FaultyFileOps files;
-  files.fail_at(Step::link, 1, IoStatus::from_code(EPERM));
+  files.fail_at(Step::link, 1, os::os_failure(EPERM));
   Result<CopyOutcome> outcome = copy_verified(files, source, destination);
   ASSERT_TRUE(outcome.ok()) << outcome.error();
   EXPECT_TRUE(outcome->created);
@@ -299,7 +298,7 @@ TEST_F(CopyVerifiedTest, RacingCopiesToOneNameNeverOverwriteEachOther) {
     std::barrier all_staged(kThreads);
     FaultyFileOps files;
     if (publication == Step::rename)
-      for (int i = 1; i <= kThreads; ++i) files.fail_at(Step::link, i, IoStatus::from_code(EPERM));
+      for (int i = 1; i <= kThreads; ++i) files.fail_at(Step::link, i, os::os_failure(EPERM));
     files.before([&](Step step, const fs::path&) {
       if (step == publication) all_staged.arrive_and_wait();
     });

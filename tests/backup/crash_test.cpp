@@ -25,7 +25,7 @@ bool backup_killed_at(const FakeApp& app, int kill_at) {
     files.before([&](Step, const fs::path&) {
       if (++calls == kill_at) raise(SIGKILL);
     });
-    Result<std::optional<std::string>> answer = backup_for_version(app, files, 14);
+    Result<std::optional<std::string>> answer = backup_database(app, files, 14);
     _exit(answer.ok() ? 0 : 1);
   }
   int status = 0;
@@ -60,7 +60,7 @@ TEST(BackupCrash, AKilledBackupLeavesNoBackupOrACompleteOneAndTheNextRunSucceeds
 
     // The next run (in this process, so with other temporary names) completes the backup, however
     // many temporary files earlier runs left behind.
-    Result<std::optional<std::string>> next = backup_for_version(app, os::system_file_ops(), 14);
+    Result<std::optional<std::string>> next = backup_database(app, os::system_file_ops(), 14);
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(*next, backup.string());
     EXPECT_EQ(read_file(backup), main);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
 #include "test_support.h"
 
 namespace yx::backup {
@@ -15,7 +14,6 @@ namespace {
 
 using namespace testing;
 using namespace std::chrono_literals;
-using os::IoStatus;
 using Clock = std::chrono::system_clock;
 
 const Clock::time_point kNow = Clock::time_point{} + 1700000000s + 900ms;
@@ -41,8 +39,8 @@ class DatabaseBackupTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseBackupTest, WithoutADatabaseBothAnswerNothingAndCreateNothing) {
-  Result<std::optional<std::string>> by_version = backup_for_version(app, 14);
-  Result<std::optional<std::string>> by_label = backup_with_label(app, "pre-sync-fresh");
+  Result<std::optional<std::string>> by_version = backup_database(app, os::system_file_ops(), 14);
+  Result<std::optional<std::string>> by_label = backup_database_labeled(app, os::system_file_ops(), Clock::now(), "pre-sync-fresh");
   ASSERT_TRUE(by_version.ok() && by_label.ok());
   EXPECT_EQ(*by_version, std::nullopt);
   EXPECT_EQ(*by_label, std::nullopt);
@@ -51,15 +49,15 @@ TEST_F(DatabaseBackupTest, WithoutADatabaseBothAnswerNothingAndCreateNothing) {
 
   app.config_dir.reset();
   app.data_dir.reset();
-  ASSERT_TRUE(backup_for_version(app, 14).ok());
-  EXPECT_EQ(*backup_for_version(app, 14), std::nullopt);
+  ASSERT_TRUE(backup_database(app, os::system_file_ops(), 14).ok());
+  EXPECT_EQ(*backup_database(app, os::system_file_ops(), 14), std::nullopt);
 }
 
 TEST_F(DatabaseBackupTest, VersionBackupCopiesTheDatabaseAndItsLogOnceOnly) {
   const std::string main = pattern(50000, 1), log = pattern(9000, 2);
   make_database(config, main, log);
 
-  Result<std::optional<std::string>> first = backup_for_version(app, 14);
+  Result<std::optional<std::string>> first = backup_database(app, os::system_file_ops(), 14);
   ASSERT_TRUE(first.ok()) << first.error();
   EXPECT_EQ(*first, (config / "vorlane.pre-v14.bak").string());
   EXPECT_EQ(read_file(config / "vorlane.pre-v14.bak"), main);
@@ -67,7 +65,7 @@ TEST_F(DatabaseBackupTest, VersionBackupCopiesTheDatabaseAndItsLogOnceOnly) {
 
   // The database moved on (as after a failed migration); the earlier backup is answered as it is.
   make_database(config, "changed", "changed log");
-  Result<std::optional<std::string>> second = backup_for_version(app, 14);
+  Result<std::optional<std::string>> second = backup_database(app, os::system_file_ops(), 14);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(*second, *first);
   EXPECT_EQ(read_file(config / "vorlane.pre-v14.bak"), main);
@@ -81,7 +79,7 @@ TEST_F(DatabaseBackupTest, VersionNamesUseTheWholeUnsignedRange) {
   make_database(config, "db", "");
   for (auto [version, name] : {std::pair{0u, "vorlane.pre-v0.bak"},
                                std::pair{4294967295u, "vorlane.pre-v4294967295.bak"}}) {
-    Result<std::optional<std::string>> answer = backup_for_version(app, version);
+    Result<std::optional<std::string>> answer = backup_database(app, os::system_file_ops(), version);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, (config / name).string());
     EXPECT_EQ(read_file(config / name), "db");
@@ -97,7 +95,7 @@ TEST_F(DatabaseBackupTest, AMissingOrEmptyLogCopiesOnlyTheMainFileAndDropsAStale
     if (empty_log) write_file(config / "vorlane.db-wal", "");
     write_file(config / "vorlane.pre-v3.bak-wal", "stale log of an unfinished backup");
 
-    Result<std::optional<std::string>> answer = backup_for_version(app, 3);
+    Result<std::optional<std::string>> answer = backup_database(app, os::system_file_ops(), 3);
 
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(read_file(config / "vorlane.pre-v3.bak"), "db");
@@ -109,7 +107,7 @@ TEST_F(DatabaseBackupTest, AnExistingBackupKeepsItsOwnLogCopy) {
   make_database(config, "db", "current log");
   write_file(config / "vorlane.pre-v5.bak", "old backup");
   write_file(config / "vorlane.pre-v5.bak-wal", "old log");
-  ASSERT_TRUE(backup_for_version(app, 5).ok());
+  ASSERT_TRUE(backup_database(app, os::system_file_ops(), 5).ok());
   EXPECT_EQ(read_file(config / "vorlane.pre-v5.bak"), "old backup");
   EXPECT_EQ(read_file(config / "vorlane.pre-v5.bak-wal"), "old log");
 }
@@ -121,7 +119,7 @@ TEST_F(DatabaseBackupTest, LabelledBackupsAreNamedByCleanedLabelAndWholeSeconds)
                              std::pair{"../escape", "vorlane.---escape-1700000000.bak"}}) {
     SCOPED_TRACE(label);
     Result<std::optional<std::string>> answer =
-        backup_with_label(app, os::system_file_ops(), kNow, label);
+        backup_database_labeled(app, os::system_file_ops(), kNow, label);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, (config / name).string());
     EXPECT_EQ(read_file(config / name), "db");
@@ -131,9 +129,9 @@ TEST_F(DatabaseBackupTest, LabelledBackupsAreNamedByCleanedLabelAndWholeSeconds)
 
 TEST_F(DatabaseBackupTest, TheSameLabelInTheSameSecondAnswersTheFirstBackup) {
   make_database(config, "first", "");
-  auto first = backup_with_label(app, os::system_file_ops(), kNow, "pre-account-switch");
+  auto first = backup_database_labeled(app, os::system_file_ops(), kNow, "pre-account-switch");
   make_database(config, "second", "");
-  auto second = backup_with_label(app, os::system_file_ops(), kNow + 50ms, "pre-account-switch");
+  auto second = backup_database_labeled(app, os::system_file_ops(), kNow + 50ms, "pre-account-switch");
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_EQ(*first, *second);
   EXPECT_EQ(read_file(**first), "first");
@@ -141,22 +139,22 @@ TEST_F(DatabaseBackupTest, TheSameLabelInTheSameSecondAnswersTheFirstBackup) {
 
 TEST_F(DatabaseBackupTest, AClockBefore1970FailsOnlyTheLabelledBackupEvenWithoutADatabase) {
   const Clock::time_point before_epoch = Clock::time_point{} - 1ms;
-  auto without_database = backup_with_label(app, os::system_file_ops(), before_epoch, "x");
+  auto without_database = backup_database_labeled(app, os::system_file_ops(), before_epoch, "x");
   ASSERT_FALSE(without_database.ok());
   EXPECT_EQ(without_database.error(), "second time provided was later than self");
 
   make_database(config, "db", "");
-  auto with_database = backup_with_label(app, os::system_file_ops(), before_epoch, "x");
+  auto with_database = backup_database_labeled(app, os::system_file_ops(), before_epoch, "x");
   ASSERT_FALSE(with_database.ok());
   EXPECT_EQ(with_database.error(), "second time provided was later than self");
   EXPECT_EQ(names_in(config), std::vector<std::string>{"vorlane.db"});
 
-  EXPECT_TRUE(backup_for_version(app, os::system_file_ops(), 1).ok());
+  EXPECT_TRUE(backup_database(app, os::system_file_ops(), 1).ok());
 }
 
 TEST_F(DatabaseBackupTest, ALabelTooLongForTheFileSystemFailsWithItsText) {
   make_database(config, "db", "");
-  auto answer = backup_with_label(app, os::system_file_ops(), kNow, std::string(300, 'a'));
+  auto answer = backup_database_labeled(app, os::system_file_ops(), kNow, std::string(300, 'a'));
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "File name too long (os error 36)");
   EXPECT_EQ(names_in(config), std::vector<std::string>{"vorlane.db"});
@@ -167,7 +165,7 @@ TEST_F(DatabaseBackupTest, TheDataFolderIsUsedWhenTheConfigFolderHasNoDatabase) 
   for (bool config_resolves : {true, false}) {
     SCOPED_TRACE(config_resolves);
     if (!config_resolves) app.config_dir.reset();
-    auto answer = backup_for_version(app, config_resolves ? 7 : 8);
+    auto answer = backup_database(app, os::system_file_ops(), config_resolves ? 7 : 8);
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, (data / (config_resolves ? "vorlane.pre-v7.bak" : "vorlane.pre-v8.bak")).string());
   }
@@ -177,7 +175,7 @@ TEST_F(DatabaseBackupTest, TheDataFolderIsUsedWhenTheConfigFolderHasNoDatabase) 
 TEST_F(DatabaseBackupTest, AFolderNamedLikeTheDatabaseFailsAndTheOtherFolderIsNotTried) {
   fs::create_directory(config / "vorlane.db");
   make_database(data, "real database", "");
-  auto answer = backup_for_version(app, 14);
+  auto answer = backup_database(app, os::system_file_ops(), 14);
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "Is a directory (os error 21)");
   EXPECT_EQ(names_in(config), std::vector<std::string>{"vorlane.db"});
@@ -188,7 +186,7 @@ TEST_F(DatabaseBackupTest, ABackupNameTakenByALinkIsRefusedAndLeftAlone) {
   make_database(config, "db", "log");
   write_file(dir / "elsewhere", "not a backup");
   fs::create_symlink(dir / "elsewhere", config / "vorlane.pre-v14.bak");
-  auto answer = backup_for_version(app, 14);
+  auto answer = backup_database(app, os::system_file_ops(), 14);
   ASSERT_FALSE(answer.ok());
   EXPECT_EQ(answer.error(), "File exists (os error 17)");
   EXPECT_EQ(fs::read_symlink(config / "vorlane.pre-v14.bak"), dir / "elsewhere");
@@ -208,27 +206,27 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNeitherBackupNorLogCopy) {
   };
   const std::vector<Case> cases = {
       {"main copy cannot be flushed",
-       [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, IoStatus::from_code(EIO)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::flush, 1, os::os_failure(EIO)); },
        "Input/output error (os error 5)"},
       {"log cannot be opened",
-       [](FaultyFileOps& f) { f.fail_at(Step::open_read, 2, IoStatus::from_code(EACCES)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::open_read, 2, os::os_failure(EACCES)); },
        "could not back up the write-ahead log: Permission denied (os error 13)"},
       {"log copy's size cannot be read",
-       [](FaultyFileOps& f) { f.fail_at(Step::size, 2, IoStatus::from_code(EIO)); },
+       [](FaultyFileOps& f) { f.fail_at(Step::size, 2, os::os_failure(EIO)); },
        "could not back up the write-ahead log: Input/output error (os error 5)"},
       {"log copy runs out of space",
-       [](FaultyFileOps& f) { f.fail_where(Step::write, ".bak-wal.", IoStatus::from_code(ENOSPC)); },
+       [](FaultyFileOps& f) { f.fail_where(Step::write, ".bak-wal.", os::os_failure(ENOSPC)); },
        "could not back up the write-ahead log: No space left on device (os error 28)"},
       {"log copy cannot be published",
        [](FaultyFileOps& f) {
-         f.fail_at(Step::link, 1, IoStatus::from_code(EPERM));
-         f.fail_at(Step::rename, 1, IoStatus::from_code(EINVAL));
+         f.fail_at(Step::link, 1, os::os_failure(EPERM));
+         f.fail_at(Step::rename, 1, os::os_failure(EINVAL));
        },
        "could not back up the write-ahead log: Invalid argument (os error 22)"},
       {"main copy cannot be published after the log copy was",
        [](FaultyFileOps& f) {
-         f.fail_at(Step::link, 2, IoStatus::from_code(EPERM));
-         f.fail_at(Step::rename, 1, IoStatus::from_code(EIO));
+         f.fail_at(Step::link, 2, os::os_failure(EPERM));
+         f.fail_at(Step::rename, 1, os::os_failure(EIO));
        },
        "Input/output error (os error 5)"},
   };
@@ -237,7 +235,7 @@ TEST_F(DatabaseBackupTest, AFailedCopyLeavesNeitherBackupNorLogCopy) {
     FaultyFileOps files;
     c.arrange(files);
 
-    auto answer = backup_for_version(app, files, 14);
+    auto answer = backup_database(app, files, 14);
 
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), c.text);

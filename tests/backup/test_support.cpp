@@ -1,7 +1,5 @@
 #include "test_support.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -9,29 +7,6 @@
 #include <stdexcept>
 
 namespace yx::backup::testing {
-
-TempDir::TempDir() {
-  std::string templ = (fs::temp_directory_path() / "yx-backup-XXXXXX").string();
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void write_file(const fs::path& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string pattern(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
@@ -56,15 +31,6 @@ std::vector<std::string> temporaries_in(const fs::path& folder) {
   return names;
 }
 
-Result<fs::path> FakeApp::app_config_dir() const {
-  if (config_dir) return *config_dir;
-  return fail("unknown path");
-}
-
-Result<fs::path> FakeApp::app_data_dir() const {
-  if (data_dir) return *data_dir;
-  return fail("unknown path");
-}
 
 const char* step_name(Step step) {
   switch (step) {
@@ -86,15 +52,15 @@ const char* step_name(Step step) {
   return "?";
 }
 
-FaultyFileOps& FaultyFileOps::fail_at(Step step, int occurrence, os::IoStatus status) {
+FaultyFileOps& FaultyFileOps::fail_at(Step step, int occurrence, Failure failure) {
   std::lock_guard lock(mutex_);
-  faults_[{step, occurrence}] = std::move(status);
+  faults_[{step, occurrence}] = std::move(failure);
   return *this;
 }
 
-FaultyFileOps& FaultyFileOps::fail_where(Step step, std::string name_part, os::IoStatus status) {
+FaultyFileOps& FaultyFileOps::fail_where(Step step, std::string name_part, Failure failure) {
   std::lock_guard lock(mutex_);
-  name_faults_.emplace_back(step, std::move(name_part), std::move(status));
+  name_faults_.emplace_back(step, std::move(name_part), std::move(failure));
   return *this;
 }
 
@@ -127,7 +93,7 @@ int FaultyFileOps::calls(Step step) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
-std::optional<os::IoStatus> FaultyFileOps::enter(Step step, const fs::path& path) {
+std::optional<Failure> FaultyFileOps::enter(Step step, const fs::path& path) {
   std::function<void(Step, const fs::path&)> hook;
   {
     std::lock_guard lock(mutex_);
@@ -136,9 +102,9 @@ std::optional<os::IoStatus> FaultyFileOps::enter(Step step, const fs::path& path
   if (hook) hook(step, path);  // outside the lock: a hook may block
   std::lock_guard lock(mutex_);
   const int occurrence = ++counts_[step];
-  for (const auto& [fault_step, name_part, status] : name_faults_) {
+  for (const auto& [fault_step, name_part, failure] : name_faults_) {
     if (fault_step == step && path.filename().string().find(name_part) != std::string::npos)
-      return status;
+      return failure;
   }
   auto it = faults_.find({step, occurrence});
   if (it == faults_.end()) return std::nullopt;
@@ -151,74 +117,74 @@ fs::path FaultyFileOps::path_of(os::FileHandle file) const {
   return it == open_paths_.end() ? fs::path() : it->second;
 }
 
-os::IoResult<os::Metadata> FaultyFileOps::metadata(const fs::path& path) {
-  if (auto f = enter(Step::metadata, path)) return {{}, *f};
+Result<os::Metadata> FaultyFileOps::metadata(const fs::path& path) {
+  if (auto f = enter(Step::metadata, path)) return *f;
   return real_.metadata(path);
 }
 
-os::IoResult<os::Metadata> FaultyFileOps::link_metadata(const fs::path& path) {
-  if (auto f = enter(Step::link_metadata, path)) return {{}, *f};
+Result<os::Metadata> FaultyFileOps::link_metadata(const fs::path& path) {
+  if (auto f = enter(Step::link_metadata, path)) return *f;
   return real_.link_metadata(path);
 }
 
-os::IoResult<os::FileHandle> FaultyFileOps::open_read(const fs::path& path) {
-  if (auto f = enter(Step::open_read, path)) return {os::kNoFile, *f};
+Result<os::FileHandle> FaultyFileOps::open_read(const fs::path& path) {
+  if (auto f = enter(Step::open_read, path)) return *f;
   auto opened = real_.open_read(path);
   if (opened.ok()) {
     std::lock_guard lock(mutex_);
-    open_paths_[opened.value] = path;
+    open_paths_[*opened] = path;
   }
   return opened;
 }
 
-os::IoResult<os::FileHandle> FaultyFileOps::create_new(const fs::path& path) {
+Result<os::FileHandle> FaultyFileOps::create_new(const fs::path& path) {
   {
     std::lock_guard lock(mutex_);
     created_.push_back(path);
   }
-  if (auto f = enter(Step::create_new, path)) return {os::kNoFile, *f};
+  if (auto f = enter(Step::create_new, path)) return *f;
   auto created = real_.create_new(path);
   if (created.ok()) {
     std::lock_guard lock(mutex_);
-    open_paths_[created.value] = path;
+    open_paths_[*created] = path;
   }
   return created;
 }
 
-os::IoResult<std::size_t> FaultyFileOps::read(os::FileHandle file, std::span<std::byte> buffer) {
-  if (auto f = enter(Step::read, path_of(file))) return {0, *f};
+Result<std::size_t> FaultyFileOps::read(os::FileHandle file, std::span<std::byte> buffer) {
+  if (auto f = enter(Step::read, path_of(file))) return *f;
   return real_.read(file, buffer);
 }
 
-os::IoResult<std::size_t> FaultyFileOps::write(os::FileHandle file,
+Result<std::size_t> FaultyFileOps::write(os::FileHandle file,
                                                std::span<const std::byte> bytes) {
-  if (auto f = enter(Step::write, path_of(file))) return {0, *f};
+  if (auto f = enter(Step::write, path_of(file))) return *f;
   std::optional<std::size_t> limit;
   {
     std::lock_guard lock(mutex_);
     limit = write_limit_;
   }
   if (limit) {
-    if (*limit == 0) return {0, {}};
+    if (*limit == 0) return std::size_t{0};
     bytes = bytes.first(std::min(bytes.size(), *limit));
   }
   return real_.write(file, bytes);
 }
 
-os::IoStatus FaultyFileOps::flush(os::FileHandle file) {
+Status FaultyFileOps::flush(os::FileHandle file) {
   if (auto f = enter(Step::flush, path_of(file))) return *f;
   return real_.flush(file);
 }
 
-os::IoResult<std::uint64_t> FaultyFileOps::size(os::FileHandle file) {
-  if (auto f = enter(Step::size, path_of(file))) return {0, *f};
+Result<std::uint64_t> FaultyFileOps::size(os::FileHandle file) {
+  if (auto f = enter(Step::size, path_of(file))) return *f;
   auto real = real_.size(file);
   std::lock_guard lock(mutex_);
-  if (real.ok()) real.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(real.value) + size_delta_);
+  if (real.ok()) *real = static_cast<std::uint64_t>(static_cast<std::int64_t>(*real) + size_delta_);
   return real;
 }
 
-os::IoStatus FaultyFileOps::close(os::FileHandle file) {
+Status FaultyFileOps::close(os::FileHandle file) {
   const fs::path path = path_of(file);
   {
     std::lock_guard lock(mutex_);
@@ -226,31 +192,31 @@ os::IoStatus FaultyFileOps::close(os::FileHandle file) {
   }
   // A failed close still releases the handle, so the real call runs either way.
   auto f = enter(Step::close, path);
-  os::IoStatus real = real_.close(file);
+  Status real = real_.close(file);
   return f ? *f : real;
 }
 
-os::IoStatus FaultyFileOps::link_no_replace(const fs::path& existing, const fs::path& new_name) {
+Status FaultyFileOps::link_no_replace(const fs::path& existing, const fs::path& new_name) {
   if (auto f = enter(Step::link, new_name)) return *f;
   return real_.link_no_replace(existing, new_name);
 }
 
-os::IoStatus FaultyFileOps::rename_no_replace(const fs::path& from, const fs::path& to) {
+Status FaultyFileOps::rename_no_replace(const fs::path& from, const fs::path& to) {
   if (auto f = enter(Step::rename, to)) return *f;
   return real_.rename_no_replace(from, to);
 }
 
-os::IoStatus FaultyFileOps::remove(const fs::path& path) {
+Status FaultyFileOps::remove(const fs::path& path) {
   if (auto f = enter(Step::remove, path)) return *f;
   return real_.remove(path);
 }
 
-os::IoStatus FaultyFileOps::create_directories(const fs::path& path) {
+Status FaultyFileOps::create_directories(const fs::path& path) {
   if (auto f = enter(Step::create_directories, path)) return *f;
   return real_.create_directories(path);
 }
 
-os::IoStatus FaultyFileOps::sync_directory(const fs::path& path) {
+Status FaultyFileOps::sync_directory(const fs::path& path) {
   if (auto f = enter(Step::sync_directory, path)) return *f;
   return real_.sync_directory(path);
 }

@@ -1,5 +1,6 @@
-// Fixtures shared by the backup tests: a throwaway folder, file helpers, a fake application handle
-// and a FileOps that wraps the real one and fails, misreports or interrupts a chosen step.
+// Fixtures shared by the backup tests: file helpers and a FileOps that wraps the real one and fails,
+// misreports or interrupts a chosen step (the folder and the application handle are the shared
+// test support's).
 #pragma once
 
 #include <cstdint>
@@ -15,48 +16,24 @@
 #include "common/result.h"
 #include "os/file_ops.h"
 #include "platform/app_handle.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::backup::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
+using test::FakeApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
- private:
-  fs::path path_;
-};
-
-void write_file(const fs::path& path, const std::string& contents);
-std::string read_file(const fs::path& path);
 // A deterministic filler of `size` bytes that differs for different `seed`s.
 std::string pattern(std::size_t size, unsigned seed);
 // The names in `folder`, sorted.
 std::vector<std::string> names_in(const fs::path& folder);
 // The names in `folder` that are temporary copies ("*.part").
 std::vector<std::string> temporaries_in(const fs::path& folder);
-
-// An application handle whose folders are what the test says; an unset folder fails with
-// "unknown path".
-class FakeApp : public platform::AppHandle {
- public:
-  std::optional<fs::path> config_dir;
-  std::optional<fs::path> data_dir;
-
-  Result<fs::path> app_config_dir() const override;
-  Result<fs::path> app_data_dir() const override;
-  platform::NativeWindow* native_window(std::string_view) const override { return nullptr; }
-  Status hide_window(std::string_view) override { return fail("window not found"); }
-  void emit_all(std::string_view, std::string) override {}
-  bool post_to_ui(std::function<void()>) override { return false; }
-};
 
 enum class Step {
   metadata, link_metadata, open_read, create_new, read, write, flush, size, close,
@@ -69,10 +46,10 @@ const char* step_name(Step step);
 // writes or a misreported size when asked).
 class FaultyFileOps : public os::FileOps {
  public:
-  // The `occurrence`-th call (counted from 1) of `step` fails with `status` without running.
-  FaultyFileOps& fail_at(Step step, int occurrence, os::IoStatus status);
-  // Every call of `step` whose path's file name contains `name_part` fails with `status`.
-  FaultyFileOps& fail_where(Step step, std::string name_part, os::IoStatus status);
+  // The `occurrence`-th call (counted from 1) of `step` fails with `failure` without running.
+  FaultyFileOps& fail_at(Step step, int occurrence, Failure failure);
+  // Every call of `step` whose path's file name contains `name_part` fails with `failure`.
+  FaultyFileOps& fail_where(Step step, std::string name_part, Failure failure);
   // Every write accepts at most `max_bytes` (0: accepts nothing).
   FaultyFileOps& short_writes(std::size_t max_bytes);
   // size() answers the real size plus `delta`.
@@ -85,30 +62,30 @@ class FaultyFileOps : public os::FileOps {
   std::vector<fs::path> created_paths() const;
   int calls(Step step) const;
 
-  os::IoResult<os::Metadata> metadata(const fs::path& path) override;
-  os::IoResult<os::Metadata> link_metadata(const fs::path& path) override;
-  os::IoResult<os::FileHandle> open_read(const fs::path& path) override;
-  os::IoResult<os::FileHandle> create_new(const fs::path& path) override;
-  os::IoResult<std::size_t> read(os::FileHandle file, std::span<std::byte> buffer) override;
-  os::IoResult<std::size_t> write(os::FileHandle file, std::span<const std::byte> bytes) override;
-  os::IoStatus flush(os::FileHandle file) override;
-  os::IoResult<std::uint64_t> size(os::FileHandle file) override;
-  os::IoStatus close(os::FileHandle file) override;
-  os::IoStatus link_no_replace(const fs::path& existing, const fs::path& new_name) override;
-  os::IoStatus rename_no_replace(const fs::path& from, const fs::path& to) override;
-  os::IoStatus remove(const fs::path& path) override;
-  os::IoStatus create_directories(const fs::path& path) override;
-  os::IoStatus sync_directory(const fs::path& path) override;
+  Result<os::Metadata> metadata(const fs::path& path) override;
+  Result<os::Metadata> link_metadata(const fs::path& path) override;
+  Result<os::FileHandle> open_read(const fs::path& path) override;
+  Result<os::FileHandle> create_new(const fs::path& path) override;
+  Result<std::size_t> read(os::FileHandle file, std::span<std::byte> buffer) override;
+  Result<std::size_t> write(os::FileHandle file, std::span<const std::byte> bytes) override;
+  Status flush(os::FileHandle file) override;
+  Result<std::uint64_t> size(os::FileHandle file) override;
+  Status close(os::FileHandle file) override;
+  Status link_no_replace(const fs::path& existing, const fs::path& new_name) override;
+  Status rename_no_replace(const fs::path& from, const fs::path& to) override;
+  Status remove(const fs::path& path) override;
+  Status create_directories(const fs::path& path) override;
+  Status sync_directory(const fs::path& path) override;
   std::uint32_t process_id() override { return real_.process_id(); }
 
  private:
-  std::optional<os::IoStatus> enter(Step step, const fs::path& path);
+  std::optional<Failure> enter(Step step, const fs::path& path);
   fs::path path_of(os::FileHandle file) const;
 
   os::FileOps& real_ = os::system_file_ops();
   mutable std::mutex mutex_;
-  std::map<std::pair<Step, int>, os::IoStatus> faults_;
-  std::vector<std::tuple<Step, std::string, os::IoStatus>> name_faults_;
+  std::map<std::pair<Step, int>, Failure> faults_;
+  std::vector<std::tuple<Step, std::string, Failure>> name_faults_;
   std::map<Step, int> counts_;
   std::map<os::FileHandle, fs::path> open_paths_;
   std::vector<fs::path> created_;

@@ -5,14 +5,18 @@
 #include <fstream>
 
 #include "dictation/dictation.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
+
+Result<std::vector<ModelEntry>> list_models(const platform::AppHandle& app) {
+  return Dictation(os::system_audio_host()).models(app);
+}
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << ""; }
 
@@ -23,18 +27,18 @@ std::vector<bool> installed(const std::vector<ModelEntry>& entries) {
 }
 
 TEST(Catalogue, RowsInOrderWithExactLabelsAndSizes) {
-  ASSERT_EQ(MODEL_CATALOG.size(), 3u);
-  EXPECT_EQ(MODEL_CATALOG[0].id, "tiny");
-  EXPECT_EQ(MODEL_CATALOG[1].id, "base");
-  EXPECT_EQ(MODEL_CATALOG[2].id, "small");
-  EXPECT_EQ(MODEL_CATALOG[0].label, "Tiny \xE2\x80\x94 fastest, roughest (75 MB)");
-  EXPECT_EQ(MODEL_CATALOG[0].label.size(), 34u);
-  EXPECT_EQ(MODEL_CATALOG[1].label.size(), 35u);
-  EXPECT_EQ(MODEL_CATALOG[2].label.size(), 41u);
-  EXPECT_EQ(MODEL_CATALOG[0].bytes, 77'691'713u);
-  EXPECT_EQ(MODEL_CATALOG[1].bytes, 147'951'465u);
-  EXPECT_EQ(MODEL_CATALOG[2].bytes, 487'601'967u);
-  for (const auto& row : MODEL_CATALOG) {
+  ASSERT_EQ(kModelCatalogue.size(), 3u);
+  EXPECT_EQ(kModelCatalogue[0].id, "tiny");
+  EXPECT_EQ(kModelCatalogue[1].id, "base");
+  EXPECT_EQ(kModelCatalogue[2].id, "small");
+  EXPECT_EQ(kModelCatalogue[0].label, "Tiny \xE2\x80\x94 fastest, roughest (75 MB)");
+  EXPECT_EQ(kModelCatalogue[0].label.size(), 34u);
+  EXPECT_EQ(kModelCatalogue[1].label.size(), 35u);
+  EXPECT_EQ(kModelCatalogue[2].label.size(), 41u);
+  EXPECT_EQ(kModelCatalogue[0].bytes, 77'691'713u);
+  EXPECT_EQ(kModelCatalogue[1].bytes, 147'951'465u);
+  EXPECT_EQ(kModelCatalogue[2].bytes, 487'601'967u);
+  for (const auto& row : kModelCatalogue) {
     EXPECT_EQ(row.sha256.size(), 64u);
     EXPECT_EQ(row.sha256.find_first_not_of("0123456789abcdef"), std::string_view::npos);
   }
@@ -48,8 +52,8 @@ TEST(Catalogue, ListingCreatesTheFolderAndReportsNothingInstalled) {
   EXPECT_TRUE(std::filesystem::is_directory(home.path() / "app.yoxel.vorlane" / "whisper-models"));
   ASSERT_EQ(models->size(), 3u);
   EXPECT_EQ((*models)[1].id, "base");
-  EXPECT_EQ((*models)[1].label, MODEL_CATALOG[1].label);
-  EXPECT_EQ((*models)[1].bytes, MODEL_CATALOG[1].bytes);
+  EXPECT_EQ((*models)[1].label, kModelCatalogue[1].label);
+  EXPECT_EQ((*models)[1].bytes, kModelCatalogue[1].bytes);
   EXPECT_EQ(installed(*models), (std::vector<bool>{false, false, false}));
   EXPECT_EQ(find_installed_model(app), std::nullopt);
 }
@@ -94,7 +98,7 @@ TEST(Catalogue, UnavailableFolderListsNothingInstalled) {
 }
 
 TEST(Catalogue, RowLookupIsExact) {
-  EXPECT_EQ(find_catalogue_row("base"), &MODEL_CATALOG[1]);
+  EXPECT_EQ(find_catalogue_row("base"), &kModelCatalogue[1]);
   EXPECT_EQ(find_catalogue_row("Tiny"), nullptr);
   EXPECT_EQ(find_catalogue_row("tiny "), nullptr);
   EXPECT_EQ(find_catalogue_row(""), nullptr);

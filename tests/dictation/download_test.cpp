@@ -10,16 +10,16 @@
 
 #include "child_process.h"
 #include "dictation/dictation.h"
-#include "fake_app.h"
+#include "support/fake_app.h"
 #include "os/sha256.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
 using testing::ChildProcess;
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 constexpr std::uint64_t kBodySize = 3 * 1024 * 1024 + 512 * 1024;  // 3.5 MiB
 const std::string kTestDir = YX_TEST_DIR;
@@ -57,7 +57,7 @@ class ModelDownload : public ::testing::Test {
 
   // The test catalogue: the real ids and files, the loopback body's size and digest.
   std::array<SpeechModel, 3> catalogue() const {
-    auto rows = MODEL_CATALOG;
+    auto rows = kModelCatalogue;
     for (auto& row : rows) {
       row.bytes = kBodySize;
       row.sha256 = *digest_;
@@ -71,13 +71,14 @@ class ModelDownload : public ::testing::Test {
 
   Status install(const std::string& id, const std::string& scenario) {
     auto rows = catalogue();
-    return install_model_from(app_, id, rows, source(scenario));
+    return install_model_from(app_, downloads_, id, rows, source(scenario));
   }
 
   std::filesystem::path models() const { return home_.path() / "whisper-models"; }
 
   TempDir home_;
   FakeApp app_{home_.path()};
+  Downloads downloads_;
   static TempDir* certs_;
   static ChildProcess* host_;
   static std::string port_;
@@ -106,7 +107,7 @@ TEST_F(ModelDownload, InstallsVerifiedFileWithProgressEveryMebibyte) {
     const std::uint64_t received = payload["received"];
     EXPECT_EQ(payload["total"], kBodySize);
     if (i + 1 < events.size()) {
-      EXPECT_GE(received - last, PROGRESS_STEP);
+      EXPECT_GE(received - last, kProgressStep);
     }
     EXPECT_DOUBLE_EQ(payload["fraction"].get<double>(), static_cast<double>(received) / kBodySize);
     last = received;
@@ -161,11 +162,11 @@ TEST_F(ModelDownload, EveryFailureNamesItsCauseAndLeavesNoFile) {
 
 TEST_F(ModelDownload, UnreachableHostAndUntrustedCertificate) {
   auto rows = catalogue();
-  auto closed = install_model_from(app_, "tiny", rows, {"https://127.0.0.1:1/ok/resolve/main", std::nullopt});
+  auto closed = install_model_from(app_, downloads_, "tiny", rows, {"https://127.0.0.1:1/ok/resolve/main", std::nullopt});
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error().rfind("could not reach the model host: ", 0), 0u) << closed.error();
   // The system's authorities do not know the test's: verification refuses the host.
-  auto untrusted = install_model_from(app_, "tiny", rows, {source("ok").base_url, std::nullopt});
+  auto untrusted = install_model_from(app_, downloads_, "tiny", rows, {source("ok").base_url, std::nullopt});
   ASSERT_FALSE(untrusted.ok());
   EXPECT_EQ(untrusted.error().rfind("could not reach the model host: ", 0), 0u) << untrusted.error();
   EXPECT_FALSE(std::filesystem::exists(models() / "ggml-tiny.part"));
@@ -198,11 +199,11 @@ TEST_F(ModelDownload, RefusalsBeforeAnyFileIsTouched) {
   std::ofstream(blocked_home.path() / "whisper-models") << "in the way";
   FakeApp blocked(blocked_home.path());
   auto rows = catalogue();
-  auto status = install_model_from(blocked, "tiny", rows, source("ok"));
+  auto status = install_model_from(blocked, downloads_, "tiny", rows, source("ok"));
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().find("(os error "), std::string::npos) << status.error();
   std::filesystem::remove(blocked_home.path() / "whisper-models");
-  EXPECT_TRUE(install_model_from(blocked, "tiny", rows, source("ok")).ok());  // retry works at once
+  EXPECT_TRUE(install_model_from(blocked, downloads_, "tiny", rows, source("ok")).ok());  // retry works at once
 }
 
 TEST(DownloadChecks, ProgressFractionAndVerification) {

@@ -11,16 +11,15 @@
 #include "child_process.h"
 #include "dictation/capture.h"
 #include "dictation/dictation.h"
-#include "dictation/level.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
 using testing::ChildProcess;
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -57,7 +56,7 @@ class PulseCapture : public ::testing::Test {
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(std::filesystem::path(YX_TEST_MODELS) / "hello.bin", dir / "ggml-tiny.bin");
   }
-  void TearDown() override { cancel_dictation(app_); }
+  void TearDown() override { dictation_.cancel(); }
 
   // Plays the speech into the sink, then lets a second of silence follow: the null sink renders
   // in large blocks, so its monitor delivers the end of a sound well after paplay has returned.
@@ -73,6 +72,7 @@ class PulseCapture : public ::testing::Test {
 
   TempDir home_;
   FakeApp app_{home_.path()};
+  Dictation dictation_{os::system_audio_host()};
   static TempDir* runtime_;
   static ChildProcess* daemon_;
   static std::string server_;
@@ -88,13 +88,14 @@ TEST_F(PulseCapture, CapturesSpeechAt16kHzMono) {
   auto buffer = std::make_shared<SampleBuffer>();
   auto slot = std::make_shared<StreamErrorSlot>();
   const auto t0 = std::chrono::steady_clock::now();
-  auto capture = start_capture_thread(os::system_audio_host(), buffer, slot);
+  InputLevel level;
+  auto capture = start_capture_thread(os::system_audio_host(), buffer, slot, level);
   ASSERT_TRUE(capture.ok()) << capture.error();
   float loudest = 0.0f;
   std::atomic<bool> playing{true};
   std::thread meter([&] {
     while (playing) {
-      loudest = std::max(loudest, load_input_level());
+      loudest = std::max(loudest, level.load());
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
@@ -118,38 +119,38 @@ TEST_F(PulseCapture, CapturesSpeechAt16kHzMono) {
 }
 
 TEST_F(PulseCapture, DictationFromStartToTranscript) {
-  EXPECT_TRUE(microphone_available());
-  ASSERT_TRUE(start_dictation(app_, std::nullopt).ok());
-  EXPECT_TRUE(IS_RECORDING.load());
-  auto again = start_dictation(app_, std::nullopt);
+  EXPECT_TRUE(dictation_.available());
+  ASSERT_TRUE(dictation_.start(app_, std::nullopt).ok());
+  EXPECT_TRUE(dictation_.input_level().recording());
+  auto again = dictation_.start(app_, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "ALREADY_RECORDING");
   const auto t0 = std::chrono::steady_clock::now();
   play_speech();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  auto result = stop_and_transcribe(app_);
+  auto result = dictation_.stop(app_);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->text, "hello world");  // what the generated model always says
   EXPECT_GT(result->duration_ms, static_cast<std::uint64_t>(speech_samples() / 16));
   EXPECT_LT(result->duration_ms, static_cast<std::uint64_t>(ms * 1.02));
-  EXPECT_FALSE(IS_RECORDING.load());
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  EXPECT_FALSE(dictation_.input_level().recording());
+  EXPECT_EQ(dictation_.stop(app_).error(), "NOT_RECORDING");
 }
 
 TEST_F(PulseCapture, SilenceAndShortRecordingsAreNoSpeech) {
-  ASSERT_TRUE(start_dictation(app_, std::nullopt).ok());
+  ASSERT_TRUE(dictation_.start(app_, std::nullopt).ok());
   std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the null sink plays silence
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NO_SPEECH");
-  ASSERT_TRUE(start_dictation(app_, std::nullopt).ok());
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NO_SPEECH");
+  EXPECT_EQ(dictation_.stop(app_).error(), "NO_SPEECH");
+  ASSERT_TRUE(dictation_.start(app_, std::nullopt).ok());
+  EXPECT_EQ(dictation_.stop(app_).error(), "NO_SPEECH");
 }
 
 TEST_F(PulseCapture, FloatDeviceAt48kHzMono) {
   ASSERT_EQ(run("pactl load-module module-null-sink sink_name=yxfloat format=float32le rate=48000 channels=1"), 0);
   ASSERT_EQ(run("pactl set-default-source yxfloat.monitor"), 0);
-  ASSERT_TRUE(start_dictation(app_, std::nullopt).ok());
+  ASSERT_TRUE(dictation_.start(app_, std::nullopt).ok());
   play_speech("yxfloat");
-  auto result = stop_and_transcribe(app_);
+  auto result = dictation_.stop(app_);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->text, "hello world");
   ASSERT_EQ(run("pactl set-default-source yxsink.monitor"), 0);
@@ -158,21 +159,21 @@ TEST_F(PulseCapture, FloatDeviceAt48kHzMono) {
 TEST_F(PulseCapture, FormatTheCaptureDoesNotTake) {
   ASSERT_EQ(run("pactl load-module module-null-sink sink_name=yxalaw format=alaw rate=8000 channels=1"), 0);
   ASSERT_EQ(run("pactl set-default-source yxalaw.monitor"), 0);
-  auto started = start_dictation(app_, std::nullopt);
+  auto started = dictation_.start(app_, std::nullopt);
   ASSERT_EQ(run("pactl set-default-source yxsink.monitor"), 0);
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "unsupported sample format aLaw");
-  EXPECT_FALSE(IS_RECORDING.load());
+  EXPECT_FALSE(dictation_.input_level().recording());
 }
 
 TEST_F(PulseCapture, NoSoundServerMeansNoDevice) {
   setenv("PULSE_SERVER", ("unix:" + runtime_->path().string() + "/nothing-here").c_str(), 1);
-  EXPECT_FALSE(microphone_available());
-  auto started = start_dictation(app_, std::nullopt);
+  EXPECT_FALSE(dictation_.available());
+  auto started = dictation_.start(app_, std::nullopt);
   setenv("PULSE_SERVER", server_.c_str(), 1);
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "NO_DEVICE");
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  EXPECT_EQ(dictation_.stop(app_).error(), "NOT_RECORDING");
 }
 
 }  // namespace

@@ -75,33 +75,36 @@ TEST(InputLevel, DecibelScale) {
 }
 
 TEST(CaptureSink, StoresLevelAndStopsAtTheCap) {
+  InputLevel level;
   auto buffer = std::make_shared<SampleBuffer>();
-  buffer->lock()->assign(MAX_RECORDED_SAMPLES - 10, 0.0f);
-  CaptureSink sink(buffer, DownmixState(48000, 2));
+  buffer->lock()->assign(kMaxRecordedSamples - 10, 0.0f);
+  CaptureSink sink(buffer, DownmixState(48000, 2), level);
   std::vector<float> block(960, 1.0f);  // 10 ms of 48 kHz stereo -> 160 samples
   capture_sink(sink, block);
-  EXPECT_EQ(buffer->lock()->size(), MAX_RECORDED_SAMPLES);
-  EXPECT_EQ(load_input_level(), 1.0f);
+  EXPECT_EQ(buffer->lock()->size(), kMaxRecordedSamples);
+  EXPECT_EQ(level.load(), 1.0f);
 
   std::fill(block.begin(), block.end(), 0.0f);
   capture_sink(sink, block);  // full: nothing appended, the level still follows
-  EXPECT_EQ(buffer->lock()->size(), MAX_RECORDED_SAMPLES);
-  EXPECT_EQ(load_input_level(), 0.0f);
+  EXPECT_EQ(buffer->lock()->size(), kMaxRecordedSamples);
+  EXPECT_EQ(level.load(), 0.0f);
 
-  store_input_level(0.5f);
+  level.store(0.5f);
   capture_sink(sink, std::vector<float>(2, 1.0f));  // no group completed: level 0
-  EXPECT_EQ(load_input_level(), 0.0f);
+  EXPECT_EQ(level.load(), 0.0f);
 }
 
 TEST(CaptureSink, ConvertingCallbackFeedsTheSink) {
+  InputLevel level;
   auto buffer = std::make_shared<SampleBuffer>();
-  ConvertingCallback<std::int16_t> callback(CaptureSink(buffer, DownmixState(16000, 1)));
+  ConvertingCallback<std::int16_t> callback(CaptureSink(buffer, DownmixState(16000, 1), level));
   const std::int16_t block[] = {-32768, 16384, 0};
   callback(block);
   EXPECT_EQ(*buffer->lock(), (std::vector<float>{-1.0f, 0.5f, 0.0f}));
 }
 
 TEST(Poisonable, ExceptionWhileHeldPoisonsForGood) {
+  InputLevel level;
   auto buffer = std::make_shared<SampleBuffer>();
   EXPECT_FALSE(buffer->poisoned());
   try {
@@ -110,7 +113,7 @@ TEST(Poisonable, ExceptionWhileHeldPoisonsForGood) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_TRUE(buffer->poisoned());
-  CaptureSink sink(buffer, DownmixState(16000, 1));
+  CaptureSink sink(buffer, DownmixState(16000, 1), level);
   capture_sink(sink, std::vector<float>(5, 0.5f));
   EXPECT_TRUE(buffer->lock()->empty());  // a poisoned buffer takes nothing
 }

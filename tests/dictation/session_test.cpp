@@ -9,15 +9,14 @@
 #include <thread>
 
 #include "dictation/dictation.h"
-#include "dictation/level.h"
-#include "fake_app.h"
-#include "temp_dir.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
 
-using testing::FakeApp;
-using testing::TempDir;
+using test::FakeApp;
+using test::TempDir;
 
 // An audio layer whose device, format and stream behave as a test says. A started stream hands
 // `feed` to the data callback in 10 ms blocks of F32 from a thread of its own.
@@ -84,53 +83,67 @@ std::vector<float> stereo_tone(double seconds, float amplitude) {
   return pcm;
 }
 
-class Dictation : public ::testing::Test {
+class DictationSession : public ::testing::Test {
  protected:
   void SetUp() override {
     auto dir = home_.path() / "whisper-models";
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(std::filesystem::path(YX_TEST_MODELS) / "hello.bin", dir / "ggml-tiny.bin");
   }
-  void TearDown() override { cancel_dictation(app_); }
+  void TearDown() override {
+    if (dictation_) dictation_->cancel();
+  }
+
+  // The dictation service over `host`: a fresh one when the host changes, else the current one.
+  Dictation& on(FakeHost& host) {
+    if (!dictation_ || host_ != &host) {
+      dictation_ = std::make_unique<Dictation>(host);
+      host_ = &host;
+    }
+    return *dictation_;
+  }
+  Dictation& current() { return *dictation_; }
 
   Result<DictationResult> record(FakeHost& host, std::chrono::milliseconds length) {
-    auto started = start_dictation_on(host, app_, std::nullopt);
+    auto started = on(host).start(app_, std::nullopt);
     if (!started) return std::move(started).take_failure();
     std::this_thread::sleep_for(length);
-    return stop_and_transcribe(app_);
+    return current().stop(app_);
   }
 
   TempDir home_;
   FakeApp app_{home_.path()};
+  std::unique_ptr<Dictation> dictation_;
+  FakeHost* host_ = nullptr;
 };
 
-TEST_F(Dictation, RecordsAndTranscribes) {
+TEST_F(DictationSession, RecordsAndTranscribes) {
   FakeHost host;
   host.feed = stereo_tone(1.0, 0.5f);
-  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
-  EXPECT_TRUE(IS_RECORDING.load());
-  auto again = start_dictation_on(host, app_, std::nullopt);
+  ASSERT_TRUE(on(host).start(app_, std::nullopt).ok());
+  EXPECT_TRUE(current().input_level().recording());
+  auto again = on(host).start(app_, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "ALREADY_RECORDING");
   // The fake stream feeds its blocks from its own thread: wait until all of them arrived rather
   // than a fixed time, which a loaded machine may overrun.
   float loudest = 0;
   for (int i = 0; i < 1000 && !host.fed_all; ++i) {
-    loudest = std::max(loudest, load_input_level());
+    loudest = std::max(loudest, current().input_level().load());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  loudest = std::max(loudest, load_input_level());
+  loudest = std::max(loudest, current().input_level().load());
   EXPECT_GT(loudest, 0.8f);  // a 0.5 sine is about -9 dBFS
-  auto result = stop_and_transcribe(app_);
+  auto result = current().stop(app_);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(result->text, "hello world");
   EXPECT_EQ(result->duration_ms, 1000u);  // all 48,000 frames -> 16,000 samples
-  EXPECT_FALSE(IS_RECORDING.load());
-  EXPECT_EQ(load_input_level(), 0.0f);
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  EXPECT_FALSE(current().input_level().recording());
+  EXPECT_EQ(current().input_level().load(), 0.0f);
+  EXPECT_EQ(current().stop(app_).error(), "NOT_RECORDING");
 }
 
-TEST_F(Dictation, StartFailuresLeaveNoRecording) {
+TEST_F(DictationSession, StartFailuresLeaveNoRecording) {
   struct Case {
     std::function<void(FakeHost&)> setup;
     std::string text;
@@ -152,29 +165,29 @@ TEST_F(Dictation, StartFailuresLeaveNoRecording) {
   for (const auto& c : cases) {
     FakeHost host;
     c.setup(host);
-    auto started = start_dictation_on(host, app_, std::nullopt);
+    auto started = on(host).start(app_, std::nullopt);
     ASSERT_FALSE(started.ok()) << c.text;
     EXPECT_EQ(started.error(), c.text);
-    EXPECT_FALSE(IS_RECORDING.load());
-    EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+    EXPECT_FALSE(current().input_level().recording());
+    EXPECT_EQ(current().stop(app_).error(), "NOT_RECORDING");
   }
   FakeHost none;
   none.has_device = false;
-  EXPECT_FALSE(microphone_available_on(none));
+  EXPECT_FALSE(Dictation(none).available());
   FakeHost no_config;
   no_config.config = fail("Device does not support input");
-  EXPECT_FALSE(microphone_available_on(no_config));
+  EXPECT_FALSE(Dictation(no_config).available());
   FakeHost fine;
-  EXPECT_TRUE(microphone_available_on(fine));
+  EXPECT_TRUE(Dictation(fine).available());
 }
 
-TEST_F(Dictation, NoModelIsCheckedFirst) {
+TEST_F(DictationSession, NoModelIsCheckedFirst) {
   std::filesystem::remove(home_.path() / "whisper-models" / "ggml-tiny.bin");
   FakeHost host;
-  EXPECT_EQ(start_dictation_on(host, app_, std::nullopt).error(), "NO_MODEL");
+  EXPECT_EQ(on(host).start(app_, std::nullopt).error(), "NO_MODEL");
 }
 
-TEST_F(Dictation, SpeechChecksBeforeTranscribing) {
+TEST_F(DictationSession, SpeechChecksBeforeTranscribing) {
   FakeHost quiet;
   quiet.feed = stereo_tone(1.0, 0.0099f);
   EXPECT_EQ(record(quiet, std::chrono::milliseconds(300)).error(), "NO_SPEECH");
@@ -193,51 +206,51 @@ TEST_F(Dictation, SpeechChecksBeforeTranscribing) {
   EXPECT_EQ(result->text, "hello world");
 }
 
-TEST_F(Dictation, ModelRemovedDuringTheRecording) {
+TEST_F(DictationSession, ModelRemovedDuringTheRecording) {
   FakeHost host;
   host.feed = stereo_tone(0.5, 0.5f);
-  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  ASSERT_TRUE(on(host).start(app_, std::nullopt).ok());
   std::filesystem::remove(home_.path() / "whisper-models" / "ggml-tiny.bin");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NO_MODEL");
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  EXPECT_EQ(current().stop(app_).error(), "NO_MODEL");
+  EXPECT_EQ(current().stop(app_).error(), "NOT_RECORDING");
 }
 
-TEST_F(Dictation, MicrophoneThatDoesNotStartInTime) {
+TEST_F(DictationSession, MicrophoneThatDoesNotStartInTime) {
   FakeHost host;
   host.stall = std::chrono::milliseconds(5600);
   const auto t0 = std::chrono::steady_clock::now();
-  auto started = start_dictation_on(host, app_, std::nullopt);
+  auto started = on(host).start(app_, std::nullopt);
   const auto waited = std::chrono::steady_clock::now() - t0;
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "the microphone did not start in time");
   EXPECT_LT(waited, std::chrono::milliseconds(5500));
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  EXPECT_EQ(current().stop(app_).error(), "NOT_RECORDING");
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the late thread ends by itself
 }
 
-TEST_F(Dictation, CancelDiscardsAndPoisonStopsStartAndStop) {
+TEST_F(DictationSession, CancelDiscardsAndPoisonStopsStartAndStop) {
   FakeHost host;
   host.feed = stereo_tone(1.0, 0.5f);
-  cancel_dictation(app_);  // nothing to cancel
-  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
-  cancel_dictation(app_);
-  EXPECT_FALSE(IS_RECORDING.load());
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "NOT_RECORDING");
+  on(host).cancel();  // nothing to cancel
+  ASSERT_TRUE(on(host).start(app_, std::nullopt).ok());
+  current().cancel();
+  EXPECT_FALSE(current().input_level().recording());
+  EXPECT_EQ(current().stop(app_).error(), "NOT_RECORDING");
 
   // Poisoning is for good, so it comes last in this process.
-  ASSERT_TRUE(start_dictation_on(host, app_, std::nullopt).ok());
+  ASSERT_TRUE(on(host).start(app_, std::nullopt).ok());
   try {
-    auto held = dictation_state().lock();
+    auto held = current().session().lock();
     throw std::runtime_error("fault while holding the state");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(start_dictation_on(host, app_, std::nullopt).error(), "dictation state is poisoned");
-  EXPECT_EQ(stop_and_transcribe(app_).error(), "dictation state is poisoned");
-  EXPECT_TRUE(IS_RECORDING.load());  // a refused stop changes nothing
-  cancel_dictation(app_);            // cancel still ends the recording
-  EXPECT_FALSE(IS_RECORDING.load());
-  EXPECT_FALSE(dictation_state().lock()->has_value());
+  EXPECT_EQ(on(host).start(app_, std::nullopt).error(), "dictation state is poisoned");
+  EXPECT_EQ(current().stop(app_).error(), "dictation state is poisoned");
+  EXPECT_TRUE(current().input_level().recording());  // a refused stop changes nothing
+  current().cancel();            // cancel still ends the recording
+  EXPECT_FALSE(current().input_level().recording());
+  EXPECT_FALSE(current().session().lock()->has_value());
 }
 
 }  // namespace

@@ -7,11 +7,25 @@
 #include <optional>
 
 #include "fake_notification_server.h"
+#include "platform/dispatch.h"
 #include "platform/plugins/notification_plugin.h"
+#include "support/fake_app.h"
 
 namespace {
 
 using yx::platform::CommandRequest;
+
+yx::platform::WorkerPool& pool() {
+  static auto* pool = new yx::platform::WorkerPool;
+  return *pool;
+}
+
+// The plug-in's commands, registered as the program registers them.
+struct Registered {
+  explicit Registered(yx::platform::Plugin& plugin) { plugin.register_commands(commands); }
+  yx::platform::CommandRegistry commands;
+  yx::test::FakeApp app;
+};
 
 struct Answer {
   bool resolved = false;
@@ -30,13 +44,15 @@ class RecordingResponder final : public yx::platform::Responder {
 
 // Sends one command and runs the main loop until it is answered (or 10 s pass).
 Answer call(yx::platform::Plugin& plugin, const char* command, std::string args = "{}") {
+  Registered registered(plugin);
   std::optional<Answer> answer;
   CommandRequest request;
   request.name = std::string("plugin:notification|") + command;
   request.window = "main";
+  request.app = &registered.app;
   request.payload.json = std::move(args);
   request.responder = std::make_shared<RecordingResponder>(answer);
-  EXPECT_TRUE(plugin.handle(command, request)) << command;
+  EXPECT_TRUE(yx::platform::dispatch_command(registered.commands, pool(), std::move(request))) << command;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!answer && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
   EXPECT_TRUE(answer.has_value()) << command << " was not answered";
@@ -94,10 +110,13 @@ TEST(NotificationPlugin, RejectsArgumentsWithoutATitleAndUnknownCommands) {
     EXPECT_FALSE(answer.resolved) << args;
     EXPECT_EQ(answer.value, "expected options with a title") << args;
   }
+  Registered registered(*plugin);
   std::optional<Answer> unanswered;
   CommandRequest request;
+  request.name = "plugin:notification|get_pending";
+  request.app = &registered.app;
   request.responder = std::make_shared<RecordingResponder>(unanswered);
-  EXPECT_FALSE(plugin->handle("get_pending", request));
+  EXPECT_FALSE(yx::platform::dispatch_command(registered.commands, pool(), std::move(request)));
   EXPECT_FALSE(unanswered.has_value());
 }
 

@@ -13,6 +13,7 @@ namespace yx::panel {
 namespace {
 
 using testing::FakeApp;
+using testing::host_panel;
 using testing::FakePanelWindow;
 using testing::KeptMoves;
 using testing::ManualClock;
@@ -31,7 +32,10 @@ class PanelCommands : public ::testing::Test {
   ManualClock clock;
   PanelControl control{state, window, moves};
 
-  void SetUp() override { window.rect = kHome; }
+  void SetUp() override {
+    host_panel(app);
+    window.rect = kHome;
+  }
 
   // Runs kept move `i` to its end (or until it notices it is stale), applying frames after every
   // tick unless told otherwise.
@@ -58,12 +62,12 @@ TEST_F(PanelCommands, ModeAndVisibilityCommands) {
 
   ASSERT_TRUE(control.hide(app));
   EXPECT_EQ(app.hidden, (std::vector<std::string>{"panel"}));
-  app.hide_failure = "window not found";
+  app.on_hide = [](std::string_view) -> Status { return fail("window not found"); };
   EXPECT_EQ(control.hide(app).error(), "window not found");
 }
 
 TEST_F(PanelCommands, EveryBodyAnswersNoPanelWindowWhenItIsMissing) {
-  app.has_panel = false;
+  app.windows.erase("panel");
   EXPECT_EQ(control.hide(app).error(), "no panel window");
   EXPECT_EQ(control.glance(app).error(), "no panel window");
   EXPECT_EQ(control.release(app).error(), "no panel window");
@@ -74,12 +78,12 @@ TEST_F(PanelCommands, EveryBodyAnswersNoPanelWindowWhenItIsMissing) {
 
 TEST_F(PanelCommands, PlaceAdvancesTheGenerationEvenWithoutAWindow) {
   state.store_target(kAway);
-  app.has_panel = false;
+  app.windows.erase("panel");
   EXPECT_EQ(control.place(app, kElsewhere).error(), "no panel window");
   EXPECT_EQ(state.generation(), 1u);
   EXPECT_FALSE(state.target().has_value());
 
-  app.has_panel = true;
+  app.windows["panel"] = testing::fake_handle();
   ASSERT_TRUE(control.place(app, {5, 6, 0, -3}));  // sizes pass unchanged
   EXPECT_EQ(window.rect, (PanelRect{5, 6, 0, -3}));
   window.place_failure = "placement refused";
@@ -89,8 +93,8 @@ TEST_F(PanelCommands, PlaceAdvancesTheGenerationEvenWithoutAWindow) {
 
 TEST_F(PanelCommands, TweenWithoutAWindowChangesNothing) {
   state.store_target(kAway);
-  app.has_panel = false;
-  EXPECT_EQ(control.start_tween(app, kElsewhere, {}, {}, false).error(), "no panel window");
+  app.windows.erase("panel");
+  EXPECT_EQ(control.place_tween(app, kElsewhere, {}, {}, false).error(), "no panel window");
   EXPECT_EQ(state.generation(), 0u);
   EXPECT_EQ(state.target(), kAway);
 }
@@ -115,7 +119,7 @@ TEST_F(PanelCommands, TweenPlacesAtOnceWithoutAThread) {
     moves.refuse = c.refuse_thread;
     state.store_target(kElsewhere);  // left over from an earlier move
     const auto before = state.generation();
-    ASSERT_TRUE(control.start_tween(app, c.target, {}, {}, c.immediate));
+    ASSERT_TRUE(control.place_tween(app, c.target, {}, {}, c.immediate));
     EXPECT_TRUE(moves.moves.empty());
     EXPECT_EQ(state.generation(), before + 1);
     EXPECT_FALSE(state.target().has_value());
@@ -123,11 +127,11 @@ TEST_F(PanelCommands, TweenPlacesAtOnceWithoutAThread) {
     EXPECT_EQ(window.rect, c.target);
   }
   window.place_failure = "placement refused";
-  EXPECT_EQ(control.start_tween(app, kAway, {}, {}, true).error(), "placement refused");
+  EXPECT_EQ(control.place_tween(app, kAway, {}, {}, true).error(), "placement refused");
 }
 
 TEST_F(PanelCommands, TweenAnswersBeforeAnyFrameAndEndsAtItsTarget) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {1, 300, 30}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {1, 300, 30}, {}, false));
   ASSERT_EQ(moves.moves.size(), 1u);
   EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(state.target(), kAway);
@@ -146,14 +150,14 @@ TEST_F(PanelCommands, TweenAnswersBeforeAnyFrameAndEndsAtItsTarget) {
 }
 
 TEST_F(PanelCommands, SecondTweenEndsTheFirstAndStartsWhereItLeftTheWindow) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   PanelRect left_at{};
   clock.on_sleep = [&] {
     if (++sleeps == 4) {
       app.run_ui();
       left_at = window.rect;
-      ASSERT_TRUE(control.start_tween(app, kElsewhere, {}, {}, false));
+      ASSERT_TRUE(control.place_tween(app, kElsewhere, {}, {}, false));
     }
   };
   run_move(0, /*apply_frames=*/false);
@@ -174,7 +178,7 @@ TEST_F(PanelCommands, SecondTweenEndsTheFirstAndStartsWhereItLeftTheWindow) {
 }
 
 TEST_F(PanelCommands, PlaceDuringAMoveWinsOverQueuedAndLaterFrames) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   clock.on_sleep = [&] {
     // Frames pile up unapplied, as when the UI thread is busy; the place arrives after tick 5.
@@ -189,18 +193,18 @@ TEST_F(PanelCommands, PlaceDuringAMoveWinsOverQueuedAndLaterFrames) {
   EXPECT_EQ(window.rect, kElsewhere);
   // The forgotten target is not jumped back to.
   window.calls.clear();
-  ASSERT_TRUE(control.stop_tween(app));
+  ASSERT_TRUE(control.place_stop(app));
   EXPECT_TRUE(window.calls.empty());
 }
 
 TEST_F(PanelCommands, StopDuringAMoveJumpsToItsTarget) {
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   int sleeps = 0;
   clock.on_sleep = [&] {
     app.run_ui();
     if (++sleeps == 3) {
       window.calls.clear();
-      ASSERT_TRUE(control.stop_tween(app));
+      ASSERT_TRUE(control.place_stop(app));
     }
   };
   run_move(0, /*apply_frames=*/false);
@@ -211,20 +215,20 @@ TEST_F(PanelCommands, StopDuringAMoveJumpsToItsTarget) {
 }
 
 TEST_F(PanelCommands, StopWithoutAMoveTouchesNoWindowAndNeverFails) {
-  app.has_panel = false;
+  app.windows.erase("panel");
   const auto before = state.generation();
-  ASSERT_TRUE(control.stop_tween(app));
+  ASSERT_TRUE(control.place_stop(app));
   EXPECT_EQ(state.generation(), before + 1);
   EXPECT_TRUE(window.calls.empty());
 
   // With a move's target recorded, a missing window and a refused placement are answered.
   state.store_target(kAway);
-  EXPECT_EQ(control.stop_tween(app).error(), "no panel window");
+  EXPECT_EQ(control.place_stop(app).error(), "no panel window");
   EXPECT_FALSE(state.target().has_value());
-  app.has_panel = true;
+  app.windows["panel"] = testing::fake_handle();
   state.store_target(kAway);
   window.place_failure = "placement refused";
-  EXPECT_EQ(control.stop_tween(app).error(), "placement refused");
+  EXPECT_EQ(control.place_stop(app).error(), "placement refused");
 }
 
 TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
@@ -232,11 +236,11 @@ TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
   // tick's generation check and its clean-up (the clock reading in between).
   const auto min = std::numeric_limits<std::int32_t>::min();
   window.rect = {min, 0, min, 10};
-  ASSERT_TRUE(control.start_tween(app, {0, 0, 0, 10}, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, {0, 0, 0, 10}, {}, {}, false));
   int readings = 0;
   clock.on_now = [&] {
     if (++readings == 2) {
-      ASSERT_TRUE(control.start_tween(app, kElsewhere, {}, {}, false));
+      ASSERT_TRUE(control.place_tween(app, kElsewhere, {}, {}, false));
     }
   };
   run_move(0);
@@ -249,11 +253,12 @@ TEST_F(PanelCommands, FinishingMoveKeepsTheTargetOfANewerMove) {
 TEST(ThreadMoveLauncher, RunsAMoveOnItsOwnThread) {
   PlacementState state;
   FakeApp app;
+  host_panel(app);
   FakePanelWindow window;
   ThreadMoveLauncher launcher(state, window);
   PanelControl control(state, window, launcher);
   window.rect = kHome;
-  ASSERT_TRUE(control.start_tween(app, kAway, {}, {}, false));
+  ASSERT_TRUE(control.place_tween(app, kAway, {}, {}, false));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (window.rect != kAway && std::chrono::steady_clock::now() < deadline) {
     app.run_ui();

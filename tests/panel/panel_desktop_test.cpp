@@ -1,5 +1,6 @@
 // The panel on a real X server with openbox: exact placement, focus behaviour of the two modes,
 // the above layer, real animated moves and the desktop queries.
+#include "os/panel_desktop.h"
 #include "panel/panel.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,29 @@
 namespace yx::panel {
 namespace {
 
+// The program's panel control, kept for the whole run: a move's thread may outlive a test.
+PanelControl& control() {
+  static Panel* panel = new Panel;
+  return panel->control();
+}
+
 using namespace host;
 
 class PanelDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
-  GtkHostApp app;
+  test::FakeApp app;
   GtkWindow* panel = nullptr;
   GtkWindow* other = nullptr;
 
   void SetUp() override {
     panel = make_panel_window();
-    app.windows["panel"] = panel;
+    host_on_gtk(app);
+    app.windows["panel"] = native(panel);
   }
   void TearDown() override {
-    ASSERT_TRUE(stop_panel_tween(app));  // no move outlives its test
+    ASSERT_TRUE(control().place_stop(app));  // no move outlives its test
     pump_for(50);
     gtk_widget_destroy(GTK_WIDGET(panel));
     if (other) gtk_widget_destroy(GTK_WIDGET(other));
@@ -63,32 +71,32 @@ class PanelDesktop : public ::testing::Test {
 };
 
 TEST_F(PanelDesktop, LandsAtTheExactRectangleAndKeepsItAcrossHideAndShow) {
-  ASSERT_TRUE(set_panel_rect(app, {123, 211, 377, 420}));
-  ASSERT_TRUE(glance_panel(app));
+  ASSERT_TRUE(control().place(app, {123, 211, 377, 420}));
+  ASSERT_TRUE(control().glance(app));
   EXPECT_TRUE(lands_at({123, 211, 377, 420}));
 
   // Partly below the work area (bottom 1040): openbox pulls a window back in when it maps it, and
   // the placement is applied again after the map.
   const PanelRect low{1500, 700, 377, 420};
-  ASSERT_TRUE(set_panel_rect(app, low));
+  ASSERT_TRUE(control().place(app, low));
   EXPECT_TRUE(lands_at(low));
-  ASSERT_TRUE(hide_panel(app));
+  ASSERT_TRUE(control().hide(app));
   ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(panel)); }));
-  ASSERT_TRUE(glance_panel(app));
+  ASSERT_TRUE(control().glance(app));
   pump_for(300);
   EXPECT_TRUE(lands_at(low));
 
   // Size follows the rectangle in both directions.
-  EXPECT_TRUE(set_panel_rect(app, {200, 100, 300, 500}));
+  EXPECT_TRUE(control().place(app, {200, 100, 300, 500}));
   EXPECT_TRUE(lands_at({200, 100, 300, 500}));
-  EXPECT_TRUE(set_panel_rect(app, {-20, 40, 420, 380}));
+  EXPECT_TRUE(control().place(app, {-20, 40, 420, 380}));
   EXPECT_TRUE(lands_at({-20, 40, 420, 380}));
 }
 
 TEST_F(PanelDesktop, ShowsWithoutTakingFocusAndClaimMakesItActive) {
   show_other_and_activate();
-  ASSERT_TRUE(set_panel_rect(app, {100, 100, 377, 420}));
-  ASSERT_TRUE(glance_panel(app));
+  ASSERT_TRUE(control().place(app, {100, 100, 377, 420}));
+  ASSERT_TRUE(control().glance(app));
   ASSERT_TRUE(lands_at({100, 100, 377, 420}));
   pump_for(200);
   EXPECT_EQ(active_window(), xid_of(other));
@@ -98,26 +106,26 @@ TEST_F(PanelDesktop, ShowsWithoutTakingFocusAndClaimMakesItActive) {
   pump_for(200);
   EXPECT_EQ(active_window(), xid_of(other));
 
-  ASSERT_TRUE(claim_panel(app));
+  ASSERT_TRUE(control().claim(app));
   EXPECT_TRUE(pump_until([&] { return active_window() == xid_of(panel); }));
   EXPECT_TRUE(accepts_input(panel));
 
   // Back to non-activating: the panel stays visible but no longer takes the focus.
-  ASSERT_TRUE(release_panel(app));
+  ASSERT_TRUE(control().release(app));
   pump_for(50);
   EXPECT_FALSE(accepts_input(panel));
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(panel)));
 }
 
 TEST_F(PanelDesktop, ClaimLeavesAHiddenPanelHidden) {
-  ASSERT_TRUE(claim_panel(app));
+  ASSERT_TRUE(control().claim(app));
   pump_for(100);
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(panel)));
 }
 
 TEST_F(PanelDesktop, StaysAboveTheActiveWindow) {
-  ASSERT_TRUE(set_panel_rect(app, {550, 350, 377, 420}));  // overlapping the other window
-  ASSERT_TRUE(glance_panel(app));
+  ASSERT_TRUE(control().place(app, {550, 350, 377, 420}));  // overlapping the other window
+  ASSERT_TRUE(control().glance(app));
   ASSERT_TRUE(lands_at({550, 350, 377, 420}));
   show_other_and_activate();
   pump_for(200);
@@ -130,13 +138,13 @@ TEST_F(PanelDesktop, StaysAboveTheActiveWindow) {
 
 TEST_F(PanelDesktop, AnimatedMovesEndWhereTheLastCommandSays) {
   const PanelRect start{100, 100, 377, 420};
-  ASSERT_TRUE(set_panel_rect(app, start));
-  ASSERT_TRUE(glance_panel(app));
+  ASSERT_TRUE(control().place(app, start));
+  ASSERT_TRUE(control().glance(app));
   ASSERT_TRUE(lands_at(start));
 
   // A full move passes through intermediate positions and ends exactly at its target.
   const PanelRect target{700, 300, 377, 420};
-  ASSERT_TRUE(start_panel_tween(app, target, {}, {}, false));
+  ASSERT_TRUE(control().place_tween(app, target, {}, {}, false));
   bool seen_between = false;
   EXPECT_TRUE(pump_until([&] {
     auto r = server_rect(panel);
@@ -147,16 +155,16 @@ TEST_F(PanelDesktop, AnimatedMovesEndWhereTheLastCommandSays) {
 
   // Stopped midway, it jumps to its target.
   const PanelRect back{100, 600, 377, 420};
-  ASSERT_TRUE(start_panel_tween(app, back, {1, 170, 60}, {1, 170, 60}, false));
+  ASSERT_TRUE(control().place_tween(app, back, {1, 170, 60}, {1, 170, 60}, false));
   pump_for(100);
-  ASSERT_TRUE(stop_panel_tween(app));
+  ASSERT_TRUE(control().place_stop(app));
   EXPECT_TRUE(lands_at(back, 500));
 
   // A placement during a move wins, and no later frame moves the window.
-  ASSERT_TRUE(start_panel_tween(app, {900, 100, 377, 420}, {1, 170, 60}, {}, false));
+  ASSERT_TRUE(control().place_tween(app, {900, 100, 377, 420}, {1, 170, 60}, {}, false));
   pump_for(100);
   const PanelRect placed{300, 300, 377, 420};
-  ASSERT_TRUE(set_panel_rect(app, placed));
+  ASSERT_TRUE(control().place(app, placed));
   ASSERT_TRUE(lands_at(placed, 500));
   pump_for(1400);
   EXPECT_EQ(server_rect(panel), placed);
@@ -166,7 +174,7 @@ TEST_F(PanelDesktop, WorkAreaExcludesTheBottomMargin) {
   for (auto [x, y] : {std::pair{10, 10}, std::pair{1919, 1079}, std::pair{960, 1060}}) {
     XTestFakeMotionEvent(xdisplay(), -1, x, y, CurrentTime);
     XSync(xdisplay(), False);
-    auto area = cursor_work_area();
+    auto area = os::pointer_work_area();
     ASSERT_TRUE(area) << area.error();
     EXPECT_EQ(*area, (PanelRect{0, 0, 1920, 1040}));
   }
@@ -178,13 +186,13 @@ TEST_F(PanelDesktop, PrimaryButtonFollowsSwappedButtons) {
     XTestFakeButtonEvent(d, button, down, CurrentTime);
     XSync(d, False);
   };
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   press(1, true);
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   press(1, false);
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   press(3, true);
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   press(3, false);
 
   unsigned char original[32] = {};
@@ -197,11 +205,11 @@ TEST_F(PanelDesktop, PrimaryButtonFollowsSwappedButtons) {
   XSync(d, False);
 
   press(3, true);  // the physical right button is the primary one now
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   press(3, false);
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   press(1, true);  // a held physical left button is not
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   press(1, false);
 
   ASSERT_EQ(XSetPointerMapping(d, original, count), MappingSuccess);
@@ -209,7 +217,7 @@ TEST_F(PanelDesktop, PrimaryButtonFollowsSwappedButtons) {
 }
 
 TEST_F(PanelDesktop, NotificationsFollowQuietTimeAndFullScreen) {
-  auto answer = user_accepts_notifications();
+  auto answer = os::should_show_panel();
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_TRUE(*answer);
 
@@ -218,9 +226,9 @@ TEST_F(PanelDesktop, NotificationsFollowQuietTimeAndFullScreen) {
   if (schema != nullptr) {
     GSettings* settings = g_settings_new("org.gnome.desktop.notifications");
     g_settings_set_boolean(settings, "show-banners", FALSE);
-    EXPECT_FALSE(*user_accepts_notifications());
+    EXPECT_FALSE(*os::should_show_panel());
     g_settings_set_boolean(settings, "show-banners", TRUE);
-    EXPECT_TRUE(*user_accepts_notifications());
+    EXPECT_TRUE(*os::should_show_panel());
     g_object_unref(settings);
     g_settings_schema_unref(schema);
   }
@@ -228,10 +236,10 @@ TEST_F(PanelDesktop, NotificationsFollowQuietTimeAndFullScreen) {
   show_other_and_activate();
   gtk_window_fullscreen(other);
   ASSERT_TRUE(pump_until([&] { return has_state(other, "_NET_WM_STATE_FULLSCREEN"); }));
-  EXPECT_FALSE(*user_accepts_notifications());
+  EXPECT_FALSE(*os::should_show_panel());
   gtk_window_unfullscreen(other);
   ASSERT_TRUE(pump_until([&] { return !has_state(other, "_NET_WM_STATE_FULLSCREEN"); }));
-  EXPECT_TRUE(*user_accepts_notifications());
+  EXPECT_TRUE(*os::should_show_panel());
 }
 
 }  // namespace

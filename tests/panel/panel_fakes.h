@@ -1,6 +1,6 @@
-// Stand-ins for the platform and the window system in the panel's logic tests: an application
-// handle with a UI queue run by hand, a window that records what it was asked to do, a clock that
-// moves only when a move sleeps, and a launcher that keeps moves for the test to run.
+// Stand-ins for the window system in the panel's logic tests: a window that records what it was
+// asked to do, a clock that moves only when a move sleeps, and a launcher that keeps moves for the
+// test to run; the application handle is the shared test support's, with a UI queue run by hand.
 #pragma once
 
 #include <chrono>
@@ -15,61 +15,23 @@
 #include "panel/move_launcher.h"
 #include "panel/tween.h"
 #include "platform/app_handle.h"
+#include "support/fake_app.h"
 
 namespace yx::panel::testing {
 
-inline platform::NativeWindow* fake_handle() {
+inline os::NativeWindow* fake_handle() {
   static int token = 0;
-  return reinterpret_cast<platform::NativeWindow*>(&token);
+  return reinterpret_cast<os::NativeWindow*>(&token);
 }
 
-class FakeApp final : public platform::AppHandle {
- public:
-  bool has_panel = true;
-  std::optional<std::string> hide_failure;
-  std::vector<std::string> hidden;
+using test::FakeApp;
 
-  Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
-  Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
-    return has_panel && label == "panel" ? fake_handle() : nullptr;
-  }
-  Status hide_window(std::string_view label) override {
-    if (hide_failure) return fail(*hide_failure);
-    hidden.emplace_back(label);
-    return {};
-  }
-  void emit_all(std::string_view, std::string) override {}
-  bool post_to_ui(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
-    return true;
-  }
-
-  // Runs every queued task in posting order; answers how many ran.
-  int run_ui() {
-    int ran = 0;
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (queue_.empty()) return ran;
-        task = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      task();
-      ++ran;
-    }
-  }
-  std::size_t queued() {
-    std::lock_guard lock(mutex_);
-    return queue_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
-};
+// Makes `app` the handle the panel's logic tests run against: a window labelled "panel" and a UI
+// queue the test runs by hand.
+inline void host_panel(FakeApp& app) {
+  app.windows["panel"] = fake_handle();
+  app.queue_ui_tasks();
+}
 
 class ManualClock final : public TweenClock {
  public:
@@ -105,22 +67,22 @@ class FakePanelWindow final : public os::PanelWindow {
   const ManualClock* clock = nullptr;  // stamps calls when set
   std::vector<WindowCall> calls;
 
-  void claim_styles(platform::NativeWindow*, bool non_activating) override {
+  void claim_styles(os::NativeWindow*, bool non_activating) override {
     record({Op::claim_styles, {}, non_activating});
   }
-  Status place(platform::NativeWindow*, const PanelRect& r) override {
+  Status place(os::NativeWindow*, const PanelRect& r) override {
     record({Op::place, r});
     if (place_failure) return fail(*place_failure);
     rect = r;
     return {};
   }
-  void move(platform::NativeWindow*, const PanelRect& r) override {
+  void move(os::NativeWindow*, const PanelRect& r) override {
     record({Op::move, r});
     rect = r;
   }
-  void show_without_activation(platform::NativeWindow*) override { record({Op::show}); }
-  void bring_to_foreground(platform::NativeWindow*) override { record({Op::foreground}); }
-  std::optional<PanelRect> outer_rect(platform::NativeWindow*) override {
+  void show_without_activation(os::NativeWindow*) override { record({Op::show}); }
+  void bring_to_foreground(os::NativeWindow*) override { record({Op::foreground}); }
+  std::optional<PanelRect> outer_rect(os::NativeWindow*) override {
     if (!rect_readable) return std::nullopt;
     return rect;
   }

@@ -15,6 +15,7 @@ namespace yx::panel {
 namespace {
 
 using testing::FakeApp;
+using testing::host_panel;
 using testing::FakePanelWindow;
 using testing::ManualClock;
 using testing::Op;
@@ -33,6 +34,8 @@ class MoveRun : public ::testing::Test {
   FakeApp app;
   FakePanelWindow window;
   ManualClock clock;
+
+  MoveRun() { host_panel(app); }
 
   std::vector<Frame> run(PanelRect from, PanelRect to, Spring sx, Spring sy = {}) {
     window.rect = from;

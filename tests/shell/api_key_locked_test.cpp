@@ -41,25 +41,25 @@ void lock_all_keyrings() {
 }
 
 TEST(ApiKeyLocked, ALockedKeyringFailsAsLockedWithoutPrompting) {
-  if (session_kind() != "locked") GTEST_SKIP() << "needs an unlocked keyring";
-  ASSERT_TRUE(store_api_key("sk-before-lock").ok());
+  ASSERT_EQ(session_kind(), "locked") << "needs an unlocked keyring to lock";
+  ASSERT_TRUE(set_api_key("sk-before-lock").ok());
   lock_all_keyrings();
 
-  auto read = read_api_key();
+  auto read = get_api_key();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), kLocked);
-  auto store = store_api_key("sk-after-lock");
+  auto store = set_api_key("sk-after-lock");
   ASSERT_FALSE(store.ok());
   EXPECT_EQ(store.error(), kLocked);
 }
 
 TEST(ApiKeyLocked, NoKeyringAtAllFailsInsteadOfAskingForANewOne) {
   // With a display, the service would show a create-keyring prompt and wait for it.
-  if (session_kind() != "none") GTEST_SKIP() << "needs a session without a keyring";
-  auto read = read_api_key();
+  ASSERT_EQ(session_kind(), "none") << "needs a session without a keyring";
+  auto read = get_api_key();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), "No matching entry found in secure storage");
-  auto store = store_api_key("sk-nowhere");
+  auto store = set_api_key("sk-nowhere");
   ASSERT_FALSE(store.ok());
   EXPECT_EQ(store.error(), kNoKeyring);
 }
@@ -107,14 +107,14 @@ class UnansweredService {
 };
 
 TEST(ApiKeyLocked, AServiceThatNeverAnswersTimesOut) {
-  if (session_kind() != "unanswered") GTEST_SKIP() << "needs a session without a keyring";
+  ASSERT_EQ(session_kind(), "unanswered") << "needs a session without a keyring";
   UnansweredService stuck;
   ASSERT_TRUE(stuck.owns_name());
 
-  auto read = read_api_key();
+  auto read = get_api_key();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), kTimedOut);
-  auto store = store_api_key("sk-never-stored");
+  auto store = set_api_key("sk-never-stored");
   ASSERT_FALSE(store.ok());
   EXPECT_EQ(store.error(), kTimedOut);
 }

@@ -25,30 +25,30 @@ int stored_items() {
 }
 
 TEST(ApiKey, StoreReadOverwriteInTheSecretService) {
-  auto missing = read_api_key();
+  auto missing = get_api_key();
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No matching entry found in secure storage");
 
   const std::string first = "  sk-or-v1-0123456789abcdef  ";  // surrounding blanks are kept
-  ASSERT_TRUE(store_api_key(first).ok());
-  EXPECT_EQ(*read_api_key(), first);
+  ASSERT_TRUE(set_api_key(first).ok());
+  EXPECT_EQ(*get_api_key(), first);
 
   const std::string second = "sk-or-v1-é✓😀";
-  ASSERT_TRUE(store_api_key(second).ok());
-  EXPECT_EQ(*read_api_key(), second);
+  ASSERT_TRUE(set_api_key(second).ok());
+  EXPECT_EQ(*get_api_key(), second);
   EXPECT_EQ(stored_items(), 1);  // replaced, not added
 }
 
 TEST(ApiKey, LongestKeyFitsAndOneMoreIsRefused) {
   std::string longest;  // 640 characters beyond the basic plane = 1,280 UTF-16 code units
   for (int i = 0; i < 640; ++i) longest += "\xF0\x9F\x98\x80";
-  ASSERT_TRUE(store_api_key(longest).ok());
-  EXPECT_EQ(*read_api_key(), longest);
+  ASSERT_TRUE(set_api_key(longest).ok());
+  EXPECT_EQ(*get_api_key(), longest);
 
-  auto refused = store_api_key(longest + "a");
+  auto refused = set_api_key(longest + "a");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Attribute 'password' is longer than platform limit of 2560 chars");
-  EXPECT_EQ(*read_api_key(), longest);  // the stored key is untouched
+  EXPECT_EQ(*get_api_key(), longest);  // the stored key is untouched
 }
 
 TEST(ApiKey, ASecretThatIsNotTextIsRefused) {
@@ -65,12 +65,12 @@ TEST(ApiKey, ASecretThatIsNotTextIsRefused) {
                                                 nullptr, &error, "service", "Vorlane", "account", "openrouter",
                                                 nullptr));
   secret_value_unref(value);
-  auto read = read_api_key();
+  auto read = get_api_key();
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error(), "Password cannot be UTF-8 encoded");
 
-  ASSERT_TRUE(store_api_key("sk-text-again").ok());
-  EXPECT_EQ(*read_api_key(), "sk-text-again");
+  ASSERT_TRUE(set_api_key("sk-text-again").ok());
+  EXPECT_EQ(*get_api_key(), "sk-text-again");
 }
 
 }  // namespace

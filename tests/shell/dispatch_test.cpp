@@ -1,6 +1,6 @@
-// The command table through injected bodies: names, argument reading, refusals, reply encodings and
-// where each command runs.
-#include "shell/dispatch.h"
+// The program's commands as the registry holds them, with recording bodies in place of the
+// subsystems: names, argument reading, refusals, reply encodings and where each command runs.
+#include "platform/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,27 @@
 #include <sstream>
 #include <vector>
 
-#include "shell/reply_json.h"
-#include "test_support.h"
+#include "platform/reply.h"
+#include "shell/program.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {
 
+using dictation::DictationResult;
+using dictation::ModelEntry;
+using platform::AppHandle;
+using platform::CommandRegistry;
+using platform::dispatch_command;
 using test::Answer;
 using test::FakeApp;
 using test::RecordingResponder;
+
+platform::WorkerPool& pool() {
+  static auto* pool = new platform::WorkerPool;
+  return *pool;
+}
 
 std::string opt(const std::optional<std::string>& s) { return s ? *s : "<none>"; }
 
@@ -36,64 +48,67 @@ std::string rect(const PanelRect& r) {
 // Bodies that record each call (what they got and on which thread) and answer canned values.
 class FakeBodies {
  public:
-  CommandBodies bodies;
   FakeApp* expected_app = nullptr;
 
-  FakeBodies() {
-    auto& b = bodies;
-    b.greet = [this](const std::string& name) -> Result<std::string> { return log("greet(" + name + ")"), "hi " + name; };
-    b.set_api_key = [this](const std::string& key) -> Status { return log("set_api_key(" + key + ")"), Status(); };
-    b.get_api_key = [this]() -> Result<std::string> { return log("get_api_key()"), std::string("k\"1"); };
-    b.dictation_level = [this]() -> Result<float> { return log("dictation_level()"), 0.25f; };
-    b.autostart_enable = app_only("autostart_enable");
-    b.autostart_disable = app_only("autostart_disable");
-    b.autostart_is_enabled = [this](AppHandle& a) -> Result<bool> { return log("autostart_is_enabled()", a), true; };
-    b.set_titlebar_colors = [this](AppHandle& a, const std::string& w, std::uint32_t c, std::uint32_t t) -> Status {
+  // Puts a recording body in place of each program command's body.
+  void install(CommandRegistry& commands) {
+    commands_ = &commands;
+    replace("greet", [this](const std::string& name) -> Result<std::string> { return log("greet(" + name + ")"), "hi " + name; });
+    replace("set_api_key", [this](const std::string& key) -> Status { return log("set_api_key(" + key + ")"), Status(); });
+    replace("get_api_key", [this]() -> Result<std::string> { return log("get_api_key()"), std::string("k\"1"); });
+    replace("dictation_level", [this]() -> Result<float> { return log("dictation_level()"), 0.25f; });
+    replace("autostart_enable", [this]() -> Status { return log("autostart_enable()"), Status(); });
+    replace("autostart_disable", [this]() -> Status { return log("autostart_disable()"), Status(); });
+    replace("autostart_is_enabled", [this]() -> Result<bool> { return log("autostart_is_enabled()"), true; });
+    replace("set_titlebar_colors", [this](AppHandle& a, const std::string& w, std::uint32_t c, std::uint32_t t) -> Status {
       return log("set_titlebar_colors(" + w + "," + std::to_string(c) + "," + std::to_string(t) + ")", a), Status();
-    };
-    b.panel_hide = app_only("panel_hide");
-    b.panel_claim = app_only("panel_claim");
-    b.panel_place = [this](AppHandle& a, PanelRect r) -> Status { return log("panel_place(" + rect(r) + ")", a), Status(); };
-    b.panel_glance = app_only("panel_glance");
-    b.panel_release = app_only("panel_release");
-    b.panel_work_area = [this]() -> Result<PanelRect> { return log("panel_work_area()"), PanelRect{0, 0, 1920, 1040}; };
-    b.panel_place_stop = app_only("panel_place_stop");
-    b.panel_place_tween = [this](AppHandle& a, PanelRect r, Spring sx, Spring sy, bool imm) -> Status {
+    });
+    replace("panel_hide", app_only("panel_hide"));
+    replace("panel_claim", app_only("panel_claim"));
+    replace("panel_place", [this](AppHandle& a, PanelRect r) -> Status { return log("panel_place(" + rect(r) + ")", a), Status(); });
+    replace("panel_glance", app_only("panel_glance"));
+    replace("panel_release", app_only("panel_release"));
+    replace("panel_work_area", [this]() -> Result<PanelRect> { return log("panel_work_area()"), PanelRect{0, 0, 1920, 1040}; });
+    replace("panel_place_stop", app_only("panel_place_stop"));
+    replace("panel_place_tween", [this](AppHandle& a, PanelRect r, Spring sx, Spring sy, bool imm) -> Status {
       return log("panel_place_tween(" + rect(r) + "," + spring(sx) + "," + spring(sy) + "," + (imm ? "true" : "false") + ")", a),
              Status();
-    };
-    b.panel_should_show = [this]() -> Result<bool> { return log("panel_should_show()"), true; };
-    b.panel_button_down = [this]() -> Result<bool> { return log("panel_button_down()"), false; };
-    b.backup_database = [this](AppHandle& a, std::uint32_t v) -> Result<std::optional<std::string>> {
+    });
+    replace("panel_should_show", [this]() -> Result<bool> { return log("panel_should_show()"), true; });
+    replace("panel_button_down", [this]() -> Result<bool> { return log("panel_button_down()"), false; });
+    replace("backup_database", [this](AppHandle& a, std::uint32_t v) -> Result<std::optional<std::string>> {
       return log("backup_database(" + std::to_string(v) + ")", a), std::optional<std::string>("/b/" + std::to_string(v));
-    };
-    b.backup_database_labeled = [this](AppHandle& a, const std::string& l) -> Result<std::optional<std::string>> {
+    });
+    replace("backup_database_labeled", [this](AppHandle& a, const std::string& l) -> Result<std::optional<std::string>> {
       return log("backup_database_labeled(" + l + ")", a), std::optional<std::string>();
-    };
-    b.dictation_start = [this](AppHandle& a, std::optional<std::string> lang) -> Status {
+    });
+    replace("dictation_start", [this](AppHandle& a, std::optional<std::string> lang) -> Status {
       return log("dictation_start(" + opt(lang) + ")", a), Status();
-    };
-    b.dictation_stop = [this](AppHandle& a) -> Result<DictationResult> {
+    });
+    replace("dictation_stop", [this](AppHandle& a) -> Result<DictationResult> {
       return log("dictation_stop()", a), DictationResult{"hello there", 1500};
-    };
-    b.dictation_cancel = app_only("dictation_cancel");
-    b.dictation_available = [this]() -> Result<bool> { return log("dictation_available()"), true; };
-    b.dictation_models = [this](AppHandle& a) -> Result<std::vector<ModelEntry>> {
+    });
+    replace("dictation_cancel", app_only("dictation_cancel"));
+    replace("dictation_available", [this]() -> Result<bool> { return log("dictation_available()"), true; });
+    replace("dictation_models", [this](AppHandle& a) -> Result<std::vector<ModelEntry>> {
       return log("dictation_models()", a),
              std::vector<ModelEntry>{{"tiny", "Tiny", 77691713, true}, {"base", "Base", 147951465, false}};
-    };
-    b.dictation_install_model = [this](AppHandle& a, const std::string& id) -> Status {
+    });
+    replace("dictation_install_model", [this](AppHandle& a, const std::string& id) -> Status {
       return log("dictation_install_model(" + id + ")", a), Status();
-    };
-    b.save_wallpaper_png = [this](AppHandle& a, std::vector<std::uint8_t> png) -> Status {
+    });
+    replace("save_wallpaper_png", [this](AppHandle& a, std::vector<std::uint8_t> png) -> Status {
       return log("save_wallpaper_png(" + std::to_string(png.size()) + " bytes)", a), Status();
-    };
-    b.apply_wallpaper_overlay = app_only("apply_wallpaper_overlay");
-    b.restore_original_wallpaper = [this](AppHandle& a, std::optional<std::string> p) -> Status {
+    });
+    replace("apply_wallpaper_overlay", app_only("apply_wallpaper_overlay"));
+    replace("restore_original_wallpaper", [this](AppHandle& a, std::optional<std::string> p) -> Status {
       return log("restore_original_wallpaper(" + opt(p) + ")", a), Status();
-    };
-    b.get_current_wallpaper = [this]() -> Result<std::string> { return log("get_current_wallpaper()"), std::string(); };
+    });
+    replace("get_current_wallpaper", [this]() -> Result<std::string> { return log("get_current_wallpaper()"), std::string(); });
   }
+
+  // The names whose bodies were replaced.
+  std::set<std::string> replaced() const { return replaced_; }
 
   std::vector<std::string> calls() {
     std::lock_guard lock(mu_);
@@ -105,6 +120,11 @@ class FakeBodies {
   }
 
  private:
+  template <class F>
+  void replace(const char* name, F body) {
+    EXPECT_TRUE(commands_->replace_body(name, std::move(body))) << name;
+    replaced_.insert(name);
+  }
   std::function<Status(AppHandle&)> app_only(std::string name) {
     return [this, name](AppHandle& a) -> Status { return log(name + "()", a), Status(); };
   }
@@ -117,6 +137,8 @@ class FakeBodies {
     EXPECT_EQ(&app, expected_app) << call;
     log(std::move(call));
   }
+  CommandRegistry* commands_ = nullptr;
+  std::set<std::string> replaced_;
   std::mutex mu_;
   std::vector<std::string> calls_;
   std::thread::id last_thread_;
@@ -128,8 +150,20 @@ class Dispatch : public ::testing::Test {
  protected:
   FakeApp app;
   FakeBodies fake;
+  Program program;
+  CommandRegistry commands;
 
-  void SetUp() override { fake.expected_app = &app; }
+  void SetUp() override {
+    fake.expected_app = &app;
+    program.add_commands(commands);
+    fake.install(commands);
+  }
+
+  std::set<std::string> registered() const {
+    std::set<std::string> names;
+    for (const auto* entry : commands.entries()) names.insert(entry->name);
+    return names;
+  }
 
   // Sends one request; returns whether the name was known, and the answer (waiting for pool ones).
   std::pair<bool, std::optional<Answer>> send(const std::string& name, const std::string& json,
@@ -141,7 +175,7 @@ class Dispatch : public ::testing::Test {
     r.app = &app;
     r.payload.json = json;
     r.responder = responder;
-    bool known = dispatch_command(std::move(r), fake.bodies);
+    bool known = dispatch_command(commands, pool(), std::move(r));
     if (!known) return {false, responder->now()};
     return {true, responder->wait()};
   }
@@ -235,7 +269,9 @@ TEST_F(Dispatch, EveryCommandReadsItsArgumentsRunsItsBodyAndEncodesItsReply) {
         break;
     }
   }
-  EXPECT_EQ(names.size(), 30u);
+  // Every command of the registry has its row, and every row names a command of the registry.
+  EXPECT_EQ(names, registered());
+  EXPECT_EQ(fake.replaced(), registered());
 }
 
 TEST_F(Dispatch, NamesMatchExactly) {
@@ -314,7 +350,7 @@ TEST_F(Dispatch, BytesPayloadIsRefusedOnlyWhereAnArgumentIsRead) {
   r.payload.is_bytes = true;
   r.payload.bytes = {1, 2};
   r.responder = responder;
-  ASSERT_TRUE(dispatch_command(r, fake.bodies));
+  ASSERT_TRUE(dispatch_command(commands, pool(), r));
   EXPECT_EQ(responder->now()->text,
             "invalid args `key` for command `set_api_key`: command set_api_key expected a value for key key but the "
             "IPC call used a bytes payload");
@@ -323,7 +359,7 @@ TEST_F(Dispatch, BytesPayloadIsRefusedOnlyWhereAnArgumentIsRead) {
   auto second = std::make_shared<RecordingResponder>();
   r.name = "get_api_key";
   r.responder = second;
-  ASSERT_TRUE(dispatch_command(r, fake.bodies));
+  ASSERT_TRUE(dispatch_command(commands, pool(), r));
   EXPECT_TRUE(second->now()->resolved);
 }
 
@@ -336,10 +372,11 @@ TEST_F(Dispatch, WindowArgumentNeedsAWindowsOwnWebView) {
 }
 
 TEST_F(Dispatch, BodyFailuresPassUnchangedAndMissingBodiesSayNotAvailable) {
-  fake.bodies.panel_hide = [](AppHandle&) -> Status { return fail("no panel window"); };
-  fake.bodies.dictation_models = [](AppHandle&) -> Result<std::vector<ModelEntry>> { return fail("disk full"); };
-  fake.bodies.dictation_stop = nullptr;
-  fake.bodies.greet = nullptr;
+  ASSERT_TRUE(commands.replace_body("panel_hide", [](AppHandle&) -> Status { return fail("no panel window"); }));
+  ASSERT_TRUE(commands.replace_body("dictation_models",
+                                    [](AppHandle&) -> Result<std::vector<ModelEntry>> { return fail("disk full"); }));
+  ASSERT_TRUE(commands.replace_body<Result<DictationResult>(AppHandle&)>("dictation_stop", nullptr));
+  ASSERT_TRUE(commands.replace_body<Result<std::string>(const std::string&)>("greet", nullptr));
 
   auto hide = send("panel_hide", "{}").second;
   EXPECT_FALSE(hide->resolved);
@@ -359,17 +396,17 @@ TEST_F(Dispatch, BodyFailuresPassUnchangedAndMissingBodiesSayNotAvailable) {
 TEST_F(Dispatch, PoolCommandsDoNotWaitForTheirBody) {
   std::mutex gate;
   gate.lock();
-  fake.bodies.get_current_wallpaper = [&]() -> Result<std::string> {
+  ASSERT_TRUE(commands.replace_body("get_current_wallpaper", [&]() -> Result<std::string> {
     std::lock_guard held(gate);
     return std::string("/usr/share/backgrounds/a b.png");
-  };
+  }));
   auto responder = std::make_shared<RecordingResponder>();
   platform::CommandRequest r;
   r.name = "get_current_wallpaper";
   r.app = &app;
   r.payload.json = "{}";
   r.responder = responder;
-  ASSERT_TRUE(dispatch_command(std::move(r), fake.bodies));
+  ASSERT_TRUE(dispatch_command(commands, pool(), std::move(r)));
   EXPECT_FALSE(responder->now().has_value());  // handed off, the body still blocked
   gate.unlock();
   auto answer = responder->wait();
@@ -395,14 +432,14 @@ TEST(ReplyJson, LevelIsTheShortestRoundTripOfTheFloat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(level_json(c.level), c.json);
+    EXPECT_EQ(platform::f32_json(c.level), c.json);
   }
   // Every finite reply reads back as the same float.
-  for (float f : {0.1f, 0.3f, 0.7071f, 0.99999994f}) EXPECT_EQ(std::strtof(level_json(f).c_str(), nullptr), f);
+  for (float f : {0.1f, 0.3f, 0.7071f, 0.99999994f}) EXPECT_EQ(std::strtof(platform::f32_json(f).c_str(), nullptr), f);
 }
 
 TEST(ReplyJson, TextThatIsNotUtf8StillMakesAReply) {
-  EXPECT_EQ(string_json(std::string("a\xff") + "b"), "\"a\xef\xbf\xbd" "b\"");
+  EXPECT_EQ(platform::string_json(std::string("a\xff") + "b"), "\"a\xef\xbf\xbd" "b\"");
 }
 
 }  // namespace

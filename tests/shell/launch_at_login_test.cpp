@@ -11,7 +11,7 @@
 
 #include "os/linux/desktop_entry.h"
 #include "shell/shell_commands.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
 
 namespace yx::shell {
 namespace {
@@ -52,29 +52,23 @@ std::string read_file(const fs::path& p) {
 
 class LaunchAtLogin : public ::testing::Test {
  protected:
-  test::FakeApp app;
-  fs::path config;
-  fs::path entry;
+  test::TempDir home{"yx-autostart"};
+  fs::path config = home.path();
+  fs::path entry = config / "autostart" / "app.yoxel.vorlane.desktop";
 
-  void SetUp() override {
-    char tmpl[] = "/tmp/yx-autostart-XXXXXX";
-    config = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    entry = config / "autostart" / "app.yoxel.vorlane.desktop";
-  }
-  void TearDown() override { fs::remove_all(config); }
+  void SetUp() override { setenv("XDG_CONFIG_HOME", config.c_str(), 1); }
 };
 
 TEST_F(LaunchAtLogin, EnableDisableAndQuery) {
-  EXPECT_FALSE(*launch_at_login_enabled(app));
+  EXPECT_FALSE(*autostart_is_enabled());
 
-  auto off = disable_launch_at_login(app);
+  auto off = autostart_disable();
   ASSERT_FALSE(off.ok());
   EXPECT_EQ(off.error(), "No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(entry));
 
-  ASSERT_TRUE(enable_launch_at_login(app).ok());
-  EXPECT_TRUE(*launch_at_login_enabled(app));
+  ASSERT_TRUE(autostart_enable().ok());
+  EXPECT_TRUE(*autostart_is_enabled());
   std::string text = read_file(entry);
   EXPECT_NE(text.find("\nName=Yoxel\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
@@ -85,12 +79,12 @@ TEST_F(LaunchAtLogin, EnableDisableAndQuery) {
   // No temporary file left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
 
-  ASSERT_TRUE(enable_launch_at_login(app).ok());  // again: replaced, still on
-  EXPECT_TRUE(*launch_at_login_enabled(app));
+  ASSERT_TRUE(autostart_enable().ok());  // again: replaced, still on
+  EXPECT_TRUE(*autostart_is_enabled());
 
-  ASSERT_TRUE(disable_launch_at_login(app).ok());
+  ASSERT_TRUE(autostart_disable().ok());
   EXPECT_FALSE(fs::exists(entry));
-  EXPECT_FALSE(*launch_at_login_enabled(app));
+  EXPECT_FALSE(*autostart_is_enabled());
 }
 
 TEST_F(LaunchAtLogin, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
@@ -106,11 +100,11 @@ TEST_F(LaunchAtLogin, AnEntrySwitchedOffByTheDesktopReadsAsOff) {
   for (const auto& [text, on] : cases) {
     SCOPED_TRACE(text);
     std::ofstream(entry) << text;
-    EXPECT_EQ(*launch_at_login_enabled(app), on);
+    EXPECT_EQ(*autostart_is_enabled(), on);
   }
   // Enabling rewrites an entry that was switched off.
-  ASSERT_TRUE(enable_launch_at_login(app).ok());
-  EXPECT_TRUE(*launch_at_login_enabled(app));
+  ASSERT_TRUE(autostart_enable().ok());
+  EXPECT_TRUE(*autostart_is_enabled());
 }
 
 TEST(DesktopExec, AnyPathSurvivesTheQuoting) {

@@ -1,17 +1,28 @@
-// The shell's small bodies and the production table of bodies.
+// The shell's small bodies and the program's commands as the running program registers them.
 #include <gtest/gtest.h>
 
-#include "dictation/level.h"
-#include "shell/dispatch.h"
-#include "shell/production_bodies.h"
+#include "platform/dispatch.h"
+#include "shell/program.h"
 #include "shell/shell_commands.h"
-#include "test_support.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {
 
+// The program and its commands, kept for the whole run like the running program keeps them.
+Program& program() {
+  static auto* program = new Program;
+  return *program;
+}
+
 std::optional<test::Answer> run(const std::string& name, const std::string& json, test::FakeApp& app) {
-  static const CommandBodies bodies = production_bodies();
+  static auto* commands = [] {
+    auto* registry = new platform::CommandRegistry;
+    program().add_commands(*registry);
+    return registry;
+  }();
+  static auto* pool = new platform::WorkerPool;
   auto responder = std::make_shared<test::RecordingResponder>();
   platform::CommandRequest r;
   r.name = name;
@@ -19,20 +30,21 @@ std::optional<test::Answer> run(const std::string& name, const std::string& json
   r.app = &app;
   r.payload.json = json;
   r.responder = responder;
-  EXPECT_TRUE(dispatch_command(std::move(r), bodies)) << name;
+  EXPECT_TRUE(platform::dispatch_command(*commands, *pool, std::move(r))) << name;
   return responder->wait();
 }
 
 TEST(ShellCommands, LevelIsZeroUnlessRecording) {
   test::FakeApp app;
-  dictation::store_input_level(0.9f);  // left over from the last recording
-  dictation::IS_RECORDING = false;
+  auto& level = program().dictation().input_level();
+  level.store(0.9f);  // left over from the last recording
+  level.set_recording(false);
   EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.0");
-  dictation::IS_RECORDING = true;
+  level.set_recording(true);
   EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.9");
-  dictation::store_input_level(0.1f);
+  level.store(0.1f);
   EXPECT_EQ(run("dictation_level", "{}", app)->text, "0.1");
-  dictation::IS_RECORDING = false;
+  level.set_recording(false);
 }
 
 TEST(ShellCommands, GreetingSaysItCameFromTheBackEnd) {
@@ -65,12 +77,12 @@ TEST(ShellCommands, ProductionBodiesReachTheirSubsystems) {
 
 TEST(ShellCommands, OverlongKeyIsRefusedBeforeTheStoreIsAsked) {
   // 1,281 UTF-16 code units: one over the limit. (No Secret Service is needed to refuse it.)
-  EXPECT_EQ(store_api_key(std::string(1281, 'a')).error(),
+  EXPECT_EQ(set_api_key(std::string(1281, 'a')).error(),
             "Attribute 'password' is longer than platform limit of 2560 chars");
   // 641 characters outside the basic plane are 1,282 code units.
   std::string emoji;
   for (int i = 0; i < 641; ++i) emoji += "\xF0\x9F\x98\x80";
-  EXPECT_EQ(store_api_key(emoji).error(), "Attribute 'password' is longer than platform limit of 2560 chars");
+  EXPECT_EQ(set_api_key(emoji).error(), "Attribute 'password' is longer than platform limit of 2560 chars");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "shell/shell_commands.h"
-#include "test_support.h"
+#include "support/fake_app.h"
+#include "support/recording_responder.h"
 
 namespace yx::shell {
 namespace {
@@ -71,7 +72,7 @@ class Titlebar : public ::testing::Test {
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Yoxel");
     gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
-    app.windows["main"] = reinterpret_cast<platform::NativeWindow*>(window);
+    app.windows["main"] = reinterpret_cast<os::NativeWindow*>(window);
   }
   void TearDown() override { gtk_widget_destroy(window); }
 };

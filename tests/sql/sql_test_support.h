@@ -1,4 +1,5 @@
-// Shared helpers of the SQL service tests: a throwaway folder and blocking calls into the service.
+// Shared helpers of the SQL service tests: blocking calls into the service (the throwaway folder is
+// the shared test support's).
 #pragma once
 
 #include <filesystem>
@@ -9,21 +10,13 @@
 
 #include "common/result.h"
 #include "platform/plugins/sql/sql_service.h"
+#include "support/temp_dir.h"
 
 namespace yx::platform::sql::testing {
 
 using nlohmann::ordered_json;
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempDir;
 
 // Calls the service and waits for its reply; answers the reply parsed back from JSON.
 class BlockingSql {

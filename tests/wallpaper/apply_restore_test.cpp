@@ -13,7 +13,6 @@
 namespace yx::wallpaper {
 namespace {
 
-using test_support::FolderApp;
 using test_support::png_bytes;
 using test_support::read_file;
 using test_support::Sandbox;
@@ -24,13 +23,13 @@ constexpr const char* kNoBackup = "no original wallpaper backup was found";
 const std::string kUnresolved = "wallpaper path could not be resolved: No such file or directory (os error 2)";
 
 void save_overlay(Sandbox& box) {
-  auto saved = save_overlay_png(box.app(), png_bytes(64));
+  auto saved = save_wallpaper_png(box.app(), png_bytes(64));
   ASSERT_TRUE(saved.ok()) << saved.error();
 }
 
 std::string canonical_text(const fs::path& path) { return fs::canonical(path).string(); }
 
-// One apply_overlay run: the world before it, and what it answers and leaves.
+// One apply_wallpaper_overlay run: the world before it, and what it answers and leaves.
 struct ApplyCase {
   const char* name;
   std::function<void(Sandbox&)> arrange;
@@ -60,7 +59,7 @@ const ApplyCase kApplyCases[] = {
      [](Sandbox& b) {
        save_overlay(b);
        Sandbox::set_desktop(users_picture(b));
-       ASSERT_TRUE(apply_overlay(b.app()).ok());
+       ASSERT_TRUE(apply_wallpaper_overlay(b.app()).ok());
        Sandbox::set_desktop(b.picture("chosen-later.jpg"));
      },
      no_error, [](Sandbox& b) { return std::optional(users_picture(b).string()); }, overlay_is_wallpaper},
@@ -113,7 +112,7 @@ TEST_P(ApplyOverlay, AnswersAndLeavesTheExpectedState) {
   c.arrange(box);
   if (HasFatalFailure()) return;
 
-  auto applied = apply_overlay(box.app());
+  auto applied = apply_wallpaper_overlay(box.app());
   const std::string error = c.error(box);
   if (error.empty()) {
     EXPECT_TRUE(applied.ok()) << applied.error();
@@ -138,7 +137,7 @@ TEST(ApplyOverlayOnce, SetsBothLightAndDarkPicturesToTheOverlayUri) {
   Sandbox box;
   save_overlay(box);
   Sandbox::set_desktop(users_picture(box));
-  ASSERT_TRUE(apply_overlay(box.app()).ok());
+  ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
   const std::string uri = "file://" + canonical_text(box.overlay());
   EXPECT_EQ(Sandbox::picture_uri("picture-uri"), uri);
   EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), uri);
@@ -150,8 +149,8 @@ TEST(ApplyOverlayOnce, TwoConcurrentAppliesRecordOnceAndBothSucceed) {
     save_overlay(box);
     Sandbox::set_desktop(users_picture(box));
     Status first, second;
-    std::thread a([&] { first = apply_overlay(box.app()); });
-    std::thread b([&] { second = apply_overlay(box.app()); });
+    std::thread a([&] { first = apply_wallpaper_overlay(box.app()); });
+    std::thread b([&] { second = apply_wallpaper_overlay(box.app()); });
     a.join();
     b.join();
     ASSERT_TRUE(first.ok()) << first.error();
@@ -162,13 +161,13 @@ TEST(ApplyOverlayOnce, TwoConcurrentAppliesRecordOnceAndBothSucceed) {
 }
 
 TEST(ApplyOverlayOnce, UnknownFolder) {
-  FolderApp nowhere(std::nullopt);
-  auto applied = apply_overlay(nowhere);
+  test::FakeApp nowhere;  // no per-user folder
+  auto applied = apply_wallpaper_overlay(nowhere);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), "unknown path");
 }
 
-// One restore_wallpaper run.
+// One restore_original_wallpaper run.
 struct RestoreCase {
   const char* name;
   std::function<void(Sandbox&)> arrange;
@@ -234,7 +233,7 @@ TEST_P(RestoreWallpaper, AnswersAndLeavesTheExpectedState) {
   std::optional<std::string> legacy = c.legacy_path;
   if (legacy == "@picture") legacy = legacy_link(box).string();
 
-  auto restored = restore_wallpaper(box.app(), legacy);
+  auto restored = restore_original_wallpaper(box.app(), legacy);
   const std::string error = c.error(box);
   if (error.empty()) {
     EXPECT_TRUE(restored.ok()) << restored.error();
@@ -251,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreWallpaper, ::testing::ValuesIn(kRestoreCa
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(RestoreWallpaperOnce, UnknownFolder) {
-  FolderApp nowhere(std::nullopt);
-  auto restored = restore_wallpaper(nowhere, "/tmp");
+  test::FakeApp nowhere;  // no per-user folder
+  auto restored = restore_original_wallpaper(nowhere, "/tmp");
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error(), "unknown path");
 }
@@ -262,15 +261,15 @@ TEST(ApplyThenRestore, BringsBackTheUsersWallpaperOnce) {
   Sandbox box;
   save_overlay(box);
   Sandbox::set_desktop(users_picture(box));
-  ASSERT_TRUE(apply_overlay(box.app()).ok());
+  ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
   ASSERT_EQ(Sandbox::desktop(), canonical_text(box.overlay()));
 
-  auto restored = restore_wallpaper(box.app(), std::nullopt);
+  auto restored = restore_original_wallpaper(box.app(), std::nullopt);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(Sandbox::desktop(), canonical_text(users_picture(box)));
   EXPECT_FALSE(fs::exists(fs::symlink_status(box.record())));
 
-  auto again = restore_wallpaper(box.app(), std::nullopt);
+  auto again = restore_original_wallpaper(box.app(), std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), kNoBackup);
 }
@@ -278,14 +277,14 @@ TEST(ApplyThenRestore, BringsBackTheUsersWallpaperOnce) {
 TEST(ReadDesktopWallpaper, AnswersThePathOrTheEmptyText) {
   Sandbox box;
   Sandbox::set_picture_uri("");
-  auto empty = read_desktop_wallpaper();
+  auto empty = os::current_wallpaper();
   ASSERT_TRUE(empty.ok()) << empty.error();
   EXPECT_EQ(*empty, "");
 
   // Names that need escaping in a URI come back as the same path.
   const fs::path odd = box.picture("sea side #1 %20 ü.jpg");
   Sandbox::set_desktop(odd);
-  auto path = read_desktop_wallpaper();
+  auto path = os::current_wallpaper();
   ASSERT_TRUE(path.ok()) << path.error();
   EXPECT_EQ(*path, odd.string());
 }

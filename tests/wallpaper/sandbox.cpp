@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <fstream>
-
 #include "os/desktop_wallpaper.h"
 
 namespace yx::wallpaper::test_support {
@@ -14,17 +12,11 @@ namespace {
 // Points GSettings at a key file in a temporary home before anything in the process touches GLib
 // (GLib reads these variables once), so the tests never change the real desktop.
 struct PrivateSettings {
-  fs::path home;
+  test::TempDir home{"yx-wallpaper-home"};
   PrivateSettings() {
-    char pattern[] = "/tmp/yx-wallpaper-home-XXXXXX";
-    home = ::mkdtemp(pattern);
     ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("HOME", home.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  }
-  ~PrivateSettings() {
-    std::error_code ec;
-    fs::remove_all(home, ec);
   }
 };
 const PrivateSettings private_settings;
@@ -43,26 +35,18 @@ std::vector<std::uint8_t> png_bytes(std::size_t size, std::uint8_t filler) {
   return bytes;
 }
 
-Sandbox::Sandbox() : root_([] {
-  char pattern[] = "/tmp/yx-wallpaper-XXXXXX";
-  return fs::path(::mkdtemp(pattern));
-}()), app_dir_(root_ / "data" / "app.yoxel.vorlane"), app_(app_dir_) {}
-
-Sandbox::~Sandbox() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-}
+Sandbox::Sandbox() : app_dir_(root_ / "data" / "app.yoxel.vorlane"), app_(app_dir_) {}
 
 fs::path Sandbox::picture(const std::string& name, const std::string& content) {
   fs::create_directories(root_ / "pictures");
   fs::path path = root_ / "pictures" / name;
-  std::ofstream(path, std::ios::binary) << content;
+  test::write_file(path, content);
   return path;
 }
 
 void Sandbox::write_record(const std::string& bytes) {
   fs::create_directories(app_dir_);
-  std::ofstream(record(), std::ios::binary) << bytes;
+  test::write_file(record(), bytes);
 }
 
 std::optional<std::string> Sandbox::record_text() const {
@@ -88,16 +72,9 @@ void Sandbox::set_desktop(const fs::path& path) {
 }
 
 std::string Sandbox::desktop() {
-  auto current = os::read_desktop_wallpaper();
+  auto current = os::current_wallpaper();
   EXPECT_TRUE(current.ok()) << current.error();
   return current.ok() ? *current : std::string("<error>");
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text(fs::file_size(path), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
 }
 
 }  // namespace yx::wallpaper::test_support

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "folder_app.h"
+#include "support/fake_app.h"
+#include "support/temp_dir.h"
 
 namespace yx::wallpaper::test_support {
 
 namespace fs = std::filesystem;
+using test::read_file;
 
 // The 8-byte PNG signature followed by `size - 8` bytes of filler (size >= 8).
 std::vector<std::uint8_t> png_bytes(std::size_t size, std::uint8_t filler = 0x42);
@@ -21,15 +23,14 @@ std::vector<std::uint8_t> png_bytes(std::size_t size, std::uint8_t filler = 0x42
 class Sandbox {
  public:
   Sandbox();  // a fresh temporary root; the per-user folder does not exist yet
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  const fs::path& root() const { return root_; }
+  const fs::path& root() const { return root_.path(); }
   const fs::path& app_dir() const { return app_dir_; }  // root/data/app.yoxel.vorlane (nested)
   fs::path overlay() const { return app_dir_ / "wallpaper-overlay.png"; }
   fs::path record() const { return app_dir_ / "wallpaper-backup.path"; }
-  FolderApp& app() { return app_; }
+  test::FakeApp& app() { return app_; }
 
   // Creates root/pictures/<name> holding `content` and answers its path.
   fs::path picture(const std::string& name, const std::string& content = "picture");
@@ -48,11 +49,9 @@ class Sandbox {
   static std::string desktop();
 
  private:
-  fs::path root_;
+  test::TempDir root_{"yx-wallpaper"};
   fs::path app_dir_;
-  FolderApp app_;
+  test::FakeApp app_;
 };
-
-std::string read_file(const fs::path& path);
 
 }  // namespace yx::wallpaper::test_support

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "sandbox.h"
 #include "wallpaper/file_names.h"
@@ -14,7 +15,6 @@
 namespace yx::wallpaper {
 namespace {
 
-using test_support::FolderApp;
 using test_support::png_bytes;
 using test_support::read_file;
 using test_support::Sandbox;
@@ -53,7 +53,7 @@ TEST(SaveOverlayPng, ChecksSizeAndSignatureBeforeTouchingTheFile) {
     fs::create_directories(box.app_dir());
     std::ofstream(box.overlay(), std::ios::binary) << "OLD-IMAGE-THAT-IS-LONGER";
 
-    auto saved = save_overlay_png(box.app(), c.bytes);
+    auto saved = save_wallpaper_png(box.app(), c.bytes);
     if (c.error.empty()) {
       ASSERT_TRUE(saved.ok()) << c.name << ": " << saved.error();
       EXPECT_EQ(fs::file_size(box.overlay()), c.bytes.size()) << c.name;
@@ -69,7 +69,7 @@ TEST(SaveOverlayPng, ChecksSizeAndSignatureBeforeTouchingTheFile) {
 TEST(SaveOverlayPng, CreatesTheMissingFolderWithItsParents) {
   Sandbox box;
   ASSERT_FALSE(fs::exists(box.app_dir().parent_path()));
-  auto saved = save_overlay_png(box.app(), png_bytes(100));
+  auto saved = save_wallpaper_png(box.app(), png_bytes(100));
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(fs::file_size(box.overlay()), 100u);
 }
@@ -96,7 +96,7 @@ TEST(SaveOverlayPng, RefusesWhatIsNotARegularFileAtTheOverlayName) {
     c.arrange(box);
     const auto kind_before = fs::symlink_status(box.overlay()).type();
 
-    auto saved = save_overlay_png(box.app(), png_bytes(64));
+    auto saved = save_wallpaper_png(box.app(), png_bytes(64));
     ASSERT_FALSE(saved.ok()) << c.name;
     EXPECT_EQ(saved.error(), c.error) << c.name;
     EXPECT_EQ(fs::symlink_status(box.overlay()).type(), kind_before) << c.name;
@@ -117,7 +117,8 @@ TEST(OverwriteRegularFile, RefusesALinkAtTheNameWithoutTheEarlyLook) {
 
   const auto bytes = png_bytes(16);
   auto written = os::overwrite_regular_file(name, bytes);
-  EXPECT_EQ(written.refusal, os::WriteRefusal::symlink);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.code(), os::kLinkAtName);
   EXPECT_EQ(read_file(target), "precious");
 }
 
@@ -130,9 +131,9 @@ TEST(CreateFileExclusive, NeverWritesThroughOrOverAnExistingName) {
   fs::create_symlink(box.root() / "would-be-created", dangling);
 
   const auto bytes = png_bytes(16);
-  EXPECT_EQ(os::create_file_exclusive(existing, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(existing, bytes).code()));
   EXPECT_EQ(read_file(existing), "first");
-  EXPECT_EQ(os::create_file_exclusive(dangling, bytes).refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(dangling, bytes).code()));
   EXPECT_FALSE(fs::exists(box.root() / "would-be-created"));
 
   const fs::path fresh = box.root() / "fresh-record";
@@ -146,15 +147,15 @@ TEST(SaveOverlayPng, RefusesADeviceAtTheOverlayName) {
   fs::create_directories(box.app_dir());
   if (::mknod(box.overlay().c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)  // like /dev/null
     GTEST_SKIP() << "creating a device node needs root";
-  auto saved = save_overlay_png(box.app(), png_bytes(64));
+  auto saved = save_wallpaper_png(box.app(), png_bytes(64));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "wallpaper overlay must be an existing file");
   EXPECT_TRUE(fs::is_character_file(box.overlay()));
 }
 
 TEST(SaveOverlayPng, UnknownFolderTouchesNothing) {
-  FolderApp nowhere(std::nullopt);
-  auto saved = save_overlay_png(nowhere, png_bytes(10));
+  test::FakeApp nowhere;  // no per-user folder
+  auto saved = save_wallpaper_png(nowhere, png_bytes(10));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "unknown path");
 }
@@ -163,7 +164,7 @@ TEST(SaveOverlayPng, AFileInThePlaceOfTheFolderAnswersTheSystemError) {
   Sandbox box;
   fs::create_directories(box.app_dir().parent_path());
   std::ofstream(box.app_dir()) << "not a folder";
-  auto saved = save_overlay_png(box.app(), png_bytes(10));
+  auto saved = save_wallpaper_png(box.app(), png_bytes(10));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
 }

@@ -1,6 +1,7 @@
 // WASAPI capture under wine, whose audio driver forwards to a private PulseAudio daemon (the
-// pulse fixture) whose default source is the monitor of a sink playing a 440 Hz tone. Without PULSE_SERVER the fixture is
-// absent and the capture tests are skipped; the no-device test sets a server that does not exist.
+// pulse fixture) whose default source is the monitor of a sink playing a 440 Hz tone. Without
+// PULSE_SERVER the fixture is absent and the capture tests fail; the no-device test sets a server
+// that does not exist.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace yx::os {
 namespace {
 
 TEST(AudioCaptureWin, CapturesTheDefaultSourceInItsOwnFormat) {
-  if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "run through ctest: the PulseAudio fixture is missing";
+  ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through ctest: the PulseAudio fixture is missing";
   auto device = system_audio_host().default_input_device();
   ASSERT_NE(device, nullptr);
   auto config = device->default_input_config();
@@ -67,7 +68,7 @@ TEST(AudioCaptureWin, CapturesTheDefaultSourceInItsOwnFormat) {
 }
 
 TEST(AudioCaptureWin, BuildingInAnotherFormatThanTheDevicesOwnFails) {
-  if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "run through ctest: the PulseAudio fixture is missing";
+  ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through ctest: the PulseAudio fixture is missing";
   auto device = system_audio_host().default_input_device();
   ASSERT_NE(device, nullptr);
   auto config = device->default_input_config();

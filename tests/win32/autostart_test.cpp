@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/autostart.h"
 
 namespace yx::os {
@@ -48,26 +48,26 @@ class AutostartWin : public ::testing::Test {
 };
 
 TEST_F(AutostartWin, EnableWritesTheQuotedExecutablePathAndTheApprovalWhenItsKeyExists) {
-  EXPECT_FALSE(autostart_enabled(kEntry).value());
-  ASSERT_TRUE(enable_autostart(kEntry).ok());
+  EXPECT_FALSE(autostart_is_enabled(kEntry).value());
+  ASSERT_TRUE(autostart_enable(kEntry).ok());
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   EXPECT_EQ(run_value(), L"\"" + std::wstring(exe) + L"\"");
   EXPECT_TRUE(approval_value().empty());  // no approval key: the step is skipped
-  EXPECT_TRUE(autostart_enabled(kEntry).value());
+  EXPECT_TRUE(autostart_is_enabled(kEntry).value());
 
   HKEY key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kApproval, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   set_approval({0x03, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01});  // switched off by the user
-  ASSERT_TRUE(enable_autostart(kEntry).ok());
+  ASSERT_TRUE(autostart_enable(kEntry).ok());
   EXPECT_EQ(approval_value(), (std::vector<BYTE>{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_TRUE(autostart_enabled(kEntry).value());
+  EXPECT_TRUE(autostart_is_enabled(kEntry).value());
 }
 
 TEST_F(AutostartWin, TheApprovalValueDecidesWhetherAPresentEntryIsOn) {
-  ASSERT_TRUE(enable_autostart(kEntry).ok());
+  ASSERT_TRUE(autostart_enable(kEntry).ok());
   const struct {
     std::vector<BYTE> approval;
     bool enabled;
@@ -80,24 +80,24 @@ TEST_F(AutostartWin, TheApprovalValueDecidesWhetherAPresentEntryIsOn) {
   };
   for (const auto& c : cases) {
     set_approval(c.approval);
-    EXPECT_EQ(autostart_enabled(kEntry).value(), c.enabled) << c.approval.size();
+    EXPECT_EQ(autostart_is_enabled(kEntry).value(), c.enabled) << c.approval.size();
   }
 }
 
 TEST_F(AutostartWin, DisableRemovesTheRunValueOnlyAndFailsWhenItIsMissing) {
-  ASSERT_TRUE(enable_autostart(kEntry).ok());
+  ASSERT_TRUE(autostart_enable(kEntry).ok());
   HKEY key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kApproval, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   set_approval({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-  ASSERT_TRUE(disable_autostart(kEntry).ok());
+  ASSERT_TRUE(autostart_disable(kEntry).ok());
   EXPECT_EQ(run_value(), L"");
   EXPECT_EQ(approval_value().size(), 12u);  // left as it is
-  EXPECT_FALSE(autostart_enabled(kEntry).value());
+  EXPECT_FALSE(autostart_is_enabled(kEntry).value());
 
-  auto again = disable_autostart(kEntry);
+  auto again = autostart_disable(kEntry);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), os_error_text(ERROR_FILE_NOT_FOUND));
 }

@@ -4,42 +4,42 @@
 
 #include "backup/database_backup.h"
 #include "os/file_ops.h"
-#include "temp_folder.h"
-#include "wallpaper/folder_app.h"
+#include "support/temp_dir.h"
+#include "support/fake_app.h"
 
 namespace yx::backup {
 namespace {
 
 namespace fs = std::filesystem;
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
-using wallpaper::test_support::FolderApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+using test::FakeApp;
 
 class BackupBodiesWin : public ::testing::Test {
  protected:
   os::FileOps& files = os::system_file_ops();
-  TempFolder dir{L"yx-backup-\u00DCser"};
+  TempDir dir{"yx-backup-\xC3\x9C" "ser"};
 };
 
 TEST_F(BackupBodiesWin, BackupBodiesCopyTheDatabaseWithItsLogIntoANonAsciiFolder) {
   write_file(dir / L"vorlane.db", "main");
   write_file(dir / L"vorlane.db-wal", "log");
-  FolderApp app(dir.path());
-  auto made = backup_for_version(app, files, 14);
+  FakeApp app(dir.path());
+  auto made = backup_database(app, files, 14);
   ASSERT_TRUE(made.ok()) << made.error();
   ASSERT_TRUE(made->has_value());
   EXPECT_EQ(fs::u8path(**made), dir / L"vorlane.pre-v14.bak");  // the answer is UTF-8 text
   EXPECT_EQ(read_file(dir / L"vorlane.pre-v14.bak"), "main");
   EXPECT_EQ(read_file(dir / L"vorlane.pre-v14.bak-wal"), "log");
 
-  auto labelled = backup_with_label(app, files, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
+  auto labelled = backup_database_labeled(app, files, std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)),
                                     "Pre Sync_2!");
   ASSERT_TRUE(labelled.ok()) << labelled.error();
   EXPECT_EQ(read_file(dir / L"vorlane.pre-sync-2--1700000000.bak"), "main");
 
-  FolderApp empty_app(dir / L"no-such-folder");
-  auto none = backup_for_version(empty_app, files, 14);
+  FakeApp empty_app(dir / L"no-such-folder");
+  auto none = backup_database(empty_app, files, 14);
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());
 }

@@ -7,15 +7,15 @@
 
 #include "backup/copy_verified.h"
 #include "os/file_ops.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace yx::backup {
 namespace {
 
 namespace fs = std::filesystem;
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::vector<std::wstring> names_in(const fs::path& folder) {
   std::vector<std::wstring> names;
@@ -27,7 +27,7 @@ std::vector<std::wstring> names_in(const fs::path& folder) {
 class CopyVerifiedWin : public ::testing::Test {
  protected:
   os::FileOps& files = os::system_file_ops();
-  TempFolder dir{L"yx-backup-\u00DCser"};
+  TempDir dir{"yx-backup-\xC3\x9C" "ser"};
 };
 
 TEST_F(CopyVerifiedWin, PublishesAFlushedCopyOnceAndThenLeavesItAlone) {
@@ -50,7 +50,7 @@ TEST_F(CopyVerifiedWin, PublishesAFlushedCopyOnceAndThenLeavesItAlone) {
 TEST_F(CopyVerifiedWin, AMissingSourceFailsWithTheSystemTextAndLeavesNothing) {
   auto copied = copy_verified(files, dir / L"absent.db", dir / L"absent.bak");
   ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.error(), os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(copied.error(), os::os_error_text(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(CopyVerifiedWin, AFileLeftUnderTheTemporaryNameFailsTheCopyAndIsRemoved) 
   write_file(leftover, "stale");
   auto copied = copy_verified(files, dir / L"src.db", dir / L"dest.bak");
   ASSERT_FALSE(copied.ok());
-  EXPECT_EQ(copied.error(), os_error_text(ERROR_FILE_EXISTS));
+  EXPECT_EQ(copied.error(), os::os_error_text(ERROR_FILE_EXISTS));
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_FALSE(fs::exists(dir / L"dest.bak"));
 }

@@ -38,8 +38,8 @@ class CredentialWin : public ::testing::Test {
 
 TEST_F(CredentialWin, StoresTheKeyAsAGenericEnterpriseCredentialInUtf16) {
   const std::string key = "sk-or-v1-\xC3\xA4\xF0\x9F\x94\x91";  // ä and a key emoji (a surrogate pair)
-  ASSERT_TRUE(shell::store_api_key(key).ok());
-  auto read = shell::read_api_key();
+  ASSERT_TRUE(shell::set_api_key(key).ok());
+  auto read = shell::get_api_key();
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, key);
 
@@ -55,18 +55,18 @@ TEST_F(CredentialWin, StoresTheKeyAsAGenericEnterpriseCredentialInUtf16) {
   }
   CredFree(raw);
 
-  ASSERT_TRUE(shell::store_api_key("replaced").ok());
-  EXPECT_EQ(shell::read_api_key().value(), "replaced");
+  ASSERT_TRUE(shell::set_api_key("replaced").ok());
+  EXPECT_EQ(shell::get_api_key().value(), "replaced");
 }
 
 TEST_F(CredentialWin, AMissingEntryAndASecretThatIsNotUtf16AreTheirOwnFailures) {
-  auto missing = shell::read_api_key();
+  auto missing = shell::get_api_key();
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No matching entry found in secure storage");
 
   for (const std::string& blob : {std::string("abc"), std::string("\x3D\xD8", 2), std::string("a\0\x00\xDC", 4)}) {
     write_raw(blob);  // an odd byte count, a lone high surrogate, a lone low surrogate
-    auto read = shell::read_api_key();
+    auto read = shell::get_api_key();
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error(), "Password cannot be UTF-8 encoded");
   }
@@ -74,18 +74,18 @@ TEST_F(CredentialWin, AMissingEntryAndASecretThatIsNotUtf16AreTheirOwnFailures) 
 
 TEST_F(CredentialWin, KeysBeyond2560Utf16BytesAreRefusedBeforeTheStore) {
   const std::string limit(1280, 'k');
-  ASSERT_TRUE(shell::store_api_key(limit).ok());
-  EXPECT_EQ(shell::read_api_key().value(), limit);
+  ASSERT_TRUE(shell::set_api_key(limit).ok());
+  EXPECT_EQ(shell::get_api_key().value(), limit);
 
   const std::string refusal = "Attribute 'password' is longer than platform limit of 2560 chars";
   const std::string emoji = "\xF0\x9F\x94\x91";  // two UTF-16 units
   for (const std::string& key : {std::string(1281, 'k'), std::string(1279, 'k') + emoji}) {
-    auto stored = shell::store_api_key(key);
+    auto stored = shell::set_api_key(key);
     ASSERT_FALSE(stored.ok());
     EXPECT_EQ(stored.error(), refusal);
   }
-  EXPECT_EQ(shell::read_api_key().value(), limit);  // the earlier key stays
-  EXPECT_TRUE(shell::store_api_key(std::string(1278, 'k') + emoji).ok());
+  EXPECT_EQ(shell::get_api_key().value(), limit);  // the earlier key stays
+  EXPECT_TRUE(shell::set_api_key(std::string(1278, 'k') + emoji).ok());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/win32/win_error.h"
 
 namespace yx::win32 {
@@ -17,7 +17,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 TEST(OsErrorText, IsTheSystemMessageWithoutTrailingBlanksAndTheDecimalCode) {
   for (int code : {2, 5, 80, 183}) {
-    const std::string text = os_error_text(code);
+    const std::string text = os::os_error_text(code);
     const std::string tail = " (os error " + std::to_string(code) + ")";
     ASSERT_TRUE(ends_with(text, tail)) << text;
     const std::string message = text.substr(0, text.size() - tail.size());
@@ -29,12 +29,12 @@ TEST(OsErrorText, IsTheSystemMessageWithoutTrailingBlanksAndTheDecimalCode) {
 }
 
 TEST(OsErrorText, NamesTheCodeWhenTheSystemHasNoMessage) {
-  EXPECT_EQ(os_error_text(0x3FFFFFFF), "unknown error 1073741823 (os error 1073741823)");
+  EXPECT_EQ(os::os_error_text(0x3FFFFFFF), "unknown error 1073741823 (os error 1073741823)");
 }
 
 TEST(OsErrorText, LastErrorIsTheThreadsLastErrorCode) {
   SetLastError(ERROR_ACCESS_DENIED);
-  EXPECT_EQ(last_os_error_text(), os_error_text(5));
+  EXPECT_EQ(os::last_os_error_text(), os::os_error_text(5));
 }
 
 TEST(HresultText, WrapsWin32CodesAndKeepsHresults) {

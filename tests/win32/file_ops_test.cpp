@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "os/file_ops.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace yx::os {
 namespace {
 
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::span<const std::byte> bytes_of(const std::string& text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -25,49 +25,49 @@ std::string read_all(FileOps& files, FileHandle file) {
   std::string out;
   std::byte buffer[7];  // small, so several reads are needed
   for (;;) {
-    IoResult<std::size_t> got = files.read(file, buffer);
-    EXPECT_TRUE(got.ok()) << got.status.text();
-    if (!got.ok() || got.value == 0) return out;
-    out.append(reinterpret_cast<const char*>(buffer), got.value);
+    Result<std::size_t> got = files.read(file, buffer);
+    EXPECT_TRUE(got.ok()) << got.error();
+    if (!got.ok() || *got == 0) return out;
+    out.append(reinterpret_cast<const char*>(buffer), *got);
   }
 }
 
 class FileOpsTest : public ::testing::Test {
  protected:
   FileOps& files = system_file_ops();
-  TempFolder dir{L"yx-fileops-J\u00F6rg"};  // non-ASCII, as a user's profile folder may be
+  TempDir dir{"yx-fileops-J\xC3\xB6" "rg"};  // non-ASCII, as a user's profile folder may be
 };
 
 TEST_F(FileOpsTest, CreatesWritesFlushesAndReadsBack) {
   const auto path = dir / L"n\u00E9w.bin";
-  IoResult<FileHandle> created = files.create_new(path);
-  ASSERT_TRUE(created.ok()) << created.status.text();
+  Result<FileHandle> created = files.create_new(path);
+  ASSERT_TRUE(created.ok()) << created.error();
   const std::string content = "first line\r\nsecond line with \0 a NUL" + std::string(10000, 'x');
-  EXPECT_TRUE(files.write_all(created.value, bytes_of(content)).ok());
-  EXPECT_TRUE(files.flush(created.value).ok());
-  IoResult<std::uint64_t> size = files.size(created.value);
+  EXPECT_TRUE(files.write_all(*created, bytes_of(content)).ok());
+  EXPECT_TRUE(files.flush(*created).ok());
+  Result<std::uint64_t> size = files.size(*created);
   ASSERT_TRUE(size.ok());
-  EXPECT_EQ(size.value, content.size());
-  EXPECT_TRUE(files.close(created.value).ok());
+  EXPECT_EQ(*size, content.size());
+  EXPECT_TRUE(files.close(*created).ok());
 
-  IoResult<FileHandle> opened = files.open_read(path);
-  ASSERT_TRUE(opened.ok()) << opened.status.text();
-  EXPECT_EQ(read_all(files, opened.value), content);
-  EXPECT_TRUE(files.close(opened.value).ok());
+  Result<FileHandle> opened = files.open_read(path);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(read_all(files, *opened), content);
+  EXPECT_TRUE(files.close(*opened).ok());
 
-  IoResult<Metadata> meta = files.metadata(path);
+  Result<Metadata> meta = files.metadata(path);
   ASSERT_TRUE(meta.ok());
-  EXPECT_EQ(meta.value.kind, ObjectKind::regular_file);
-  EXPECT_EQ(meta.value.size, content.size());
+  EXPECT_EQ(meta->kind, ObjectKind::regular_file);
+  EXPECT_EQ(meta->size, content.size());
 }
 
 TEST_F(FileOpsTest, CreateNewNeverOpensAnExistingName) {
   write_file(dir / L"taken", "keep me");
-  IoResult<FileHandle> again = files.create_new(dir / L"taken");
+  Result<FileHandle> again = files.create_new(dir / L"taken");
   EXPECT_FALSE(again.ok());
-  EXPECT_EQ(again.status.code, ERROR_FILE_EXISTS);
-  EXPECT_TRUE(is_already_exists(again.status));
-  EXPECT_EQ(again.status.text(), os_error_text(80));
+  EXPECT_EQ(again.code(), ERROR_FILE_EXISTS);
+  EXPECT_TRUE(is_already_exists(again.code()));
+  EXPECT_EQ(again.error(), os_error_text(80));
   EXPECT_EQ(read_file(dir / L"taken"), "keep me");
   EXPECT_EQ(already_exists_error().code, ERROR_FILE_EXISTS);
 }
@@ -79,29 +79,29 @@ TEST_F(FileOpsTest, ReadsAFileThatAnotherHolderKeepsOpenForWriting) {
   HANDLE engine = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(engine, INVALID_HANDLE_VALUE);
-  IoResult<FileHandle> opened = files.open_read(path);
-  ASSERT_TRUE(opened.ok()) << opened.status.text();
-  EXPECT_EQ(read_all(files, opened.value), "database pages");
-  files.close(opened.value);
+  Result<FileHandle> opened = files.open_read(path);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(read_all(files, *opened), "database pages");
+  files.close(*opened);
   CloseHandle(engine);
 }
 
 TEST_F(FileOpsTest, OpeningAFolderForReadingFailsWithAccessDenied) {
   std::filesystem::create_directory(dir / L"vorlane.db");
-  IoResult<FileHandle> opened = files.open_read(dir / L"vorlane.db");
+  Result<FileHandle> opened = files.open_read(dir / L"vorlane.db");
   EXPECT_FALSE(opened.ok());
-  EXPECT_EQ(opened.status.text(), os_error_text(ERROR_ACCESS_DENIED));
-  IoResult<Metadata> meta = files.metadata(dir / L"vorlane.db");
+  EXPECT_EQ(opened.error(), os_error_text(ERROR_ACCESS_DENIED));
+  Result<Metadata> meta = files.metadata(dir / L"vorlane.db");
   ASSERT_TRUE(meta.ok());
-  EXPECT_EQ(meta.value.kind, ObjectKind::directory);
+  EXPECT_EQ(meta->kind, ObjectKind::directory);
 }
 
 TEST_F(FileOpsTest, MissingNamesAreNotFound) {
   for (const auto& path : {dir / L"missing", dir / L"missing-folder" / L"file"}) {
-    EXPECT_TRUE(is_not_found(files.metadata(path).status)) << path.string();
-    EXPECT_TRUE(is_not_found(files.link_metadata(path).status));
-    EXPECT_TRUE(is_not_found(files.open_read(path).status));
-    EXPECT_TRUE(is_not_found(files.remove(path)));
+    EXPECT_TRUE(is_not_found(files.metadata(path).code())) << path.string();
+    EXPECT_TRUE(is_not_found(files.link_metadata(path).code()));
+    EXPECT_TRUE(is_not_found(files.open_read(path).code()));
+    EXPECT_TRUE(is_not_found(files.remove(path).code()));
   }
 }
 
@@ -113,22 +113,22 @@ TEST_F(FileOpsTest, HardLinkGivesASecondNameAndNeverReplaces) {
   EXPECT_EQ(read_file(dir / L"a.bak"), "copy");  // the content lives on under the new name
 
   write_file(dir / L"b.part", "newer");
-  IoStatus refused = files.link_no_replace(dir / L"b.part", dir / L"a.bak");
-  EXPECT_TRUE(is_already_exists(refused)) << refused.text();
+  Status refused = files.link_no_replace(dir / L"b.part", dir / L"a.bak");
+  EXPECT_TRUE(is_already_exists(refused.code())) << refused.error();
   EXPECT_EQ(read_file(dir / L"a.bak"), "copy");
 }
 
 TEST_F(FileOpsTest, RenameMovesButNeverReplaces) {
   write_file(dir / L"from", "moving");
   write_file(dir / L"occupied", "stays");
-  IoStatus refused = files.rename_no_replace(dir / L"from", dir / L"occupied");
-  EXPECT_TRUE(is_already_exists(refused)) << refused.text();
+  Status refused = files.rename_no_replace(dir / L"from", dir / L"occupied");
+  EXPECT_TRUE(is_already_exists(refused.code())) << refused.error();
   EXPECT_EQ(read_file(dir / L"occupied"), "stays");
   EXPECT_EQ(read_file(dir / L"from"), "moving");
 
   ASSERT_TRUE(files.rename_no_replace(dir / L"from", dir / L"to").ok());
   EXPECT_EQ(read_file(dir / L"to"), "moving");
-  EXPECT_TRUE(is_not_found(files.rename_no_replace(dir / L"from", dir / L"again")));
+  EXPECT_TRUE(is_not_found(files.rename_no_replace(dir / L"from", dir / L"again").code()));
 }
 
 TEST_F(FileOpsTest, CreatesFolderChainsAndAcceptsExistingFolders) {
@@ -140,7 +140,7 @@ TEST_F(FileOpsTest, CreatesFolderChainsAndAcceptsExistingFolders) {
   EXPECT_TRUE(files.sync_directory(deep).ok());
 
   write_file(dir / L"file", "in the way");
-  EXPECT_TRUE(is_already_exists(files.create_directories(dir / L"file")));
+  EXPECT_TRUE(is_already_exists(files.create_directories(dir / L"file").code()));
   EXPECT_FALSE(files.create_directories(dir / L"file" / L"below").ok());
 }
 
@@ -149,15 +149,15 @@ TEST_F(FileOpsTest, PathsBeyondTheClassicLimitWork) {
   for (int i = 0; deep.native().size() < 400; ++i) deep /= L"folder-with-a-long-name-" + std::to_wstring(i);
   ASSERT_TRUE(files.create_directories(deep).ok());
   const auto file = deep / L"vorlane.db";
-  IoResult<FileHandle> created = files.create_new(file);
-  ASSERT_TRUE(created.ok()) << created.status.text();
-  EXPECT_TRUE(files.write_all(created.value, bytes_of("deep")).ok());
-  EXPECT_TRUE(files.close(created.value).ok());
+  Result<FileHandle> created = files.create_new(file);
+  ASSERT_TRUE(created.ok()) << created.error();
+  EXPECT_TRUE(files.write_all(*created, bytes_of("deep")).ok());
+  EXPECT_TRUE(files.close(*created).ok());
   EXPECT_TRUE(files.link_no_replace(file, deep / L"linked").ok());
   EXPECT_TRUE(files.rename_no_replace(deep / L"linked", deep / L"moved").ok());
-  EXPECT_EQ(files.metadata(deep / L"moved").value.size, 4u);
+  EXPECT_EQ(files.metadata(deep / L"moved").value().size, 4u);
   EXPECT_TRUE(files.remove(deep / L"moved").ok());
-  EXPECT_TRUE(is_not_found(files.metadata(deep / L"moved").status));
+  EXPECT_TRUE(is_not_found(files.metadata(deep / L"moved").code()));
 }
 
 TEST_F(FileOpsTest, ProcessIdIsThisProcess) { EXPECT_EQ(files.process_id(), GetCurrentProcessId()); }
@@ -165,8 +165,8 @@ TEST_F(FileOpsTest, ProcessIdIsThisProcess) { EXPECT_EQ(files.process_id(), GetC
 TEST_F(FileOpsTest, PathsWithANulAreRefusedBeforeAnyCall) {
   write_file(dir / L"cut", "x");
   const std::filesystem::path with_nul = (dir / L"cut").native() + std::wstring(1, L'\0') + L"tail";
-  EXPECT_EQ(files.metadata(with_nul).status.code, ERROR_INVALID_NAME);
-  EXPECT_EQ(files.remove(with_nul).code, ERROR_INVALID_NAME);
+  EXPECT_EQ(files.metadata(with_nul).code(), ERROR_INVALID_NAME);
+  EXPECT_EQ(files.remove(with_nul).code(), ERROR_INVALID_NAME);
   EXPECT_TRUE(std::filesystem::exists(dir / L"cut"));
 }
 

@@ -61,7 +61,7 @@ std::string model_body() {
 class HttpDownloadWin : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("YX_MODEL_HOST_DIR")) GTEST_SKIP() << "run through ctest: the model host fixture is missing";
+    ASSERT_NE(std::getenv("YX_MODEL_HOST_DIR"), nullptr) << "run through ctest: the model host fixture is missing";
     options.ca_file = fixture_file("ca.pem");
   }
   HttpGetOptions options;
@@ -71,7 +71,7 @@ TEST_F(HttpDownloadWin, StreamsTheBodyAfterTheFinalHeadAcrossRedirects) {
   for (const char* scenario : {"ok", "redirect-3"}) {
     Collector got;
     auto failure = http_get(base_url() + "/" + scenario + "/resolve/main/ggml-tiny.bin", options, got);
-    ASSERT_FALSE(failure) << failure->text;
+    ASSERT_TRUE(failure.ok()) << failure.error();
     ASSERT_EQ(got.heads.size(), 1u);
     EXPECT_EQ(got.heads[0].status, 200);
     EXPECT_EQ(got.heads[0].content_length, std::optional<std::uint64_t>(300000));
@@ -82,7 +82,7 @@ TEST_F(HttpDownloadWin, StreamsTheBodyAfterTheFinalHeadAcrossRedirects) {
 TEST_F(HttpDownloadWin, AnErrorStatusIsAHeadNotAFailure) {
   Collector got;
   auto failure = http_get(base_url() + "/missing/resolve/main/ggml-tiny.bin", options, got);
-  ASSERT_FALSE(failure) << failure->text;
+  ASSERT_TRUE(failure.ok()) << failure.error();
   ASSERT_EQ(got.heads.size(), 1u);
   EXPECT_EQ(got.heads[0].status, 404);
 }
@@ -91,16 +91,16 @@ TEST_F(HttpDownloadWin, TooManyRedirectsFailBeforeAnyHead) {
   options.max_redirects = 2;
   Collector got;
   auto failure = http_get(base_url() + "/redirect-3/resolve/main/ggml-tiny.bin", options, got);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->stage, HttpFailureStage::connect);
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(http_failure_stage(failure), HttpFailureStage::connect);
   EXPECT_TRUE(got.heads.empty());
 }
 
 TEST_F(HttpDownloadWin, ABodyCutShortOfItsLengthFailsInTheBodyStage) {
   Collector got;
   auto failure = http_get(base_url() + "/cut/resolve/main/ggml-tiny.bin", options, got);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->stage, HttpFailureStage::body) << failure->text;
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(http_failure_stage(failure), HttpFailureStage::body) << failure.error();
   EXPECT_EQ(got.heads.size(), 1u);
   EXPECT_LT(got.body.size(), 300000u);
 }
@@ -109,9 +109,9 @@ TEST_F(HttpDownloadWin, TheReceiversRefusalStopsTheTransferWithItsOwnText) {
   Collector got;
   got.refuse_after = 1;
   auto failure = http_get(base_url() + "/ok/resolve/main/ggml-tiny.bin", options, got);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->stage, HttpFailureStage::receiver);
-  EXPECT_EQ(failure->text, "disk full");
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(http_failure_stage(failure), HttpFailureStage::receiver);
+  EXPECT_EQ(failure.error(), "disk full");
   EXPECT_EQ(got.pieces, 2u);
 }
 
@@ -127,9 +127,9 @@ TEST_F(HttpDownloadWin, AServerThatTheTrustedAuthorityDidNotSignIsRefused) {
     options.ca_file = c.ca;
     Collector got;
     auto failure = http_get(base_url() + "/ok/resolve/main/ggml-tiny.bin", options, got);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->stage, HttpFailureStage::connect) << failure->text;
-    EXPECT_EQ(failure->text.rfind(c.text_start, 0), 0u) << failure->text;
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(http_failure_stage(failure), HttpFailureStage::connect) << failure.error();
+    EXPECT_EQ(failure.error().rfind(c.text_start, 0), 0u) << failure.error();
     EXPECT_TRUE(got.heads.empty());
     EXPECT_TRUE(got.body.empty());
   }
@@ -140,20 +140,20 @@ TEST_F(HttpDownloadWin, AServerCertificateForAnotherNameIsRefused) {
   url.replace(url.find("localhost"), 9, "127.0.0.1");  // the certificate names only "localhost"
   Collector got;
   auto failure = http_get(url + "/ok/resolve/main/ggml-tiny.bin", options, got);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->stage, HttpFailureStage::connect) << failure->text;
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(http_failure_stage(failure), HttpFailureStage::connect) << failure.error();
   EXPECT_TRUE(got.heads.empty());
 }
 
 TEST_F(HttpDownloadWin, AClosedPortAndABadUrlAreConnectAndSetupFailures) {
   Collector got;
   auto closed = http_get("https://localhost:1/x", options, got);
-  ASSERT_TRUE(closed);
-  EXPECT_EQ(closed->stage, HttpFailureStage::connect);
-  EXPECT_NE(closed->text.find("(os error 12029)"), std::string::npos) << closed->text;
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(http_failure_stage(closed), HttpFailureStage::connect);
+  EXPECT_NE(closed.error().find("(os error 12029)"), std::string::npos) << closed.error();
   auto bad = http_get("ftp://localhost/x", options, got);
-  ASSERT_TRUE(bad);
-  EXPECT_EQ(bad->stage, HttpFailureStage::setup);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(http_failure_stage(bad), HttpFailureStage::setup);
 }
 
 }  // namespace

@@ -13,12 +13,20 @@
 #include <functional>
 #include <mutex>
 
+#include "os/panel_desktop.h"
 #include "os/win32/notification_state.h"
 #include "os/win32/panel_subclass.h"
 #include "panel/panel.h"
+#include "support/fake_app.h"
 
 namespace yx::panel {
 namespace {
+
+// The program's panel control, kept for the whole run: a move's thread may outlive a test.
+PanelControl& control() {
+  static Panel* panel = new Panel;
+  return panel->control();
+}
 
 constexpr LONG_PTR kNoActivate = WS_EX_NOACTIVATE;
 constexpr LONG_PTR kToolWindow = WS_EX_TOOLWINDOW;
@@ -57,45 +65,6 @@ void pump() {
   }
 }
 
-// The application handle of a test: one window labelled "panel" (or none) and a UI queue the test
-// runs by hand.
-class PanelApp : public platform::AppHandle {
- public:
-  HWND panel = nullptr;
-  std::deque<std::function<void()>> ui_tasks;
-  std::mutex mutex;
-
-  Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
-  Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
-    return label == "panel" ? reinterpret_cast<platform::NativeWindow*>(panel) : nullptr;
-  }
-  Status hide_window(std::string_view label) override {
-    if (label != "panel" || !panel) return fail("window not found");
-    ShowWindow(panel, SW_HIDE);
-    return {};
-  }
-  void emit_all(std::string_view, std::string) override {}
-  bool post_to_ui(std::function<void()> task) override {
-    std::lock_guard lock(mutex);
-    ui_tasks.push_back(std::move(task));
-    return true;
-  }
-  // Runs the posted frames until `done` holds or two seconds have passed.
-  bool run_ui_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      std::deque<std::function<void()>> tasks;
-      {
-        std::lock_guard lock(mutex);
-        tasks.swap(ui_tasks);
-      }
-      for (auto& task : tasks) task();
-      pump();
-      Sleep(5);
-    }
-    return done();
-  }
-};
 
 RECT rect_of(HWND hwnd) {
   RECT r{};
@@ -107,53 +76,73 @@ class PanelWin : public ::testing::Test {
  protected:
   void SetUp() override {
     other = make_window(L"program in use", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-    app.panel = make_window(L"panel", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, WS_EX_TRANSPARENT);
+    panel = make_window(L"panel", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, WS_EX_TRANSPARENT);
+    app.windows["panel"] = reinterpret_cast<os::NativeWindow*>(panel);
+    app.on_hide = [this](std::string_view label) -> Status {
+      if (label != "panel" || !panel) return fail("window not found");
+      ShowWindow(panel, SW_HIDE);
+      return {};
+    };
+    app.queue_ui_tasks();
     ASSERT_NE(other, nullptr);
-    ASSERT_NE(app.panel, nullptr);
+    ASSERT_NE(panel, nullptr);
     SetForegroundWindow(other);
     pump();
   }
   void TearDown() override {
-    DestroyWindow(app.panel);
+    DestroyWindow(panel);
     DestroyWindow(other);
     pump();
   }
-  LONG_PTR ex_style() const { return GetWindowLongPtrW(app.panel, GWL_EXSTYLE); }
-  LONG_PTR style() const { return GetWindowLongPtrW(app.panel, GWL_STYLE); }
+  LONG_PTR ex_style() const { return GetWindowLongPtrW(panel, GWL_EXSTYLE); }
+  LONG_PTR style() const { return GetWindowLongPtrW(panel, GWL_STYLE); }
 
-  PanelApp app;
+  // The handle of a test: one window labelled "panel", hidden with ShowWindow, and a UI queue the
+  // test runs by hand.
+  test::FakeApp app;
+  HWND panel = nullptr;
   HWND other = nullptr;
+
+  // Runs the posted frames until `done` holds or two seconds have passed.
+  bool run_ui_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      app.run_ui();
+      pump();
+      Sleep(5);
+    }
+    return done();
+  }
 };
 
 TEST_F(PanelWin, ReleaseMakesTheHiddenPanelNonActivatingAndStripsCaptionFrameAndClickThrough) {
-  ASSERT_TRUE(release_panel(app).ok());
+  ASSERT_TRUE(control().release(app).ok());
   EXPECT_EQ(ex_style() & (kNoActivate | kToolWindow | WS_EX_TRANSPARENT), kNoActivate | kToolWindow);
   EXPECT_TRUE(ex_style() & WS_EX_TOPMOST);
   EXPECT_EQ(style() & 0x00CF0000, 0);
-  EXPECT_FALSE(IsWindowVisible(app.panel));
+  EXPECT_FALSE(IsWindowVisible(panel));
 
-  ASSERT_TRUE(claim_panel(app).ok());
+  ASSERT_TRUE(control().claim(app).ok());
   EXPECT_EQ(ex_style() & (kNoActivate | kToolWindow | WS_EX_TRANSPARENT), 0);
   EXPECT_TRUE(ex_style() & WS_EX_TOPMOST);
-  EXPECT_FALSE(IsWindowVisible(app.panel));  // claiming does not show a hidden panel
+  EXPECT_FALSE(IsWindowVisible(panel));  // claiming does not show a hidden panel
 }
 
 TEST_F(PanelWin, GlanceShowsWithoutTakingTheForegroundAndClaimTakesIt) {
   ASSERT_EQ(GetForegroundWindow(), other);
-  ASSERT_TRUE(glance_panel(app).ok());
-  ASSERT_TRUE(glance_panel(app).ok());  // twice: the same styles, shown again
+  ASSERT_TRUE(control().glance(app).ok());
+  ASSERT_TRUE(control().glance(app).ok());  // twice: the same styles, shown again
   pump();
-  EXPECT_TRUE(IsWindowVisible(app.panel));
+  EXPECT_TRUE(IsWindowVisible(panel));
   EXPECT_EQ(GetForegroundWindow(), other);
   EXPECT_TRUE(ex_style() & kNoActivate);
 
-  ASSERT_TRUE(claim_panel(app).ok());
+  ASSERT_TRUE(control().claim(app).ok());
   pump();
   EXPECT_FALSE(ex_style() & kNoActivate);
-  EXPECT_EQ(GetForegroundWindow(), app.panel);
+  EXPECT_EQ(GetForegroundWindow(), panel);
 
-  ASSERT_TRUE(hide_panel(app).ok());
-  EXPECT_FALSE(IsWindowVisible(app.panel));
+  ASSERT_TRUE(control().hide(app).ok());
+  EXPECT_FALSE(IsWindowVisible(panel));
 }
 
 TEST_F(PanelWin, PlacesTheOuterFrameExactlyWithoutShowingOrClamping) {
@@ -161,48 +150,48 @@ TEST_F(PanelWin, PlacesTheOuterFrameExactlyWithoutShowingOrClamping) {
     PanelRect rect;
   } cases[] = {{{1500, 600, 377, 420}}, {{-50, -20, 300, 200}}, {{1800, 1000, 377, 420}}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(set_panel_rect(app, c.rect).ok());
-    const RECT r = rect_of(app.panel);
+    ASSERT_TRUE(control().place(app, c.rect).ok());
+    const RECT r = rect_of(panel);
     EXPECT_EQ((PanelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}), c.rect);
   }
   EXPECT_EQ(style() & 0x00CF0000, 0);
   EXPECT_TRUE(ex_style() & WS_EX_TOPMOST);
   EXPECT_TRUE(ex_style() & WS_EX_TRANSPARENT);  // placing leaves the mode bits alone
-  EXPECT_FALSE(IsWindowVisible(app.panel));
+  EXPECT_FALSE(IsWindowVisible(panel));
 }
 
 TEST_F(PanelWin, ASpringMoveReachesItsTargetThroughPostedFrames) {
-  ASSERT_TRUE(set_panel_rect(app, {100, 100, 377, 420}).ok());
+  ASSERT_TRUE(control().place(app, {100, 100, 377, 420}).ok());
   const PanelRect target{900, 500, 377, 420};
-  ASSERT_TRUE(start_panel_tween(app, target, Spring{}, Spring{}, false).ok());
-  EXPECT_TRUE(app.run_ui_until([&] {
-    const RECT r = rect_of(app.panel);
+  ASSERT_TRUE(control().place_tween(app, target, Spring{}, Spring{}, false).ok());
+  EXPECT_TRUE(run_ui_until([&] {
+    const RECT r = rect_of(panel);
     return PanelRect{r.left, r.top, r.right - r.left, r.bottom - r.top} == target;
   }));
 
-  ASSERT_TRUE(start_panel_tween(app, {300, 300, 377, 420}, Spring{}, Spring{}, true).ok());  // at once
-  EXPECT_EQ(rect_of(app.panel).left, 300);
+  ASSERT_TRUE(control().place_tween(app, {300, 300, 377, 420}, Spring{}, Spring{}, true).ok());  // at once
+  EXPECT_EQ(rect_of(panel).left, 300);
 }
 
 TEST_F(PanelWin, AMissingPanelIsReported) {
-  PanelApp empty;
-  for (auto status : {release_panel(empty), glance_panel(empty), claim_panel(empty), hide_panel(empty),
-                      set_panel_rect(empty, {0, 0, 10, 10})})
+  test::FakeApp empty;
+  for (auto status : {control().release(empty), control().glance(empty), control().claim(empty), control().hide(empty),
+                      control().place(empty, {0, 0, 10, 10})})
     EXPECT_EQ(status.error(), "no panel window");
 }
 
 TEST_F(PanelWin, TheSubclassHidesActivationChangesFromTheFramePainting) {
-  ASSERT_TRUE(win32::install_panel_subclass(app.panel).ok());
+  ASSERT_TRUE(win32::install_panel_subclass(panel).ok());
   for (WPARAM active : {TRUE, FALSE}) {
     nc_activate_seen = {};
-    SendMessageW(app.panel, WM_NCACTIVATE, active, 0);
+    SendMessageW(panel, WM_NCACTIVATE, active, 0);
     EXPECT_EQ(nc_activate_seen.count, 1);
     EXPECT_EQ(nc_activate_seen.wparam, active);
     EXPECT_EQ(nc_activate_seen.lparam, -1);
   }
-  SendMessageW(app.panel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still passed on"));
+  SendMessageW(panel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still passed on"));
   wchar_t title[32] = {};
-  GetWindowTextW(app.panel, title, 32);
+  GetWindowTextW(panel, title, 32);
   EXPECT_STREQ(title, L"still passed on");
 }
 
@@ -214,7 +203,7 @@ TEST(PanelDesktopWin, TheWorkAreaIsTheNearestMonitorsWherEverThePointerIs) {
   GetCursorPos(&before);
   for (POINT p : {POINT{10, 10}, POINT{1900, 1070}, POINT{-5000, 99999}}) {
     SetCursorPos(p.x, p.y);
-    auto area = cursor_work_area();
+    auto area = os::pointer_work_area();
     ASSERT_TRUE(area.ok()) << area.error();
     EXPECT_EQ(*area, expected);
   }
@@ -229,23 +218,23 @@ void send_button(DWORD flag) {
 }
 
 TEST(PanelDesktopWin, ThePrimaryButtonFollowsTheSwapSetting) {
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   send_button(MOUSEEVENTF_LEFTDOWN);
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   SwapMouseButton(TRUE);  // left-handed: the primary button is the physical right one
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
   send_button(MOUSEEVENTF_RIGHTDOWN);
-  EXPECT_TRUE(primary_button_down());
+  EXPECT_TRUE(os::primary_button_down());
   send_button(MOUSEEVENTF_RIGHTUP);
   SwapMouseButton(FALSE);
   send_button(MOUSEEVENTF_LEFTUP);
-  EXPECT_FALSE(primary_button_down());
+  EXPECT_FALSE(os::primary_button_down());
 }
 
 TEST(PanelDesktopWin, OnlyAcceptingAndAppStatesWelcomeThePanel) {
   for (int state = -1; state <= 9; ++state)
     EXPECT_EQ(win32::notification_state_accepts(state), state == 5 || state == 7) << state;
-  auto now = user_accepts_notifications();  // wine's stub reports 5
+  auto now = os::should_show_panel();  // wine's stub reports 5
   ASSERT_TRUE(now.ok()) << now.error();
   EXPECT_TRUE(*now);
 }

@@ -5,17 +5,17 @@
 
 #include <cstdio>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/part_file.h"
 #include "os/sha256.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace yx::os {
 namespace {
 
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 std::string hex(const Sha256::Digest& digest) {
   std::string out;
@@ -44,7 +44,7 @@ TEST(Sha256Win, MatchesTheStandardVectorsFedInPieces) {
 }
 
 TEST(PartFileWin, StartsFreshWritesAndReplacesTheTarget) {
-  TempFolder dir{L"yx-part"};
+  TempDir dir{"yx-part"};
   write_file(dir / L"ggml-tiny.part", "leftover of an earlier download");
   write_file(dir / L"ggml-tiny.bin", "old model");
   {

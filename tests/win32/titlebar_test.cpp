@@ -15,9 +15,9 @@ TEST(TitlebarWin, SetsBothCaptionColoursOnARealWindow) {
   HWND window = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr) << GetLastError();
-  install_caption_bar(reinterpret_cast<platform::NativeWindow*>(window));
-  EXPECT_TRUE(apply_caption_colors(reinterpret_cast<platform::NativeWindow*>(window), 0x00202020, 0x00FFFFFF).ok());
-  EXPECT_TRUE(apply_caption_colors(reinterpret_cast<platform::NativeWindow*>(window), kDefaultCaptionColor,
+  install_caption_bar(reinterpret_cast<os::NativeWindow*>(window));
+  EXPECT_TRUE(set_titlebar_colors(reinterpret_cast<os::NativeWindow*>(window), 0x00202020, 0x00FFFFFF).ok());
+  EXPECT_TRUE(set_titlebar_colors(reinterpret_cast<os::NativeWindow*>(window), kDefaultCaptionColor,
                                    kDefaultCaptionColor).ok());
   DestroyWindow(window);
 }

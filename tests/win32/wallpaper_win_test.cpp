@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/desktop_wallpaper.h"
+#include "os/file_ops.h"
 #include "os/wallpaper_files.h"
-#include "temp_folder.h"
-#include "wallpaper/folder_app.h"
+#include "support/temp_dir.h"
+#include "support/fake_app.h"
 #include "wallpaper/path_checks.h"
 #include "wallpaper/wallpaper.h"
 
@@ -20,10 +21,10 @@ namespace yx::wallpaper {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::FolderApp;
-using win32::testing::read_file;
-using win32::testing::TempFolder;
-using win32::testing::write_file;
+using test::FakeApp;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
 
 constexpr const char* kNetworkRefusal = "network and UNC wallpaper paths are not allowed";
 
@@ -37,7 +38,7 @@ std::vector<std::uint8_t> png(std::size_t size) {
 void set_desktop(const fs::path& path) { ASSERT_TRUE(os::set_desktop_wallpaper(path).ok()); }
 
 std::string desktop() {
-  auto current = os::read_desktop_wallpaper();
+  auto current = os::current_wallpaper();
   EXPECT_TRUE(current.ok()) << current.error();
   return current.ok() ? *current : std::string();
 }
@@ -48,24 +49,19 @@ std::string utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-// src/wallpaper/path_checks.cpp tests canonical paths with std::filesystem::path::is_absolute,
-// which in GCC 12's libstdc++ for Windows knows only drive-letter roots, so every verbatim
-// canonical path (\\?\C:\...) is refused with "did not resolve to an absolute path". The tests
-// that need an accepted wallpaper path are skipped until that check is made portable.
-bool wallpaper_paths_are_accepted(const fs::path& any_local_file) {
-  return validate_wallpaper_path(any_local_file).ok();
-}
-
-#define SKIP_UNLESS_PATHS_ARE_ACCEPTED(file)                                                    \
-  if (!wallpaper_paths_are_accepted(file))                                                    \
-  GTEST_SKIP() << "validate_wallpaper_path refuses every canonical Windows path: "           \
-               << validate_wallpaper_path(file).error()
+// A local wallpaper path must pass the path check for the tests below to mean anything: one that
+// is refused (the check once took every verbatim \\?\C:\ path for a relative one) fails here first.
+#define ASSERT_PATHS_ARE_ACCEPTED(file)                                  \
+  do {                                                                   \
+    auto accepted = validate_wallpaper_path(file);                       \
+    ASSERT_TRUE(accepted.ok()) << "a local path is refused: " << accepted.error(); \
+  } while (false)
 
 class WallpaperWin : public ::testing::Test {
  protected:
-  TempFolder root{L"yx-wallpaper"};
+  TempDir root{"yx-wallpaper"};
   fs::path app_dir = root / L"Roaming" / L"app.yoxel.vorlane";
-  FolderApp app{app_dir};
+  FakeApp app{app_dir};
 
   fs::path picture(const std::wstring& name) {
     fs::create_directories(root / L"pictures");
@@ -93,7 +89,7 @@ TEST_F(WallpaperWin, NetworkPathsAreRefusedByTheirText) {
 
 TEST_F(WallpaperWin, LocalSpellingsOfOneFileGiveTheSameVerbatimCanonicalPath) {
   const fs::path pic = picture(L"pic.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(pic);
+  ASSERT_PATHS_ARE_ACCEPTED(pic);
   auto plain = validate_wallpaper_path(pic);
   ASSERT_TRUE(plain.ok()) << plain.error();
   EXPECT_TRUE(plain->native().starts_with(L"\\\\?\\")) << plain->string();
@@ -117,7 +113,7 @@ TEST_F(WallpaperWin, LocalSpellingsOfOneFileGiveTheSameVerbatimCanonicalPath) {
 }
 
 TEST_F(WallpaperWin, FoldersAndMissingFilesAreNotWallpapers) {
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(picture(L"pic.jpg"));
+  ASSERT_PATHS_ARE_ACCEPTED(picture(L"pic.jpg"));
   fs::create_directories(root / L"folder.jpg");
   auto folder = validate_wallpaper_path(root / L"folder.jpg");
   ASSERT_FALSE(folder.ok());
@@ -125,7 +121,7 @@ TEST_F(WallpaperWin, FoldersAndMissingFilesAreNotWallpapers) {
 
   auto missing = validate_wallpaper_path(root / L"missing.jpg");
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "wallpaper path could not be resolved: " + os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(missing.error(), "wallpaper path could not be resolved: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
@@ -136,7 +132,7 @@ TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
   fs::create_directories(app_dir);
   auto absent = resolve_overlay_file(app_dir);
   ASSERT_FALSE(absent.ok());
-  EXPECT_EQ(absent.error(), "wallpaper overlay does not exist: " + os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(absent.error(), "wallpaper overlay does not exist: " + os::os_error_text(ERROR_FILE_NOT_FOUND));
 
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
   auto folder = resolve_overlay_file(app_dir);
@@ -159,25 +155,25 @@ TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
 }
 
 TEST_F(WallpaperWin, SaveWritesThePngInPlaceAndRefusesAFolderAtItsName) {
-  ASSERT_TRUE(save_overlay_png(app, png(4000)).ok());
+  ASSERT_TRUE(save_wallpaper_png(app, png(4000)).ok());
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 4000u);
-  ASSERT_TRUE(save_overlay_png(app, png(100)).ok());  // truncated, not appended to
+  ASSERT_TRUE(save_wallpaper_png(app, png(100)).ok());  // truncated, not appended to
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 100u);
 
   fs::remove(app_dir / L"wallpaper-overlay.png");
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
-  auto refused = save_overlay_png(app, png(100));
+  auto refused = save_wallpaper_png(app, png(100));
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), os_error_text(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(refused.error(), os::os_error_text(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
   const fs::path users = picture(L"beach.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
+  ASSERT_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
 
-  auto applied = apply_overlay(app);
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
   auto overlay = resolve_overlay_file(app_dir);
@@ -186,32 +182,32 @@ TEST_F(WallpaperWin, ApplyRecordsTheUsersWallpaperOnceAndRestoreBringsItBack) {
 
   // A second apply keeps the record even though the desktop now shows something else.
   set_desktop(picture(L"other.jpg"));
-  ASSERT_TRUE(apply_overlay(app).ok());
+  ASSERT_TRUE(apply_wallpaper_overlay(app).ok());
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
   EXPECT_EQ(desktop(), utf8(*overlay));
 
-  auto restored = restore_wallpaper(app, "C:\\ignored\\legacy.jpg");
+  auto restored = restore_original_wallpaper(app, "C:\\ignored\\legacy.jpg");
   ASSERT_TRUE(restored.ok()) << restored.error();
   auto canonical_users = validate_wallpaper_path(users);
   ASSERT_TRUE(canonical_users.ok());
   EXPECT_EQ(desktop(), utf8(*canonical_users));
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
 
-  auto again = restore_wallpaper(app, std::nullopt);
+  auto again = restore_original_wallpaper(app, std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "no original wallpaper backup was found");
 }
 
 TEST_F(WallpaperWin, ApplyRefusesAnEmptyDesktopAndAFolderAsTheRecord) {
   set_desktop(L"");
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto empty = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto empty = apply_wallpaper_overlay(app);
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), "current wallpaper path is empty; refusing to apply overlay");
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
 
   fs::create_directory(app_dir / L"wallpaper-backup.path");
-  for (auto result : {apply_overlay(app), restore_wallpaper(app, "C:\\legacy.jpg")}) {
+  for (auto result : {apply_wallpaper_overlay(app), restore_original_wallpaper(app, "C:\\legacy.jpg")}) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "wallpaper backup record is not a regular file");
   }
@@ -219,8 +215,8 @@ TEST_F(WallpaperWin, ApplyRefusesAnEmptyDesktopAndAFolderAsTheRecord) {
 
 TEST_F(WallpaperWin, ApplyWithANetworkWallpaperMakesNoRecord) {
   set_desktop(L"\\\\fileserver\\pictures\\team.jpg");
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto applied = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(applied.error(), kNetworkRefusal);
   EXPECT_FALSE(fs::exists(app_dir / L"wallpaper-backup.path"));
@@ -228,8 +224,8 @@ TEST_F(WallpaperWin, ApplyWithANetworkWallpaperMakesNoRecord) {
 
 TEST_F(WallpaperWin, RestoreFromALegacyPathKeepsNoRecordAndNeedsNoFolder) {
   const fs::path legacy = picture(L"legacy.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(legacy);
-  auto restored = restore_wallpaper(app, utf8(legacy));
+  ASSERT_PATHS_ARE_ACCEPTED(legacy);
+  auto restored = restore_original_wallpaper(app, utf8(legacy));
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_FALSE(fs::exists(app_dir));
   auto canonical = validate_wallpaper_path(legacy);
@@ -243,19 +239,19 @@ TEST_F(WallpaperWin, RestoreFromALegacyPathKeepsNoRecordAndNeedsNoFolder) {
 // of decoding UTF-8 (fs::u8path or a char8_t string decodes it).
 TEST_F(WallpaperWin, AWallpaperWithANonAsciiNameIsRecordedAndRestored) {
   const fs::path users = picture(L"Str\u00E4nde \u65E5\u672C.jpg");
-  SKIP_UNLESS_PATHS_ARE_ACCEPTED(users);
+  ASSERT_PATHS_ARE_ACCEPTED(users);
   set_desktop(users);
-  ASSERT_TRUE(save_overlay_png(app, png(64)).ok());
-  auto applied = apply_overlay(app);
+  ASSERT_TRUE(save_wallpaper_png(app, png(64)).ok());
+  auto applied = apply_wallpaper_overlay(app);
   ASSERT_TRUE(applied.ok()) << applied.error();
   EXPECT_EQ(read_file(app_dir / L"wallpaper-backup.path"), utf8(users));
-  auto restored = restore_wallpaper(app, std::nullopt);
+  auto restored = restore_original_wallpaper(app, std::nullopt);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(fs::u8path(desktop()).filename(), users.filename());
 }
 
 TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNeverOpened) {
-  TempFolder dir{L"yx-canonical-\u00C5"};
+  TempDir dir{"yx-canonical-\xC3\x85"};
   write_file(dir / L"Pic.JPG", "picture");
   auto canonical = os::canonical_path(dir / L"pic.jpg");  // found in any letter case
   ASSERT_TRUE(canonical.ok()) << canonical.error();
@@ -273,7 +269,7 @@ TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNev
   EXPECT_FALSE(facts->on_network_fs);
   EXPECT_FALSE(os::file_facts(dir.path()).value().regular);
 
-  EXPECT_EQ(os::canonical_path(dir / L"missing").error(), os_error_text(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(os::canonical_path(dir / L"missing").error(), os::os_error_text(ERROR_FILE_NOT_FOUND));
   const fs::path share = L"\\\\no-such-server.invalid\\share\\pic.jpg";
   EXPECT_EQ(os::canonical_path(share).value(), share);
   auto share_facts = os::file_facts(share);
@@ -282,12 +278,12 @@ TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNev
 }
 
 TEST(WallpaperFilesWin, RecordWritesAreExclusiveAndReadsDoNotFollowTheName) {
-  TempFolder dir{L"yx-record"};
+  TempDir dir{"yx-record"};
   const std::string text = "C:\\Users\\J\xC3\xB6rg\\pic.jpg";
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   EXPECT_TRUE(os::create_file_exclusive(dir / L"record", bytes).ok());
   auto again = os::create_file_exclusive(dir / L"record", bytes);
-  EXPECT_EQ(again.refusal, os::WriteRefusal::already_exists);
+  EXPECT_TRUE(os::is_already_exists(again.code()));
   auto read = os::read_file_no_follow(dir / L"record");
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(*read, text);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 
 namespace yx::embed {
 namespace {
@@ -106,17 +106,17 @@ Status write_file_replacing(const std::filesystem::path& path, std::string_view 
   const std::filesystem::path temp = path.string() + ".part";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(temp.string() + ": " + last_os_error_text());
+    if (!file) return fail(temp.string() + ": " + os::last_os_error_text());
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
-      const std::string reason = last_os_error_text();
+      const std::string reason = os::last_os_error_text();
       std::remove(temp.c_str());
       return fail(temp.string() + ": " + reason);
     }
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = last_os_error_text();
+    const std::string reason = os::last_os_error_text();
     std::remove(temp.c_str());
     return fail(path.string() + ": " + reason);
   }

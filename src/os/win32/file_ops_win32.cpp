@@ -1,4 +1,4 @@
-// FileOps on Win32 file calls.
+// FileOps and the file calls on Win32.
 //
 // Exclusive creation is CreateFileW(CREATE_NEW | FILE_FLAG_OPEN_REPARSE_POINT): it fails with
 // ERROR_FILE_EXISTS for any existing name, and a link of that name is never followed. Publication
@@ -19,16 +19,16 @@ namespace {
 using win32::AttributeTag;
 using win32::UniqueHandle;
 
-IoStatus last_error() { return IoStatus::from_code(static_cast<int>(GetLastError())); }
-IoStatus invalid_name() { return IoStatus::from_code(ERROR_INVALID_NAME); }
+Failure last_error() { return last_os_failure(); }
+Failure invalid_name() { return os_failure(ERROR_INVALID_NAME); }
 
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 // Metadata of the file or folder open as `file`, links shown as such when the handle is the link.
-IoResult<Metadata> metadata_of_handle(HANDLE file) {
+Result<Metadata> metadata_of_handle(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
   AttributeTag tag;
-  if (!GetFileInformationByHandle(file, &info) || !read_attribute_tag(file, tag)) return {{}, last_error()};
+  if (!GetFileInformationByHandle(file, &info) || !read_attribute_tag(file, tag)) return last_error();
   Metadata m;
   if (tag.is_link()) {
     m.kind = ObjectKind::symbolic_link;
@@ -40,84 +40,69 @@ IoResult<Metadata> metadata_of_handle(HANDLE file) {
     m.kind = ObjectKind::other;  // a device or a pipe
   }
   m.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  return {m, {}};
+  return m;
 }
 
-IoResult<Metadata> metadata_with_flags(const std::filesystem::path& path, DWORD flags) {
-  if (win32::holds_nul(path)) return {{}, invalid_name()};
+Result<Metadata> metadata_with_flags(const std::filesystem::path& path, DWORD flags) {
+  if (win32::holds_nul(path)) return invalid_name();
   // No access rights are asked for: the attributes can be read even from a file locked by others.
   UniqueHandle file = win32::open_path(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags);
-  if (!file.valid()) return {{}, last_error()};
+  if (!file.valid()) return last_error();
   return metadata_of_handle(file.get());
 }
 
 class Win32FileOps final : public FileOps {
  public:
-  IoResult<Metadata> metadata(const std::filesystem::path& path) override {
+  Result<Metadata> metadata(const std::filesystem::path& path) override {
     return metadata_with_flags(path, 0);
   }
 
-  IoResult<Metadata> link_metadata(const std::filesystem::path& path) override {
+  Result<Metadata> link_metadata(const std::filesystem::path& path) override {
     return metadata_with_flags(path, FILE_FLAG_OPEN_REPARSE_POINT);
   }
 
-  IoResult<FileHandle> open_read(const std::filesystem::path& path) override {
-    if (win32::holds_nul(path)) return {kNoFile, invalid_name()};
+  Result<FileHandle> open_read(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return invalid_name();
     UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (!file.valid()) return {kNoFile, last_error()};
-    return {reinterpret_cast<FileHandle>(file.release()), {}};
+    if (!file.valid()) return last_error();
+    return reinterpret_cast<FileHandle>(file.release());
   }
 
-  IoResult<FileHandle> create_new(const std::filesystem::path& path) override {
-    if (win32::holds_nul(path)) return {kNoFile, invalid_name()};
-    UniqueHandle file = win32::open_path(path, GENERIC_WRITE, CREATE_NEW,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (!file.valid()) return {kNoFile, last_error()};
-    return {reinterpret_cast<FileHandle>(file.release()), {}};
-  }
+  Result<FileHandle> create_new(const std::filesystem::path& path) override { return create_new_file(path); }
 
-  IoResult<std::size_t> read(FileHandle file, std::span<std::byte> buffer) override {
+  Result<std::size_t> read(FileHandle file, std::span<std::byte> buffer) override {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
     if (!ReadFile(handle_of(file), buffer.data(), wanted, &got, nullptr)) {
       // The writing end of a pipe went away: that is the end of the data, as on POSIX.
-      if (GetLastError() == ERROR_BROKEN_PIPE) return {0, {}};
-      return {0, last_error()};
+      if (GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
+      return last_error();
     }
-    return {got, {}};
+    return std::size_t{got};
   }
 
-  IoResult<std::size_t> write(FileHandle file, std::span<const std::byte> bytes) override {
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
-    DWORD written = 0;
-    if (!WriteFile(handle_of(file), bytes.data(), wanted, &written, nullptr)) return {0, last_error()};
-    return {written, {}};
+  Result<std::size_t> write(FileHandle file, std::span<const std::byte> bytes) override {
+    return write_some(file, bytes);
   }
 
-  IoStatus flush(FileHandle file) override {
-    if (!FlushFileBuffers(handle_of(file))) return last_error();
-    return {};
-  }
+  Status flush(FileHandle file) override { return flush_file(file); }
 
-  IoResult<std::uint64_t> size(FileHandle file) override {
+  Result<std::uint64_t> size(FileHandle file) override {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle_of(file), &info)) return {0, last_error()};
-    return {(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, {}};
+    if (!GetFileInformationByHandle(handle_of(file), &info)) return last_error();
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   }
 
-  IoStatus close(FileHandle file) override {
-    if (!CloseHandle(handle_of(file))) return last_error();
-    return {};
-  }
+  Status close(FileHandle file) override { return close_file(file); }
 
-  IoStatus link_no_replace(const std::filesystem::path& existing,
+  Status link_no_replace(const std::filesystem::path& existing,
                            const std::filesystem::path& new_name) override {
     if (win32::holds_nul(existing) || win32::holds_nul(new_name)) return invalid_name();
     if (!CreateHardLinkW(win32::long_path(new_name).c_str(), win32::long_path(existing).c_str(), nullptr)) return last_error();
     return {};
   }
 
-  IoStatus rename_no_replace(const std::filesystem::path& from,
+  Status rename_no_replace(const std::filesystem::path& from,
                              const std::filesystem::path& to) override {
     if (win32::holds_nul(from) || win32::holds_nul(to)) return invalid_name();
     // Without MOVEFILE_REPLACE_EXISTING the move fails with ERROR_ALREADY_EXISTS when `to` exists.
@@ -125,18 +110,19 @@ class Win32FileOps final : public FileOps {
     return {};
   }
 
-  IoStatus remove(const std::filesystem::path& path) override {
+  Status remove(const std::filesystem::path& path) override {
     if (win32::holds_nul(path)) return invalid_name();
     if (!DeleteFileW(win32::long_path(path).c_str())) return last_error();
     return {};
   }
 
-  IoStatus create_directories(const std::filesystem::path& path) override {
+  Status create_directories(const std::filesystem::path& path) override {
     if (win32::holds_nul(path)) return invalid_name();
-    return IoStatus::from_code(static_cast<int>(win32::create_directories(path)));
+    if (DWORD error = win32::create_directories(path); error != 0) return os_failure(static_cast<int>(error));
+    return {};
   }
 
-  IoStatus sync_directory(const std::filesystem::path& path) override {
+  Status sync_directory(const std::filesystem::path& path) override {
     if (win32::holds_nul(path)) return invalid_name();
     // FlushFileBuffers on a folder handle needs write access; folder entries are journaled by NTFS,
     // so a refusal here costs little, and callers treat this step as best effort.
@@ -152,14 +138,36 @@ class Win32FileOps final : public FileOps {
 
 }  // namespace
 
-bool is_already_exists(const IoStatus& status) {
-  return status.code > 0 && win32::is_already_exists_code(static_cast<DWORD>(status.code));
+bool is_already_exists(int code) { return code > 0 && win32::is_already_exists_code(static_cast<DWORD>(code)); }
+
+Failure already_exists_error() { return os_failure(ERROR_FILE_EXISTS); }
+
+bool is_not_found(int code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+Result<FileHandle> create_new_file(const std::filesystem::path& path) {
+  if (win32::holds_nul(path)) return invalid_name();
+  UniqueHandle file =
+      win32::open_path(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) return last_error();
+  return reinterpret_cast<FileHandle>(file.release());
 }
 
-IoStatus already_exists_error() { return IoStatus::from_code(ERROR_FILE_EXISTS); }
+Result<std::size_t> write_some(FileHandle file, std::span<const std::byte> bytes) {
+  // One WriteFile takes at most a DWORD's worth; 1 GiB pieces stay well inside it.
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 0x40000000u));
+  DWORD written = 0;
+  if (!WriteFile(handle_of(file), bytes.data(), wanted, &written, nullptr)) return last_error();
+  return std::size_t{written};
+}
 
-bool is_not_found(const IoStatus& status) {
-  return status.code == ERROR_FILE_NOT_FOUND || status.code == ERROR_PATH_NOT_FOUND;
+Status flush_file(FileHandle file) {
+  if (!FlushFileBuffers(handle_of(file))) return last_error();
+  return {};
+}
+
+Status close_file(FileHandle file) {
+  if (!CloseHandle(handle_of(file))) return last_error();
+  return {};
 }
 
 FileOps& system_file_ops() {

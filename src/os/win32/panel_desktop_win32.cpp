@@ -9,7 +9,7 @@
 
 namespace yx::os {
 
-Result<panel::PanelRect> pointer_monitor_work_area() {
+Result<PanelRect> pointer_work_area() {
   POINT pointer{0, 0};
   if (!GetCursorPos(&pointer)) return fail(win32::last_error_hresult_text());
   // The nearest monitor, also for a pointer in a gap between monitors or beyond the desktop.
@@ -18,16 +18,16 @@ Result<panel::PanelRect> pointer_monitor_work_area() {
   info.cbSize = sizeof info;  // the plain structure (40 bytes)
   if (!GetMonitorInfoW(monitor, &info)) return fail("GetMonitorInfoW failed");
   const RECT& work = info.rcWork;
-  return panel::PanelRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  return PanelRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
-bool primary_button_held() {
+bool primary_button_down() {
   // A left-handed user's primary button is the physical right one.
   const int key = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
   return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
-Result<bool> desktop_accepts_notifications() {
+Result<bool> should_show_panel() {
   QUERY_USER_NOTIFICATION_STATE state = static_cast<QUERY_USER_NOTIFICATION_STATE>(0);
   if (HRESULT hr = SHQueryUserNotificationState(&state); FAILED(hr)) return fail(win32::hresult_text(hr));
   return win32::notification_state_accepts(static_cast<int>(state));

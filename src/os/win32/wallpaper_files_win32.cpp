@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "os/file_ops.h"
 #include "os/wallpaper_files.h"
 #include "os/win32/win_files.h"
@@ -23,10 +23,8 @@ namespace {
 using win32::AttributeTag;
 using win32::UniqueHandle;
 
-Failure code_failure(DWORD code) { return fail(os_error_text(static_cast<int>(code))); }
-Failure last_failure() { return code_failure(GetLastError()); }
-WriteOutcome io_failure(std::string text) { return {WriteRefusal::io_error, std::move(text)}; }
-WriteOutcome last_io_failure() { return io_failure(last_os_error_text()); }
+Failure code_failure(DWORD code) { return os_failure(static_cast<int>(code)); }
+Failure last_failure() { return last_os_failure(); }
 
 // Opens an existing file or folder for its attributes only, links followed.
 UniqueHandle open_followed(const fs::path& path) {
@@ -42,19 +40,6 @@ std::wstring final_path(HANDLE file) {
     if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(n);  // n counts the terminating NUL when the buffer was too small
   }
-}
-
-// Writes every byte; a write that accepts nothing ends with "failed to write whole buffer".
-// Answers an empty text on success.
-std::string write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return last_os_error_text();
-    if (written == 0) return "failed to write whole buffer";
-    bytes = bytes.subspan(written);
-  }
-  return {};
 }
 
 }  // namespace
@@ -112,46 +97,24 @@ Result<NameKind> name_kind(const fs::path& path) {
   return NameKind::regular;
 }
 
-Status create_directories(const fs::path& path) {
-  IoStatus made = system_file_ops().create_directories(path);
-  if (!made.ok()) return fail(made.text());
-  return {};
-}
+Status create_directories(const fs::path& path) { return system_file_ops().create_directories(path); }
 
-WriteOutcome overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (win32::holds_nul(path)) return io_failure(os_error_text(ERROR_INVALID_NAME));
+Status overwrite_regular_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
   // OPEN_ALWAYS, not CREATE_ALWAYS: nothing may be cut before the opened file is known to be a
   // regular file. FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target.
   UniqueHandle file = win32::open_path(path, GENERIC_WRITE, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!file.valid()) return last_io_failure();
+  if (!file.valid()) return last_failure();
   AttributeTag tag;
-  if (!read_attribute_tag(file.get(), tag)) return last_io_failure();
-  if (tag.is_link()) return {WriteRefusal::symlink, os_error_text(ERROR_CANT_RESOLVE_FILENAME)};
-  if (!tag.is_regular() || GetFileType(file.get()) != FILE_TYPE_DISK) return {WriteRefusal::not_regular, {}};
+  if (!read_attribute_tag(file.get(), tag)) return last_failure();
+  if (tag.is_link()) return fail(os_error_text(ERROR_CANT_RESOLVE_FILENAME), kLinkAtName);
+  if (!tag.is_regular() || GetFileType(file.get()) != FILE_TYPE_DISK) return fail("", kNotRegularFile);
   FILE_END_OF_FILE_INFO end{};  // size 0
-  if (!SetFileInformationByHandle(file.get(), FileEndOfFileInfo, &end, sizeof end)) return last_io_failure();
-  if (std::string error = write_all(file.get(), bytes); !error.empty()) return io_failure(std::move(error));
-  if (DWORD code = file.close(); code != 0) return io_failure(os_error_text(static_cast<int>(code)));
-  return {};
-}
-
-WriteOutcome create_file_exclusive(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (win32::holds_nul(path)) return io_failure(os_error_text(ERROR_INVALID_NAME));
-  UniqueHandle file = win32::open_path(path, GENERIC_WRITE, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (!file.valid()) {
-    const DWORD error = GetLastError();
-    if (win32::is_already_exists_code(error)) return {WriteRefusal::already_exists, os_error_text(static_cast<int>(error))};
-    return io_failure(os_error_text(static_cast<int>(error)));
-  }
-  std::string error = write_all(file.get(), bytes);
-  if (DWORD code = file.close(); code != 0 && error.empty()) error = os_error_text(static_cast<int>(code));
-  if (!error.empty()) {
-    // A half-written file would later be taken for a complete one.
-    DeleteFileW(win32::long_path(path).c_str());
-    return io_failure(std::move(error));
-  }
+  if (!SetFileInformationByHandle(file.get(), FileEndOfFileInfo, &end, sizeof end)) return last_failure();
+  if (Status written = write_all(reinterpret_cast<FileHandle>(file.get()), std::as_bytes(bytes)); !written)
+    return written;
+  if (DWORD code = file.close(); code != 0) return code_failure(code);
   return {};
 }
 

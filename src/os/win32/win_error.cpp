@@ -1,11 +1,10 @@
-// Windows and I/O error texts from FormatMessageW.
+// Windows error texts from FormatMessageW.
 #include "os/win32/win_error.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "common/os_error.h"
 #include "os/win32/wide.h"
 
 namespace yx::win32 {
@@ -53,16 +52,3 @@ std::string hresult_text_labelled(std::int32_t hr) {
 std::string last_error_hresult_text() { return hresult_text(hresult_from_win32(GetLastError())); }
 
 }  // namespace yx::win32
-
-namespace yx {
-
-std::string os_error_text(int code) {
-  std::string message = win32::system_message(static_cast<std::uint32_t>(code));
-  if (message.empty()) message = "unknown error " + std::to_string(code);
-  return message + " (os error " + std::to_string(code) + ")";
-}
-
-// On Windows the OS calls behind the seam report through the thread's last-error code, not errno.
-std::string last_os_error_text() { return os_error_text(static_cast<int>(GetLastError())); }
-
-}  // namespace yx

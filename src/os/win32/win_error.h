@@ -1,6 +1,6 @@
 // Texts of failed Windows calls in the two forms the program reports them.
 //
-// I/O error text (os_error_text in common/os_error.h): "{system message} (os error {code})", used
+// I/O error text (os_error_text in os/os_error.h): "{system message} (os error {code})", used
 // for file operations, with the Win32 error code in decimal.
 //
 // Windows error text (here): "{system message} (0x{HRESULT})", used for window, desktop and

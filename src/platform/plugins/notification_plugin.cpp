@@ -68,34 +68,47 @@ void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
   g_object_unref(bus);
 }
 
+// The text of options[key]: empty when absent; a value of another type is refused.
+Result<std::string> optional_option(const nlohmann::ordered_json& options, const char* key) {
+  auto it = options.find(key);
+  if (it == options.end()) return std::string();
+  if (!it->is_string())
+    return fail(ArgReader::refusal("notify", std::string("options.") + key,
+                                   "invalid type: " + std::string(ArgReader::type_name(*it)) + ", expected a string"));
+  return it->get<std::string>();
+}
+
+std::optional<Reply> notify(CommandCall& call) {
+  const nlohmann::ordered_json* options = call.args.is_object() ? *call.args.value("options") : nullptr;
+  if (!options || !options->is_object() || !options->contains("title") || !(*options)["title"].is_string())
+    return Reply(fail("expected options with a title"));
+  // The JSON reader accepts only valid UTF-8, as GVariant strings require.
+  auto body = optional_option(*options, "body");
+  if (!body) return Reply(std::move(body).take_failure());
+  auto icon = optional_option(*options, "icon");
+  if (!icon) return Reply(std::move(icon).take_failure());
+  auto* n = new Notification{(*options)["title"].get<std::string>(), std::move(*body), std::move(*icon), call.responder};
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
+  return kAnsweredLater;
+}
+
 class NotificationPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "notification"; }
 
-  bool handle(std::string_view command, CommandRequest& request) override {
-    if (command == "is_permission_granted") {
-      request.responder->resolve("true");
-      return true;
-    }
-    if (command == "request_permission") {
-      request.responder->resolve("\"granted\"");
-      return true;
-    }
-    if (command != "notify") return false;
-    auto args = request.payload.is_bytes ? nlohmann::json() : nlohmann::json::parse(request.payload.json, nullptr, false);
-    const nlohmann::json* options = args.is_object() && args.contains("options") ? &args["options"] : nullptr;
-    if (!options || !options->is_object() || !options->contains("title") || !(*options)["title"].is_string()) {
-      request.responder->reject("expected options with a title");
-      return true;
-    }
-    auto text = [&](const char* key) {
-      auto it = options->find(key);
-      // The JSON reader accepts only valid UTF-8, as GVariant strings require.
-      return it != options->end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    auto* n = new Notification{text("title"), text("body"), text("icon"), request.responder};
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
-    return true;
+  void register_commands(CommandRegistry& commands) override {
+    add(commands, "is_permission_granted", [](CommandCall&) -> std::optional<Reply> { return Reply("true"); });
+    add(commands, "request_permission", [](CommandCall&) -> std::optional<Reply> { return Reply("\"granted\""); });
+    add(commands, "notify", notify);
+    // Granted to the main page, answered once the service has them.
+    for (const char* command : {"show", "get_pending", "get_active", "register_action_types", "register_listener",
+                                "remove_active", "cancel"})
+      commands.reserve(plugin_command(name(), command));
+  }
+
+ private:
+  void add(CommandRegistry& commands, std::string_view command, CommandHandler handler) {
+    commands.add(CommandEntry{plugin_command(name(), command), Runs::ui, std::nullopt, std::move(handler), {}, std::nullopt});
   }
 };
 

@@ -9,7 +9,9 @@
 // or the call failed; the UI thread never waits on the bus. A missing server, a missing bus or a
 // failing call is a background failure: the page still gets null, and one line without the
 // notification's text goes to stderr. Arguments that are not an object with `options.title` as
-// text reject with "expected options with a title".
+// text reject with "expected options with a title"; a body or icon that is not text rejects with
+// "invalid args `options.body` for command `notify`: invalid type: ..., expected a string". The
+// service's other commands are reserved until it has them.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "platform/application.h"
 #include "platform/paths.h"
 
@@ -110,7 +110,7 @@ class SingleInstance final : public Plugin {
     std::string lock_path = (*dir / "instance.lock").string();
     std::string socket_path = (*dir / "instance.sock").string();
     int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0) return fail("could not open the instance lock: " + last_os_error_text());
+    if (lock < 0) return fail("could not open the instance lock: " + os::last_os_error_text());
     if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
       // Another instance holds the lock: tell it, then end this one.
       notify_first(socket_path);

@@ -11,6 +11,19 @@ namespace {
 
 using nlohmann::ordered_json;
 
+// The service's own refusal of a missing or wrong-typed text: "invalid args `{key}` for command
+// `{command}`: expected a string", with the command's name without its service prefix.
+Result<std::string> text_argument(CommandCall& call, std::string_view command, const char* key) {
+  auto v = *call.args.value(key);
+  if (!v || !v->is_string()) return fail(ArgReader::refusal(command, key, "expected a string"));
+  return v->get<std::string>();
+}
+
+// Answers the page once the service has run the request on its own thread.
+std::function<void(Result<std::string>)> answer_later(const std::shared_ptr<Responder>& responder) {
+  return [responder](Result<std::string> r) { answer(*responder, r); };
+}
+
 class SqlPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "sql"; }
@@ -22,53 +35,55 @@ class SqlPlugin final : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, CommandRequest& request) override {
-    if (command != "load" && command != "execute" && command != "select" && command != "close") return false;
-    // Values keep their key order: objects are stored as JSON text exactly as the page wrote them.
-    ordered_json args = request.payload.is_bytes ? ordered_json() : ordered_json::parse(request.payload.json, nullptr, false);
-    if (!args.is_object()) {
-      request.responder->reject("expected a JSON object of arguments");
-      return true;
-    }
-    auto responder = request.responder;
-    auto reply = [responder](Result<std::string> r) {
-      if (r)
-        responder->resolve(std::move(*r));
-      else
-        responder->reject(r.error());
-    };
-    auto text = [&](const char* key) -> std::optional<std::string> {
-      auto it = args.find(key);
-      if (it == args.end() || !it->is_string()) return std::nullopt;
-      return it->get<std::string>();
-    };
-    if (command == "close") {
-      service_->close(text("db"), reply);
-      return true;
-    }
-    auto db = text("db");
-    if (!db) {
-      request.responder->reject("invalid args `db` for command `" + std::string(command) + "`: expected a string");
-      return true;
-    }
-    if (command == "load") {
-      service_->load(*db, reply);
-      return true;
-    }
-    auto query = text("query");
-    if (!query) {
-      request.responder->reject("invalid args `query` for command `" + std::string(command) + "`: expected a string");
-      return true;
-    }
-    ordered_json values = args.contains("values") ? args["values"] : ordered_json::array();
-    if (command == "execute")
-      service_->execute(*db, *query, std::move(values), reply);
-    else
-      service_->select(*db, *query, std::move(values), reply);
-    return true;
+  void register_commands(CommandRegistry& commands) override {
+    add(commands, "load", [this](CommandCall& call) -> std::optional<Reply> {
+      auto db = text_argument(call, "load", "db");
+      if (!db) return Reply(std::move(db).take_failure());
+      service_->load(*db, answer_later(call.responder));
+      return kAnsweredLater;
+    });
+    add(commands, "execute", [this](CommandCall& call) { return statement(call, "execute"); });
+    add(commands, "select", [this](CommandCall& call) { return statement(call, "select"); });
+    add(commands, "close", [this](CommandCall& call) -> std::optional<Reply> {
+      // Without a database every database is closed.
+      std::optional<std::string> db;
+      if (*call.args.value("db")) {
+        auto named = text_argument(call, "close", "db");
+        if (!named) return Reply(std::move(named).take_failure());
+        db = std::move(*named);
+      }
+      service_->close(db, answer_later(call.responder));
+      return kAnsweredLater;
+    });
   }
 
  private:
+  // Every command runs its statements in arrival order on the service's thread; the UI thread only
+  // reads the arguments and queues the request.
+  void add(CommandRegistry& commands, std::string_view command, CommandHandler handler) {
+    commands.add(CommandEntry{plugin_command(name(), command), Runs::ui, std::nullopt,
+                              [handler = std::move(handler)](CommandCall& call) -> std::optional<Reply> {
+                                if (!call.args.is_object()) return Reply(fail(std::string(kArgumentsNotAnObject)));
+                                return handler(call);
+                              },
+                              {}, std::nullopt});
+  }
+
+  std::optional<Reply> statement(CommandCall& call, std::string_view command) {
+    auto db = text_argument(call, command, "db");
+    if (!db) return Reply(std::move(db).take_failure());
+    auto query = text_argument(call, command, "query");
+    if (!query) return Reply(std::move(query).take_failure());
+    // Values keep their key order: objects are stored as JSON text exactly as the page wrote them.
+    auto given = *call.args.value("values");
+    ordered_json values = given ? *given : ordered_json::array();
+    if (command == "execute")
+      service_->execute(*db, *query, std::move(values), answer_later(call.responder));
+    else
+      service_->select(*db, *query, std::move(values), answer_later(call.responder));
+    return kAnsweredLater;
+  }
+
   std::unique_ptr<sql::SqlService> service_;  // lives until the process ends
 };
 

@@ -1,6 +1,6 @@
-// A small real host for the panel under GTK/X11, shared by the desktop tests and the benchmark: an
-// application handle whose UI thread is the GTK main loop, a panel window made like the program's,
-// and X-level readings of what the window manager and the server really did.
+// A small real host for the panel under GTK/X11, shared by the desktop tests and the benchmark: the
+// shared test application handle with the GTK main loop as its UI thread, a panel window made like
+// the program's, and X-level readings of what the window manager and the server really did.
 #pragma once
 
 #include <gdk/gdkx.h>
@@ -18,30 +18,25 @@
 
 #undef Status  // Xlib's macro would hide yx::Status
 
-#include "panel/panel_types.h"
+#include "common/panel_types.h"
 #include "platform/app_handle.h"
+#include "support/fake_app.h"
 
 namespace yx::panel::host {
 
-class GtkHostApp final : public platform::AppHandle {
- public:
-  std::map<std::string, GtkWindow*, std::less<>> windows;
+inline os::NativeWindow* native(GtkWindow* window) { return reinterpret_cast<os::NativeWindow*>(window); }
 
-  Result<std::filesystem::path> app_config_dir() const override { return fail("unknown path"); }
-  Result<std::filesystem::path> app_data_dir() const override { return fail("unknown path"); }
-  platform::NativeWindow* native_window(std::string_view label) const override {
-    auto it = windows.find(label);
-    return it == windows.end() ? nullptr : reinterpret_cast<platform::NativeWindow*>(it->second);
-  }
-  Status hide_window(std::string_view label) override {
-    auto it = windows.find(label);
-    if (it == windows.end()) return fail("window not found");
-    gtk_widget_hide(GTK_WIDGET(it->second));
+// Makes `app` answer like the program's host on GTK: hiding a window of `app.windows` hides it in
+// GTK, and posted tasks are always queued on the default main context (never run in place), in
+// posting order.
+inline void host_on_gtk(test::FakeApp& app) {
+  app.on_hide = [&app](std::string_view label) -> Status {
+    os::NativeWindow* window = app.native_window(label);
+    if (!window) return fail("window not found");
+    gtk_widget_hide(GTK_WIDGET(reinterpret_cast<GtkWindow*>(window)));
     return {};
-  }
-  void emit_all(std::string_view, std::string) override {}
-  // Always queued on the default main context (never run in place), in posting order.
-  bool post_to_ui(std::function<void()> task) override {
+  };
+  app.post = [](std::function<void()> task) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
@@ -50,8 +45,8 @@ class GtkHostApp final : public platform::AppHandle {
         },
         new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     return true;
-  }
-};
+  };
+}
 
 // The panel window as the program creates it: 377x420, undecorated, RGBA visual, above other
 // windows, out of the taskbar and pager, not resizable, not focused when shown or clicked.

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "common/os_error.h"
+#include "os/os_error.h"
 #include "platform/plugins/sql/database_url.h"
 
 namespace yx::platform::sql {
@@ -59,7 +59,7 @@ void SqlService::load(std::string db_url, Reply done) {
         if (!file.ok()) return std::move(file).take_failure();
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        if (ec) return fail(os_error_text(ec.value()));
+        if (ec) return os::os_failure(ec.value());
         auto connection = Connection::open(*file);
         if (!connection.ok()) return std::move(connection).take_failure();
         open_.emplace(db_url, std::move(connection).value());
