@@ -4,7 +4,7 @@ sidebar and the case menu driven by the pointer and the keys, and the page's two
 import contextlib
 import time
 
-from harness import SETTLED_USER, run, running, seed_settings, wait_frame_ready, wait_until
+from harness import SETTLED_USER, run, running, seed_settings, wait_frame_ready, wait_until, x_rect
 
 DB = "sqlite:vorlane.db"
 TOP = "const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return e && e.closest('[role=dialog]') " \
@@ -46,9 +46,7 @@ def x_geometry(app):
     """The main X window's position on the screen and its size, once it is shown."""
     wid = main_window(app)
     wait_until(lambda: app.is_mapped(wid), what="the main window shown")
-    out = run(["xwininfo", "-id", wid]).stdout
-    field = lambda name: int(out.split(name + ":")[1].split()[0])
-    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+    return tuple(x_rect(wid))
 
 
 def is_maximized(app):

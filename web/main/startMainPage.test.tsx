@@ -41,6 +41,13 @@ afterEach(async () => {
 });
 
 const commands = () => bridge.calls.filter((c) => !c.cmd.startsWith("plugin:sql|"));
+/** The start-up's own commands: the panel bridge and the hotkeys talk on the bus and to the shortcut service. */
+const startupCommands = () =>
+  commands()
+    .map((c) => c.cmd)
+    .filter((cmd) => !cmd.startsWith("plugin:event|") && !cmd.startsWith("plugin:global-shortcut|"));
+const listenersOf = (event: string) =>
+  bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
@@ -49,7 +56,7 @@ it("opens and migrates the database after one backup, loads the store, places an
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
   // A first start has no stored placement: the window is maximized before it is shown.
-  expect(commands().slice(0, 3).map((c) => c.cmd)).toEqual(["backup_database", "plugin:window|maximize", "plugin:window|show"]);
+  expect(startupCommands().slice(0, 3)).toEqual(["backup_database", "plugin:window|maximize", "plugin:window|show"]);
   expect(commands()[0].args).toEqual({ targetVersion: 14 });
   expect(root.querySelector(".vl-shell .vl-wordmark")?.textContent).toBe("Yoxel");
   expect([...root.querySelectorAll(".vl-side-cases .vl-side-name")].map((e) => e.textContent)).toEqual(["Tasks"]);
@@ -60,6 +67,8 @@ it("opens and migrates the database after one backup, loads the store, places an
       { options: { title: "Yoxel", body: "Your briefing is ready - 0 tasks." } },
     ]),
   );
+  // The root starts the panel bridge, which listens for the panel.
+  expect(listenersOf("vl://panel-ready").length).toBeGreaterThan(0);
 });
 
 it("asks no backup for a current database and counts what it holds", async () => {
@@ -107,7 +116,7 @@ it("runs on the store's start values with a note when the settings cannot be rea
   await db.execute("DROP TABLE settings");
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
-  const logged = errors.mock.calls.map((c) => c[0]);
+  const logged = errors.mock.calls.map((c) => String(c[0])).filter((text) => text.startsWith("Vorlane:"));
   expect(logged).toEqual([
     "Vorlane: launch normalization failed (app continues)",
     "Vorlane: failed to load settings, using defaults",

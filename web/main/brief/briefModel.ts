@@ -2,7 +2,7 @@
 // its rule and its closing line. Pure: the Brief screen only draws what this answers.
 import type { Case, Task } from "../data/records";
 import type { AppSettings } from "../data/settings";
-import { hiddenCount, pickBriefRows } from "./ranking";
+import { briefProgress, hiddenCount, pickBriefRows } from "./ranking";
 
 export type BriefSettings = Pick<AppSettings, "activeCaseId" | "showSnoozedInBriefing" | "briefMax">;
 
@@ -29,8 +29,7 @@ export function buildBrief(tasks: readonly Task[], cases: readonly Case[], setti
   const more = hiddenCount(caseTasks, rows.length);
   const open = hiddenCount(caseTasks, 0);
   const snoozed = showSnoozedInBriefing ? caseTasks.filter((t) => t.status === "snoozed") : [];
-  const counted = caseTasks.filter((t) => t.status !== "snoozed" && t.kind !== "heading" && !t.parentId);
-  const done = counted.filter((t) => t.status === "done").length;
+  const { done, total } = briefProgress(caseTasks);
   const activeCase = cases.find((c) => c.id === activeCaseId);
 
   let countLine: string;
@@ -38,5 +37,5 @@ export function buildBrief(tasks: readonly Task[], cases: readonly Case[], setti
   else if (rows.length > 0) countLine = `${open} open in ${activeCase.name}${more > 0 ? ` · ${more} more` : ""}`;
   else countLine = `${activeCase.name} is feeding this brief.`;
 
-  return { rows, more, open, snoozed, done, total: counted.length, countLine };
+  return { rows, more, open, snoozed, done, total, countLine };
 }

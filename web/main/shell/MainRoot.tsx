@@ -1,9 +1,12 @@
 // The root of the main window's interface. It lays out the shell the settings choose (the classic
 // frame: sidebar, the destination area with its view tabs, the case's rail, the Brief while it is
 // open), places the overlays above it (check-in, onboarding, tour, toasts) and runs the page's
-// duties, one hook each (rootDuties.ts): a new duty is one more line in the list below.
+// duties, one hook each (the panel bridge with the login summon, the window's placement, the
+// hotkeys, and those of rootDuties.ts): a new duty is one more line in the list below.
 import { useCallback, useState } from "react";
 import { BriefScreen } from "../brief/BriefScreen";
+import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
+import { usePanelBridge } from "../panel/usePanelBridge";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { OnboardingOverlay } from "../onboarding/OnboardingOverlay";
@@ -27,7 +30,9 @@ import { ViewToolbar } from "./ViewToolbar";
 import "./shell.css";
 
 export function MainRoot() {
+  usePanelBridge();
   useWindowGeometryTracking();
+  useGlobalHotkeys();
   useDocumentAttributes();
   useOnboardingDoneWhenSignedIn();
   useInitialLoad();
