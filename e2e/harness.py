@@ -44,8 +44,9 @@ def run(cmd, **kw):
 # The main page marks its timeline once the frame is drawn from the loaded lists.
 FRAME_READY = "return performance.getEntriesByName('vl:frame-ready').length > 0"
 
-# Settings of a user who has been through the first launch's onboarding and tour.
-SETTLED_USER = {"onboardingDone": "true", "tutorialDone": "true"}
+# Settings of a user who has been through the first launch's onboarding and tour, and whose panel
+# does not come up at login (that would close the Brief and hide the main window).
+SETTLED_USER = {"onboardingDone": "true", "tutorialDone": "true", "panel.onLogin": "false"}
 
 
 def wait_frame_ready(wd, timeout=20):

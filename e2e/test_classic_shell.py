@@ -85,6 +85,12 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         wait_until(lambda: main.execute(TOAST) == "Zoom 110%", what="the zoom toast")
         assert main.execute("return document.documentElement.style.zoom") == "1.1"
 
+        # The restarts below are of a user past onboarding: keep the panel from coming up at login,
+        # which would hide the main window.
+        status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "values": [],
+                               "query": "INSERT OR REPLACE INTO settings (key, value) VALUES ('panel.onLogin', 'false')"})
+        assert status == "ok"
+
         # A maximized window keeps no rectangle yet; un-maximized, moved and resized it writes one.
         wid = main_window(app)
         run(["wmctrl", "-i", "-r", wid, "-b", "remove,maximized_vert,maximized_horz"])
@@ -184,7 +190,7 @@ def test_sidebar_case_menu_and_the_units_at_125(build):
 
 
 def test_tour_card_at_125_sits_beside_its_target(build):
-    with running_at_125(build, {"onboardingDone": "true", "tutorialDone": "false"}) as (app, main):
+    with running_at_125(build, {**SETTLED_USER, "tutorialDone": "false"}) as (app, main):
         wait_until(lambda: main.execute("return !!document.querySelector('.vl-tut-card')"), what="the tour")
         for _ in range(9):
             main.press("ArrowRight")  # to the last step: the Settings entry, the card to its right
