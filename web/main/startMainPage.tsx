@@ -2,8 +2,8 @@
 // stale state, loads the settings and the lists into the store, places the window where it was
 // left and shows it (it was created hidden), and draws. A database that cannot be opened stops
 // everything after painting the failure. Order: crash handlers, database, normalisation, settings,
-// window placed and shown, background services (the launch archive queued for sync, telemetry),
-// then the interface inside the error boundary.
+// window placed and shown, background services (sync, the launch archive queued for sync,
+// telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
@@ -14,6 +14,7 @@ import { loadListsOnce, queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
 import { MainRoot } from "./shell/MainRoot";
+import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
 import { restoreWindowGeometry, screenMonitors } from "./window/windowGeometry";
 import "../styles/fonts.css";
@@ -81,6 +82,13 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: could not restore the window geometry", error);
   }
   await showMainWindow("Vorlane: could not show the main window");
+
+  try {
+    // Waits for the first run at most 2 s; the run goes on in the background after that.
+    await startSync();
+  } catch (error) {
+    console.error("Vorlane: sync engine failed to start (app continues offline)", error);
+  }
 
   if (archived.length > 0) {
     try {

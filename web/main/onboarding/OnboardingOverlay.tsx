@@ -2,12 +2,11 @@
 // remembering `onboardingDone`; it also finishes by itself once sync starts (a sign-in did it).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useStore } from "../data/store";
+import { SyncSection } from "../sync/SyncSection";
 import { trackEvent } from "../telemetry/telemetry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { markOnboardingDone } from "./onboardingActions";
 import "./onboarding.css";
-
-export const ACCOUNTS_NOT_AVAILABLE = "Accounts are not available in this version yet.";
 
 export function OnboardingOverlay() {
   const [step, setStep] = useState<"choice" | "auth">("choice");
@@ -73,7 +72,7 @@ export function OnboardingOverlay() {
               Back
             </button>
             <div className="vl-onboarding-auth">
-              <p>{ACCOUNTS_NOT_AVAILABLE}</p>
+              <SyncSection />
             </div>
           </>
         )}

@@ -269,7 +269,7 @@ describe("onboarding and the tour", () => {
     expect(($(".vl-onboarding-secondary") as HTMLButtonElement).disabled).toBe(false);
 
     await click($(".vl-onboarding-primary"));
-    expect($(".vl-onboarding-auth")?.textContent).toBe("Accounts are not available in this version yet.");
+    expect($(".vl-onboarding-auth .vl-sync")).not.toBeNull();
     await key(document.activeElement!, { key: "Escape" });
     expect($(".vl-onboarding-wordmark")).not.toBeNull();
 

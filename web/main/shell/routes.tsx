@@ -9,6 +9,7 @@ import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import { useStore, type MainView, type Selection } from "../data/store";
 import type { MorphAnchor } from "../ui/morphAnchor";
+import { SyncSection } from "../sync/SyncSection";
 import { RoutePlaceholder } from "./RoutePlaceholder";
 
 export interface CaseRouteProps {
@@ -54,7 +55,15 @@ export const ROUTES: Routes = {
   snoozed: () => <RoutePlaceholder name="Snoozed" />,
   completed: () => <RoutePlaceholder name="Completed" />,
   calendar: () => <RoutePlaceholder name="Calendar" />,
-  settings: () => <RoutePlaceholder name="Settings" />,
+  // Until the settings page exists, its account section stands under the placeholder.
+  settings: () => (
+    <>
+      <RoutePlaceholder name="Settings" />
+      <div className="vl-route-interim">
+        <SyncSection />
+      </div>
+    </>
+  ),
   stats: () => <RoutePlaceholder name="Statistics" />,
   rail: () => (
     <aside className="vl-rail">
