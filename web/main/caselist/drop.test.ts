@@ -2,7 +2,7 @@
 // parents it leaves in the table, and the toast.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";

@@ -2,7 +2,7 @@
 // toasts and undos.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { listShortcut, modifierLabel, nestingAllowed, newSectionOrder, rankNumbers, sectionMoveKey, subtasksByParent } from "./listLogic";
 
 describe("derived per tasks change", () => {

@@ -3,7 +3,7 @@
 // the AI (never a private task) and the fallback when the AI cannot be reached.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { aiTestBed } from "../../test/aiTestBed";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { createCase, setCasePrivate } from "../data/repositories/cases";
 import { saveTasks } from "../data/repositories/tasks";

@@ -1,7 +1,7 @@
 // Day arithmetic, planned days and lanes in two time zones whose clocks change on different
 // dates (Berlin on 29 March and 25 October 2026, Los Angeles on 8 March and 1 November 2026).
 import { afterEach, describe, expect, it } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { dayLabel, fullDateLabel, monthTitle, plannedDayKeys } from "../rail/dayLabels";
 import { addDays, addMonths, atMinutes, dayFromKey, dayKey, monthGrid, startOfWeek } from "./days";
 import { assignLanes, maxLanes } from "./lanes";

@@ -4,7 +4,8 @@
 import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { anchorFrom, type MorphAnchor } from "./anchor";
+import type { MorphAnchor } from "../ui/morphAnchor";
+import { anchorFrom } from "./anchor";
 import type { MorphProfile } from "./morphLogic";
 import { OriginMorph } from "./OriginMorph";
 

@@ -11,7 +11,8 @@ import { animated, useSpringValue } from "@react-spring/web";
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import useMeasure from "react-use-measure";
-import { morphMotionOn, pageRect, windowSize, type MorphAnchor } from "./anchor";
+import type { MorphAnchor } from "../ui/morphAnchor";
+import { morphMotionOn, pageRect, windowSize } from "./anchor";
 import {
   contentOpacity,
   finalRect,
@@ -30,6 +31,13 @@ import {
 import "./morph.css";
 
 const SPRING = { mass: 1, tension: 170, friction: 26 };
+
+/** Where the page has no size observer (no engine the program ships on), nothing is measured and nothing opens. */
+class NoSizeObserver {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+}
 const OFF_SCREEN = -10_000;
 
 export interface MorphRenderArgs<K> {
@@ -71,7 +79,7 @@ export function OriginMorph<K>({
   const [state, dispatch] = useReducer(morphReducer<K>, MORPH_CLOSED as MorphState<K>);
   const rules = PROFILES[profile];
   const progress = useSpringValue(0);
-  const [measureRef, measured] = useMeasure({ offsetSize: true });
+  const [measureRef, measured] = useMeasure({ offsetSize: true, polyfill: typeof ResizeObserver === "undefined" ? NoSizeObserver : undefined });
   const [win, setWin] = useState(windowSize);
   const [final, setFinal] = useState<Rect | null>(null);
   const [start, setStart] = useState<Rect>({ x: 0, y: 0, width: 0, height: 0 });
@@ -96,7 +104,7 @@ export function OriginMorph<K>({
   const returnFocus = useCallback(() => {
     const element = remembered.current?.element;
     queueMicrotask(() => {
-      if (element?.isConnected) element.focus();
+      if (element instanceof HTMLElement && element.isConnected) element.focus();
     });
   }, []);
 
@@ -157,19 +165,21 @@ export function OriginMorph<K>({
   }, [openKey, move, settleOpen, progress, report, returnFocus]);
 
   // The resting place, whenever the content's size, the window or the destination changes.
+  const { width: measuredWidth, height: measuredHeight } = measured;
   useLayoutEffect(() => {
     const opened = remembered.current;
-    if (state.phase === "closed" || !opened || !(measured.width > 0 && measured.height > 0)) return;
+    if (state.phase === "closed" || !opened || !(measuredWidth > 0 && measuredHeight > 0)) return;
     // A destination that is not laid out (the rail hides in narrow windows) counts as none.
     const dest = destination ? pageRect(destination) : null;
-    const target = finalRect(profile, win, measured, opened.rect, dest && dest.width > 0 && dest.height > 0 ? dest : null);
+    const size = { width: measuredWidth, height: measuredHeight };
+    const target = finalRect(profile, win, size, opened.rect, dest && dest.width > 0 && dest.height > 0 ? dest : null);
     if (!sameRect(target, latest.current.final)) setFinal(target);
     if (state.phase === "measuring") {
       setStart(opened.rect);
       dispatch({ type: "measured" });
       move(1, settleOpen);
     }
-  }, [state.phase, state.key, measured.width, measured.height, win, profile, destination, move, settleOpen]);
+  }, [state.phase, state.key, measuredWidth, measuredHeight, win, profile, destination, move, settleOpen]);
 
   // Once open, the profile's focus rule.
   useEffect(() => {

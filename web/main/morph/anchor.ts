@@ -1,33 +1,18 @@
-// Where a surface opens from, in page units (the CSS pixels of the unzoomed page that positioned
-// elements use), and the window's size in the same units.
+// Where a surface opens from (`MorphAnchor`, in page units: the CSS pixels of the unzoomed page
+// that positioned elements use), and the window's size in the same units.
 //
 // The page is zoomed by the uiScale setting (CSS zoom on the root). In this engine an element's
 // bounding box already answers page units while the window's inner size answers window pixels, so
-// the two are converted differently: the window by the root's zoom, a bounding box by the factor
+// the two are converted differently: the window by the page scale, a bounding box by the factor
 // measured between the body's box and its layout width (1 here; an engine that answered zoomed
-// boxes would give the zoom).
+// boxes would give the zoom), never by the zoom itself, which would divide twice here.
+import type { MorphAnchor } from "../ui/morphAnchor";
+import { pageScale, viewportInPageUnits } from "../ui/pageScale";
 import type { MorphActivation, Rect, Size } from "./morphLogic";
-
-export interface MorphAnchor {
-  /** The opening element's box in page units, each value held to six decimals. */
-  rect: Rect;
-  element: HTMLElement | null;
-  activation: MorphActivation;
-}
-
-/** The root's zoom (computed, or its inline style), when finite and above 0; else 1. */
-export function pageZoom(): number {
-  const root = document.documentElement;
-  const computed = parseFloat(getComputedStyle(root).getPropertyValue("zoom"));
-  if (Number.isFinite(computed) && computed > 0) return computed;
-  const inline = parseFloat(root.style.getPropertyValue("zoom"));
-  return Number.isFinite(inline) && inline > 0 ? inline : 1;
-}
 
 /** The window's inner size in page units. */
 export function windowSize(): Size {
-  const zoom = pageZoom();
-  return { width: window.innerWidth / zoom, height: window.innerHeight / zoom };
+  return viewportInPageUnits(pageScale());
 }
 
 /** How much larger bounding boxes answer than page units (measured; 1 when it cannot be). */
@@ -53,7 +38,7 @@ export function pageRect(element: Element): Rect {
 }
 
 /** An anchor at `element` (a zero rectangle without one). */
-export function anchorFrom(element: HTMLElement | null, activation: MorphActivation): MorphAnchor {
+export function anchorFrom(element: Element | null, activation: MorphActivation): MorphAnchor {
   return { rect: element ? pageRect(element) : { x: 0, y: 0, width: 0, height: 0 }, element, activation };
 }
 

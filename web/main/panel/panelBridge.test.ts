@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { PanelConfig, PanelSnapshot } from "../../shared/panel/protocol";
-import { makeTask } from "../brief/testTasks";
+import { makeTask } from "../../test/tasks";
 import { initialPanelConfigState, PanelConfigStore } from "../data/panelConfigStore";
 import type { Task } from "../data/records";
 import { createNote, loadNotes, softDeleteNote, updateNote } from "../data/repositories/notes";

@@ -6,8 +6,9 @@ import { useStore } from "../data/store";
 import { startOfDay } from "../dates/days";
 import { assignLanes, maxLanes } from "../dates/lanes";
 import { plannedOnDay, plannedSpan } from "../dates/planned";
-import type { MorphAnchor } from "../morph/anchor";
+import type { MorphAnchor } from "../ui/morphAnchor";
 import { OriginMorph } from "../morph/OriginMorph";
+import { RoutePlaceholder } from "../shell/RoutePlaceholder";
 import { DayPicker } from "./DayPicker";
 import { ProjectDetail } from "./ProjectDetail";
 import "./rail.css";
@@ -47,7 +48,7 @@ export function PlannerRail({ caseId, projectAnchor, planner }: PlannerRailProps
         <div className="vl-rail-head">
           <DayPicker selected={day} onPick={setDay} tasks={caseTasks} />
         </div>
-        {planner ? planner(caseId, day) : <p className="vl-rail-empty">The day planner is not built yet.</p>}
+        {planner ? planner(caseId, day) : <RoutePlaceholder name="Day planner" />}
       </aside>
       <OriginMorph
         openKey={projectOpen ? projectTaskId : null}

@@ -2,7 +2,7 @@
 // to be snoozed again.
 import { useRef } from "react";
 import type { Task } from "../data/records";
-import { useFocusTrap } from "../brief/useFocusTrap";
+import { useFocusTrap } from "../ui/useFocusTrap";
 import { trackTaskCompleted } from "../telemetry/telemetry";
 import { checkinAfter, checkinQuestion } from "./checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";

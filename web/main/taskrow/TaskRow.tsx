@@ -9,7 +9,8 @@ import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type Keyboa
 import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
-import { activationOf, anchorFrom, type MorphAnchor } from "../morph/anchor";
+import { activationOf, anchorFrom } from "../morph/anchor";
+import type { MorphAnchor } from "../ui/morphAnchor";
 import type { DropPlace } from "../tasks/ordering";
 import {
   COMPLETE_DELAY_MS,

@@ -4,7 +4,7 @@ import { act, createRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mount, typeInto as type, type Mounted } from "../../test/dom";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { createCase, loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";

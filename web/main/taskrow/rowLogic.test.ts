@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { drainRemaining, dueAtFromField, dueFieldValue, notesToStore, shownMark, titleToStore } from "./rowLogic";
 
 const NOW = new Date("2026-03-10T12:00:00.000Z");

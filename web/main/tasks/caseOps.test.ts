@@ -2,7 +2,7 @@
 // outbox entries each operation leaves.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { setOutboxCapture } from "../data/outbox";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
