@@ -9,6 +9,7 @@ import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
+import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { SyncSection } from "../sync/SyncSection";
@@ -56,7 +57,13 @@ export const ROUTES: Routes = {
     </>
   ),
   stats: () => <RoutePlaceholder name="Statistics" />,
-  rail: ({ caseId, projectAnchor }) => <PlannerRail caseId={caseId} projectAnchor={projectAnchor} />,
+  rail: ({ caseId, openProject, projectAnchor }) => (
+    <PlannerRail
+      caseId={caseId}
+      projectAnchor={projectAnchor}
+      planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
+    />
+  ),
   golden: () => <RoutePlaceholder name="Golden layout" />,
 };
 
