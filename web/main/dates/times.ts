@@ -5,7 +5,8 @@
 // Every moment is built from calendar fields (`new Date(y, m, d, 0, minutes)`), never by adding
 // milliseconds, so a wall-clock time stays that time on a day whose clock changes (a drop at 10:00
 // on a daylight-saving day is 10:00).
-import { atMinutes, startOfDay, type Day } from "./days";
+import { atMinutes, readTime, startOfDay, type Day } from "./days";
+import { dateFormat } from "./format";
 
 /** The minutes of a whole day; the day grids run from 0 to this. */
 export const MINUTES_PER_DAY = 1440;
@@ -56,4 +57,10 @@ export function hhmmOfMinutes(minutes: number): string {
 /** "HH:MM" of the local clock time at `at`. */
 export function hhmm(at: Date): string {
   return hhmmOfMinutes(minutesOfDay(at));
+}
+
+/** The local clock time of an ISO text in the user's locale (numeric hour, two-digit minutes); empty when it does not parse. */
+export function clockText(text: string | undefined | null, locale?: string): string {
+  const at = readTime(text);
+  return at ? dateFormat({ hour: "numeric", minute: "2-digit" }, locale).format(at) : "";
 }

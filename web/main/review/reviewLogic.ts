@@ -78,12 +78,6 @@ export function completedLabel(task: Task, now: Date, locale?: string): string {
   return dateFormat({ month: "long", year: "numeric" }, locale).format(at);
 }
 
-/** The clock time of a moment: numeric hour, two-digit minutes; empty when it does not parse. */
-export function clockText(text: string | undefined, locale?: string): string {
-  const at = readTime(text);
-  return at ? dateFormat({ hour: "numeric", minute: "2-digit" }, locale).format(at) : "";
-}
-
 export const SPARK_DAYS = 7;
 const WEEKDAY_LETTERS = ["S", "M", "T", "W", "T", "F", "S"];
 

@@ -5,12 +5,17 @@
 //
 // Nothing else in the shell changes when a view lands.
 import type { ReactNode } from "react";
+import { CalendarView } from "../calendar/CalendarView";
 import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
+import { MatrixView } from "../matrix/MatrixView";
 import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
+import { CompletedPage } from "../review/CompletedPage";
+import { RecentlyAddedPage } from "../review/RecentlyAddedPage";
+import { SnoozedPage } from "../review/SnoozedPage";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { SyncSection } from "../sync/SyncSection";
 import { RoutePlaceholder } from "./RoutePlaceholder";
@@ -40,13 +45,13 @@ export interface Routes {
 
 export const ROUTES: Routes = {
   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-  caseCalendar: () => <RoutePlaceholder name="Calendar" />,
+  caseCalendar: ({ caseId }) => <CalendarView caseId={caseId} />,
   caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
-  caseMatrix: () => <RoutePlaceholder name="Matrix" />,
-  recent: () => <RoutePlaceholder name="Recently added" />,
-  snoozed: () => <RoutePlaceholder name="Snoozed" />,
-  completed: () => <RoutePlaceholder name="Completed" />,
-  calendar: () => <RoutePlaceholder name="Calendar" />,
+  caseMatrix: ({ caseId }) => <MatrixView caseId={caseId} />,
+  recent: () => <RecentlyAddedPage />,
+  snoozed: () => <SnoozedPage />,
+  completed: () => <CompletedPage />,
+  calendar: () => <CalendarView caseId={null} />,
   // Until the settings page exists, its account section stands under the placeholder.
   settings: () => (
     <>
