@@ -72,10 +72,12 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
   const grid = useRef<HTMLDivElement>(null);
   const scroll = useRef<ScrollHandle>(null);
 
+  // The stored height, unless the user zoomed before it was read.
+  const zoomed = useRef(false);
   useEffect(() => {
     let live = true;
     void loadHourPx().then((h) => {
-      if (live) setHourPx(h);
+      if (live && !zoomed.current) setHourPx(h);
     });
     return () => {
       live = false;
@@ -181,6 +183,7 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
   const zoom = (direction: "taller" | "shorter") => {
     const next = stepHourPx(hourPx, direction);
     if (next === hourPx) return;
+    zoomed.current = true;
     setHourPx(next);
     void saveHourPx(next);
   };
