@@ -158,7 +158,7 @@ it.each([
   ["a feed event without a colour", { kind: "event", feedId: "f" }, "vl-cal-block vl-cal-block-feed vl-cal-feed-1"],
   ["a feed event with an unknown colour", { kind: "event", feedId: "f", colour: 'x" onclick="y' }, "vl-cal-block vl-cal-block-feed vl-cal-feed-1"],
 ] as const)("classes %s", (_, changes, classes) => {
-  const item: CalendarItem = { id: "i", title: "", startsAt: "", endsAt: "", allDay: false, done: false, kind: "event", ...changes };
+  const item: CalendarItem = { id: "i", title: "", startsAt: "", endsAt: "", allDay: false, done: false, ...changes };
   expect(itemClass(item)).toBe(classes);
 });
 

@@ -10,7 +10,7 @@ afterEach(() => {
 });
 
 /** A moment `days` calendar days from a noon in March 2026, at the given hour (local). */
-const daysFrom = (base: [number, number, number], days: number, hour = 12) => new Date(base[0], base[1] - 1, base[2] + days, hour).toISOString();
+const daysFrom = (base: readonly [number, number, number], days: number, hour = 12) => new Date(base[0], base[1] - 1, base[2] + days, hour).toISOString();
 
 describe.each([
   ["an ordinary week", [2026, 6, 15]],
