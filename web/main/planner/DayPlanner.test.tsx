@@ -104,6 +104,23 @@ describe("block drags", () => {
     expect([await writes("b"), toast()]).toEqual([0, null]);
   });
 
+  it("takes a press that comes as mousedown only (after a native drop) and one press sent both ways once", async () => {
+    await seed([task("a", { plannedAt: on(10), plannedMins: 30 }), task("b", { plannedAt: on(14), plannedMins: 60 })]);
+    await show();
+    await pointer(block("a"), "mousedown", 610);
+    await pointer(window, "pointermove", 730);
+    await pointer(window, "pointerup", 730);
+    await vi.waitFor(async () => expect(slot(await stored("a"))).toBe("15 12:00 30"));
+
+    const grip = block("b").querySelector(".vl-ev-grip-bottom")!;
+    await pointer(grip, "pointerdown", 960);
+    await pointer(grip, "mousedown", 960);
+    await pointer(window, "pointermove", 1020);
+    await pointer(window, "pointerup", 1020);
+    await vi.waitFor(async () => expect(slot(await stored("b"))).toBe("15 14:00 180"));
+    expect([await writes("a"), await writes("b")]).toEqual([1, 1]);
+  });
+
   it("resizes by the grips within the day and its 15-minute floor", async () => {
     await seed([task("a", { plannedAt: on(9), plannedMins: 30 })]);
     await show();
@@ -127,8 +144,8 @@ describe("drops", () => {
     ]);
     await show();
     await drop({ "text/vl-task": "loose" }, 100);
-    await vi.waitFor(async () => expect(slot(await stored("loose"))).toBe("15 01:45 45"));
-    expect(toast()).toBe("Planned");
+    await vi.waitFor(() => expect(toast()).toBe("Planned"));
+    expect(slot(await stored("loose"))).toBe("15 01:45 45");
 
     await drop({ "text/vl-task": "H", "text/vl-section": "H" }, 9 * 60 + 5);
     await vi.waitFor(() => expect(toast()).toBe("Planned 2 from “Errands”"));

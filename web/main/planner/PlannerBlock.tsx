@@ -1,7 +1,7 @@
 // One planned task on the day grid: its time and title, grips at both ends for resizing, and, once
 // its time has passed unconfirmed, a tick (done) and a cross (take it off the day). Memoised: a
 // drag re-renders only the blocks whose place or state changes.
-import { memo, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
+import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { Task } from "../data/records";
 import { hhmmOfMinutes } from "../dates/times";
 import type { BlockState } from "./plannerMath";
@@ -9,8 +9,8 @@ import type { BlockState } from "./plannerMath";
 export type DragMode = "move" | "top" | "bottom";
 
 export interface BlockHandlers {
-  /** A primary-button press on the body ("move") or a grip. */
-  pointerDown(event: PointerEvent<HTMLElement>, task: Task, mode: DragMode, block: HTMLElement): void;
+  /** A primary-button press (pointerdown, then mousedown) on the body ("move") or a grip. */
+  pointerDown(event: MouseEvent<HTMLElement>, task: Task, mode: DragMode, block: HTMLElement): void;
   contextMenu(event: MouseEvent<HTMLElement>, task: Task): void;
   /** Enter on the block. */
   open(task: Task, block: HTMLElement): void;
@@ -36,7 +36,7 @@ const DRAGGED_LAYER = 99;
 export const PlannerBlock = memo(function PlannerBlock({ task, start, top, height, lane, lanes, state, dragging, handlers }: PlannerBlockProps) {
   const time = hhmmOfMinutes(start);
   const share = lanes > 0 ? lane / lanes : 0;
-  const down = (mode: DragMode) => (event: PointerEvent<HTMLElement>) => {
+  const down = (mode: DragMode) => (event: MouseEvent<HTMLElement>) => {
     const block = event.currentTarget.closest<HTMLElement>(".vl-ev");
     if (block) handlers.pointerDown(event, task, mode, block);
   };
@@ -46,7 +46,7 @@ export const PlannerBlock = memo(function PlannerBlock({ task, start, top, heigh
     handlers.open(task, event.currentTarget);
   };
   // The confirm buttons act on a click; a press on them never starts a drag of the block.
-  const stopPress = (event: PointerEvent) => event.stopPropagation();
+  const stopPress = (event: MouseEvent) => event.stopPropagation();
 
   return (
     <div
@@ -63,23 +63,24 @@ export const PlannerBlock = memo(function PlannerBlock({ task, start, top, heigh
         zIndex: dragging ? DRAGGED_LAYER : lane + 1,
       }}
       onPointerDown={down("move")}
+      onMouseDown={down("move")}
       onContextMenu={(event) => handlers.contextMenu(event, task)}
       onKeyDown={onKeyDown}
     >
-      <span className="vl-ev-grip vl-ev-grip-top" aria-hidden="true" onPointerDown={down("top")} />
+      <span className="vl-ev-grip vl-ev-grip-top" aria-hidden="true" onPointerDown={down("top")} onMouseDown={down("top")} />
       <span className="vl-ev-time">{time}</span>
       <span className="vl-ev-title">{task.title}</span>
       {state === "unconfirmed" ? (
         <span className="vl-ev-confirm">
-          <button type="button" aria-label={`Mark ${task.title} done`} onPointerDown={stopPress} onClick={() => handlers.confirmDone(task)}>
+          <button type="button" aria-label={`Mark ${task.title} done`} onPointerDown={stopPress} onMouseDown={stopPress} onClick={() => handlers.confirmDone(task)}>
             ✓
           </button>
-          <button type="button" aria-label={`Did not do ${task.title} — unplan it`} onPointerDown={stopPress} onClick={() => handlers.confirmNotDone(task)}>
+          <button type="button" aria-label={`Did not do ${task.title} — unplan it`} onPointerDown={stopPress} onMouseDown={stopPress} onClick={() => handlers.confirmNotDone(task)}>
             ✗
           </button>
         </span>
       ) : null}
-      <span className="vl-ev-grip vl-ev-grip-bottom" aria-hidden="true" onPointerDown={down("bottom")} />
+      <span className="vl-ev-grip vl-ev-grip-bottom" aria-hidden="true" onPointerDown={down("bottom")} onMouseDown={down("bottom")} />
     </div>
   );
 });

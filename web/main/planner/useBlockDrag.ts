@@ -4,9 +4,14 @@
 // release writes the preview once, and only when it changed the start or the length. A press that
 // never moved 4 px is a click.
 //
+// A press also arrives as mousedown: after a native drag-and-drop (a pool row dropped on the grid)
+// this web view never saw that drag's button go up, so it reports the next press as a pointermove
+// and sends no pointerdown, only the mousedown. A mousedown with no drag running starts one; the
+// moves and the release still come as pointer events.
+//
 // Pointer events give window pixels; the grid's box is in page units. Offsets in the grid are
 // page units, through the page-scale helpers.
-import { useCallback, useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type RefObject } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import type { ScrollHandle } from "../ui/ScrollRegion";
@@ -112,10 +117,12 @@ export function useBlockDrag({ grid, scroll, hourPx, onClick }: BlockDragOptions
   );
 
   const pointerDown = useCallback(
-    (event: PointerEvent<HTMLElement>, task: Task, mode: DragMode, block: HTMLElement) => {
+    (event: MouseEvent<HTMLElement>, task: Task, mode: DragMode, block: HTMLElement) => {
       if (event.button !== 0) return;
       event.stopPropagation();
-      block.setPointerCapture?.(event.pointerId);
+      // The mousedown of a press whose pointerdown already started the drag.
+      if (event.type === "mousedown" && drag.current) return;
+      if ("pointerId" in event && typeof event.pointerId === "number") block.setPointerCapture?.(event.pointerId);
       const scale = pageScale();
       const geometry = blockGeometry(task, hour.current);
       const grabMinutes = mode === "move" && geometry ? snapMinutes(offsetAt(event.clientY, scale), hour.current) - geometry.start : 0;
