@@ -3,7 +3,6 @@ re-renders of a month and a week with 5,000 tasks and 1,000 events, the planner'
 per pointer move with 200 blocks on the day, and the review pages' first render with 10,000 tasks."""
 import os
 import sqlite3
-import time
 import uuid
 from datetime import datetime, timedelta, timezone
 
