@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "dictation/dictation.h"
 #include "support/fake_app.h"
 #include "os/sha256.h"
@@ -17,7 +17,7 @@
 namespace yx::dictation {
 namespace {
 
-using testing::ChildProcess;
+using test::ChildProcess;
 using test::FakeApp;
 using test::TempDir;
 
