@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "platform/plugins/global_shortcut/global_shortcut_plugin.h"
 #include "platform/plugins/notification_plugin.h"
 #include "platform/plugins/services.h"
 #include "platform/plugins/single_instance.h"
@@ -16,8 +17,7 @@ platform::Builder assemble(shell::Program& program) {
   // A page writes a text file only where the user chose to save one.
   auto saved = std::make_shared<platform::SaveGrants>();
   builder.plugin(std::move(instance))
-      .plugin(platform::service_without_commands("global-shortcut",
-                                                 {"register", "unregister", "unregister_all", "is_registered"}))
+      .plugin(platform::global_shortcut_plugin())
       .plugin(platform::dialog_plugin(saved))
       .plugin(platform::fs_plugin(saved))
       .plugin(platform::updater_plugin())

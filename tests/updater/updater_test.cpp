@@ -333,8 +333,12 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
   const std::string package = package_bytes(32 * 1024, 4);
   write_file(feed_->path() / "pkg5", package);
   write_file(target_, "the old program");
-  auto plugin = updater_plugin(config(
-      serve_manifest("service", manifest("0.9.0", *origin_ + "/pkg5", key_->signature_file(package, true, "c")))));
+  std::vector<std::string> heard;  // "{window} {page} {callback} {message}"
+  auto plugin = updater_plugin(
+      config(serve_manifest("service", manifest("0.9.0", *origin_ + "/pkg5", key_->signature_file(package, true, "c")))),
+      [&](const std::string& window, std::uint64_t page, std::uint32_t callback, std::string json) {
+        heard.push_back(window + " " + std::to_string(page) + " " + std::to_string(callback) + " " + json);
+      });
   CommandRegistry commands;
   plugin->register_commands(commands);
   test::FakeApp app;
@@ -343,6 +347,7 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
     CommandRequest request;
     request.name = std::string("plugin:updater|") + command;
     request.window = "main";
+    request.page = 3;
     request.app = &app;
     request.payload.json = std::move(args);
     auto responder = std::make_shared<test::RecordingResponder>();
@@ -362,10 +367,26 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
   EXPECT_EQ(unknown.text, "no update was found under that id");
   EXPECT_EQ(read_file(target_), "the old program");
 
-  auto installed = call("download_and_install", R"({"rid":)" + std::to_string(update["rid"].get<int>()) + "}");
+  const std::string rid = std::to_string(update["rid"].get<int>());
+  auto bad_channel = call("download_and_install", R"({"rid":)" + rid + R"(,"onEvent":"__CHANNEL__:x"})");
+  EXPECT_EQ(bad_channel.text,
+            "invalid args `onEvent` for command `plugin:updater|download_and_install`: expected a channel");
+  EXPECT_EQ(read_file(target_), "the old program");
+
+  auto installed = call("download_and_install", R"({"rid":)" + rid + R"(,"onEvent":"__CHANNEL__:12"})");
   ASSERT_TRUE(installed.resolved) << installed.text;
   EXPECT_EQ(installed.text, "null");
   EXPECT_EQ(read_file(target_), package);
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard.front(), R"(main 3 12 {"event":"Started","data":{"contentLength":32768}})");
+  EXPECT_EQ(heard.back(), R"(main 3 12 {"event":"Finished"})");
+  std::uint64_t chunks = 0;
+  for (std::size_t i = 1; i + 1 < heard.size(); ++i) {
+    const auto message = nlohmann::json::parse(heard[i].substr(heard[i].find('{')));
+    EXPECT_EQ(message["event"], "Progress");
+    chunks += message["data"]["chunkLength"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(chunks, package.size());
 
   // The two-step commands are reserved: known to the grants, answered "not found".
   EXPECT_NE(commands.find("plugin:updater|download"), nullptr);

@@ -42,15 +42,34 @@ Result<UpdaterConfig> config_from(const AppContext& context) {
 
 ordered_json optional_json(const std::optional<std::string>& text) { return text ? ordered_json(*text) : ordered_json(); }
 
+// A progress event as the page's channel hears it.
+std::string progress_json(const updater::Progress& progress) {
+  switch (progress.kind) {
+    case updater::Progress::Kind::started:
+      return dump({{"event", "Started"},
+                   {"data", {{"contentLength", progress.content_length ? ordered_json(*progress.content_length)
+                                                                       : ordered_json()}}}});
+    case updater::Progress::Kind::chunk:
+      return dump({{"event", "Progress"}, {"data", {{"chunkLength", progress.chunk_length}}}});
+    case updater::Progress::Kind::finished:
+      break;
+  }
+  return dump({{"event", "Finished"}});
+}
+
 class UpdaterPlugin final : public Plugin {
  public:
-  explicit UpdaterPlugin(std::optional<UpdaterConfig> config) {
+  UpdaterPlugin(std::optional<UpdaterConfig> config, PageCall call_page) : call_page_(std::move(call_page)) {
     if (config) updater_ = std::make_unique<updater::Updater>(std::move(*config));
   }
 
   std::string_view name() const override { return "updater"; }
 
   Status initialize(Application& app) override {
+    if (!call_page_)
+      call_page_ = [&app](const std::string& window, std::uint64_t page, std::uint32_t callback, std::string json) {
+        app.call_page(window, page, callback, std::move(json));
+      };
     if (updater_) return {};
     auto config = config_from(app.context());
     if (!config) return std::move(config).take_failure();
@@ -96,15 +115,22 @@ class UpdaterPlugin final : public Plugin {
 
   Reply download_and_install(CommandCall& call) {
     YX_ARG(rid, call.args.u32("rid"));
+    YX_ARG(channel, call.args.optional_channel("onEvent"));
     std::optional<Update> update;
     {
       std::lock_guard lock(mutex_);
       if (auto it = found_.find(*rid); it != found_.end()) update = it->second;
     }
     if (!update) return fail("no update was found under that id");
-    return null_reply(updater_->download_and_install(*update, nullptr));
+    updater::ProgressFn progress;
+    if (*channel)
+      progress = [this, window = call.window, page = call.page, callback = **channel](const updater::Progress& p) {
+        call_page_(window, page, callback, progress_json(p));
+      };
+    return null_reply(updater_->download_and_install(*update, progress));
   }
 
+  PageCall call_page_;
   std::unique_ptr<updater::Updater> updater_;
   std::mutex mutex_;
   std::map<std::uint32_t, Update> found_;  // every release a check answered, by its id
@@ -113,8 +139,10 @@ class UpdaterPlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> updater_plugin() { return std::make_unique<UpdaterPlugin>(std::nullopt); }
+std::unique_ptr<Plugin> updater_plugin() { return std::make_unique<UpdaterPlugin>(std::nullopt, nullptr); }
 
-std::unique_ptr<Plugin> updater_plugin(UpdaterConfig config) { return std::make_unique<UpdaterPlugin>(std::move(config)); }
+std::unique_ptr<Plugin> updater_plugin(UpdaterConfig config, PageCall call_page) {
+  return std::make_unique<UpdaterPlugin>(std::move(config), std::move(call_page));
+}
 
 }  // namespace yx::platform
