@@ -1,6 +1,7 @@
 // The small pill over the main window that offers an update the background check found.
 import { useCallback, useRef, useState } from "react";
 import { installUpdate, type Update } from "./updates";
+import "./updatePill.css";
 
 export function UpdatePill({ update, onDismiss }: { update: Update; onDismiss: () => void }) {
   const [installing, setInstalling] = useState(false);
