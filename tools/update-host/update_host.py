@@ -12,7 +12,9 @@ Paths:
     /<path>                   the file <root>/<path>, or 404
 
 Ends on SIGTERM or when stdin closes (when it was started with a pipe there); the certificates'
-folder is removed then.
+folder is removed then. --port starts it on a given port (a test that stops the host and starts it
+again); --certs keeps the certificates in a folder of the caller's, made on the first start and
+reused after.
 """
 import argparse
 import http.server
@@ -91,17 +93,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    allow_reuse_address = True  # a host started again on the port of a stopped one
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
+    ap.add_argument("--port", type=int, default=0, help="the port to listen on (0: a free one)")
+    ap.add_argument("--certs", help="a folder to keep the certificates in, reused when they are there")
     a = ap.parse_args()
-    folder = tempfile.mkdtemp(prefix="yx-update-host-")
+    folder = a.certs or tempfile.mkdtemp(prefix="yx-update-host-")
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     try:
-        ca, foreign, cert, key = make_certificates(folder)
-        server = Server(("127.0.0.1", 0), Handler)
+        names = [os.path.join(folder, n) for n in ("ca.pem", "foreign.pem", "server.pem", "server.key")]
+        ca, foreign, cert, key = names if all(map(os.path.exists, names)) else make_certificates(folder)
+        server = Server(("127.0.0.1", a.port), Handler)
         server.root = os.path.realpath(a.root)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
@@ -113,7 +119,8 @@ def main():
         else:
             signal.pause()
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
+        if not a.certs:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

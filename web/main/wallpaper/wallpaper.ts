@@ -91,3 +91,15 @@ export async function turnWallpaperOff(): Promise<void> {
     await database().execute("DELETE FROM settings WHERE key = $1", [LEGACY_BACKUP_KEY]);
   }
 }
+
+/**
+ * The launch's painting: the open tasks of the active case (ranking then keeps the top-level,
+ * non-heading ones). A failure is only logged; nothing retries before the next launch.
+ */
+export async function refreshWallpaperAtLaunch(tasks: readonly Task[], activeCaseId: string): Promise<void> {
+  try {
+    await refreshWallpaper(tasks.filter((t) => t.caseId === activeCaseId && t.status === "open"));
+  } catch (error) {
+    console.error("wallpaper: could not paint the overlay", error);
+  }
+}
