@@ -5,10 +5,8 @@
 
 #include <chrono>
 
-#include "platform/dispatch.h"
 #include "platform/plugins/services.h"
-#include "support/fake_app.h"
-#include "support/recording_responder.h"
+#include "support/plugin_commands.h"
 #include "support/temp_dir.h"
 
 namespace yx::platform {
@@ -20,22 +18,10 @@ using test::TempDir;
 
 class SaveDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    dialog_->register_commands(commands_);
-    fs_->register_commands(commands_);
-  }
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
 
   std::shared_ptr<RecordingResponder> send(const std::string& name, std::string args) {
-    CommandRequest request;
-    request.name = name;
-    request.window = "main";
-    request.app = &app_;
-    request.payload.json = std::move(args);
-    auto responder = std::make_shared<RecordingResponder>();
-    request.responder = responder;
-    EXPECT_TRUE(dispatch_command(commands_, pool_, std::move(request))) << name;
-    return responder;
+    return (name.starts_with("plugin:fs|") ? fs_commands_ : dialog_commands_).send(name, std::move(args));
   }
 
   Answer write(const std::string& path, const std::string& text) {
@@ -79,9 +65,8 @@ class SaveDialog : public ::testing::Test {
   std::shared_ptr<SaveGrants> grants_ = std::make_shared<SaveGrants>();
   std::unique_ptr<Plugin> dialog_ = dialog_plugin(grants_);
   std::unique_ptr<Plugin> fs_ = fs_plugin(grants_);
-  CommandRegistry commands_;
-  WorkerPool& pool_ = *new WorkerPool;  // its threads outlive the test
-  test::FakeApp app_;
+  test::PluginCommands dialog_commands_{*dialog_};
+  test::PluginCommands fs_commands_{*fs_};
   TempDir dir_{"yx-save"};
 };
 

@@ -11,13 +11,11 @@
 
 #include "os/http_download.h"
 #include "os/program_file.h"
-#include "platform/dispatch.h"
 #include "platform/plugins/updater/minisign.h"
 #include "platform/plugins/updater/updater_plugin.h"
 #include "signing.h"
 #include "support/child_process.h"
-#include "support/fake_app.h"
-#include "support/recording_responder.h"
+#include "support/plugin_commands.h"
 #include "support/temp_dir.h"
 
 namespace yx::platform::updater {
@@ -339,21 +337,11 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
       [&](const std::string& window, std::uint64_t page, std::uint32_t callback, std::string json) {
         heard.push_back(window + " " + std::to_string(page) + " " + std::to_string(callback) + " " + json);
       });
-  CommandRegistry commands;
-  plugin->register_commands(commands);
-  test::FakeApp app;
-  WorkerPool& pool = *new WorkerPool;  // its threads outlive the test
+  test::PluginCommands service(*plugin);
   auto call = [&](const char* command, std::string args) {
-    CommandRequest request;
-    request.name = std::string("plugin:updater|") + command;
-    request.window = "main";
-    request.page = 3;
-    request.app = &app;
-    request.payload.json = std::move(args);
-    auto responder = std::make_shared<test::RecordingResponder>();
-    request.responder = responder;
-    EXPECT_TRUE(dispatch_command(commands, pool, std::move(request))) << command;
-    return responder->wait().value_or(test::Answer{false, "no answer"});
+    return service.send(std::string("plugin:updater|") + command, std::move(args), "main", 3)
+        ->wait()
+        .value_or(test::Answer{false, "no answer"});
   };
 
   auto found = call("check", "{}");
@@ -389,12 +377,11 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
   EXPECT_EQ(chunks, package.size());
 
   // The two-step commands are reserved: known to the grants, answered "not found".
-  EXPECT_NE(commands.find("plugin:updater|download"), nullptr);
-  CommandRequest reserved;
-  reserved.name = "plugin:updater|install";
-  reserved.app = &app;
-  reserved.responder = std::make_shared<test::RecordingResponder>();
-  EXPECT_FALSE(dispatch_command(commands, pool, std::move(reserved)));
+  for (const char* reserved : {"plugin:updater|download", "plugin:updater|install"}) {
+    const auto* entry = service.commands.find(reserved);
+    ASSERT_NE(entry, nullptr) << reserved;
+    EXPECT_FALSE(entry->handler) << reserved;
+  }
 }
 
 TEST(UpdateKeys, TheKeyAndSignatureReadersRefuseAnythingButMinisignFiles) {
