@@ -32,7 +32,7 @@ describe("the frame", () => {
 
     const panel = document.querySelector('[role="tabpanel"]');
     click(tabButton("account"));
-    expect(texts(".account-slot")).toEqual(["account"]);
+    expect(document.querySelector('[role="tabpanel"] .vl-sync-note')).not.toBeNull();
     expect(document.querySelector('[role="tabpanel"]')).not.toBe(panel);
   });
 });

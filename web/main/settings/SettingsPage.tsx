@@ -1,6 +1,7 @@
 // The settings destination: five tabs of settings, each change applied at once, and the line that
 // says whether it was stored.
 import { useState, type ReactNode } from "react";
+import { SyncSection } from "../sync/SyncSection";
 import { AdvancedTab } from "./AdvancedTab";
 import { AiTab } from "./AiTab";
 import { BriefingTab } from "./BriefingTab";
@@ -10,11 +11,6 @@ import "./settings.css";
 
 export type SettingsTab = "general" | "briefing" | "ai" | "account" | "advanced";
 
-/** The Account & Sync tab's content; the account issue's sync section goes here. */
-export interface SettingsPageProps {
-  account: () => ReactNode;
-}
-
 const TABS: ReadonlyArray<{ id: SettingsTab; label: string }> = [
   { id: "general", label: "General" },
   { id: "briefing", label: "Briefing" },
@@ -23,15 +19,16 @@ const TABS: ReadonlyArray<{ id: SettingsTab; label: string }> = [
   { id: "advanced", label: "Advanced" },
 ];
 
-export function SettingsPage({ account }: SettingsPageProps) {
+const CONTENT: Record<SettingsTab, () => ReactNode> = {
+  general: () => <GeneralTab />,
+  briefing: () => <BriefingTab />,
+  ai: () => <AiTab />,
+  account: () => <SyncSection />,
+  advanced: () => <AdvancedTab />,
+};
+
+export function SettingsPage() {
   const [tab, setTab] = useState<SettingsTab>("general");
-  const content: Record<SettingsTab, () => ReactNode> = {
-    general: () => <GeneralTab />,
-    briefing: () => <BriefingTab />,
-    ai: () => <AiTab />,
-    account,
-    advanced: () => <AdvancedTab />,
-  };
   return (
     <div className="vl-settings">
       <header className="vl-settings-head vl-entrance" style={{ animationDelay: "0ms" }}>
@@ -63,7 +60,7 @@ export function SettingsPage({ account }: SettingsPageProps) {
         className="vl-settings-stack vl-entrance"
         style={{ animationDelay: "30ms" }}
       >
-        {content[tab]()}
+        {CONTENT[tab]()}
       </div>
       <SaveFlashLine />
     </div>

@@ -33,7 +33,7 @@ export async function openSettings(tab: SettingsTab = "general"): Promise<Settin
   document.body.innerHTML = '<div id="root"></div>';
   const host = document.getElementById("root")!;
   const root = createRoot(host);
-  await act(async () => root.render(<SettingsPage account={() => <p className="account-slot">account</p>} />));
+  await act(async () => root.render(<SettingsPage />));
   const settle = () => act(async () => {});
   if (tab !== "general") {
     click(tabButton(tab));

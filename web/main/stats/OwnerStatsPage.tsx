@@ -1,8 +1,10 @@
 // The owner's usage statistics: the rolled-up days as a table, three breakdowns of the selected
 // day, a roll-up of today on demand and a CSV export of the table.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { save } from "../../platform/dialog";
 import { writeTextFile } from "../../platform/fs";
+import { syncClient } from "../sync/hostedClient";
+import { hostedStatsSource } from "./hostedStats";
 import { durationText, statsCsv } from "./statsCsv";
 import { STATS_COLUMNS, type CountryUsers, type HourOpens, type ScreenTime, type StatsRow, type StatsSource } from "./statsSource";
 import "./stats.css";
@@ -28,6 +30,13 @@ interface Breakdowns {
 }
 
 const EMPTY: Breakdowns = { screens: [], hours: [], countries: [] };
+
+/** The page, over the hosted-service client when there is one (sync set up and signed in). */
+export function OwnerStatsPage() {
+  const client = syncClient();
+  const source = useMemo(() => (client ? hostedStatsSource(client) : null), [client]);
+  return <OwnerStatsView source={source} />;
+}
 
 export function OwnerStatsView({ source }: { source: StatsSource | null }) {
   const [rows, setRows] = useState<StatsRow[]>([]);
