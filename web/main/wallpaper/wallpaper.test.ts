@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeTask as task } from "../brief/testTasks";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { installFakeBridge, removeFakeBridge } from "../../test/fakeBridge";
-import { paintWallpaper, refreshWallpaper, turnWallpaperOff } from "./wallpaper";
+import { paintWallpaper, refreshWallpaper, refreshWallpaperAtLaunch, turnWallpaperOff } from "./wallpaper";
 
 // The 2D context's drawing calls, in order, with the state each one used.
 type Drawn =
@@ -141,6 +141,24 @@ describe("refreshing", () => {
     });
     await expect(refreshWallpaper([])).rejects.toBe("wallpaper data is not a PNG");
     expect(bridge.calls.map((c) => c.cmd)).toEqual(["save_wallpaper_png"]);
+  });
+
+  it("at launch paints the active case's open tasks only, and only logs a failure", async () => {
+    const bridge = installFakeBridge();
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const tasks = [
+      task("mine", { title: "Mine", caseId: "home" }),
+      task("done", { title: "Done here", caseId: "home", status: "done" }),
+      task("other", { title: "Elsewhere", caseId: "tasks", urgency: 99 }),
+    ];
+    await refreshWallpaperAtLaunch(tasks, "home");
+    expect(texts().map((t) => t && t[0]).slice(1)).toEqual(["01", "Mine"]);
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(["save_wallpaper_png", "apply_wallpaper_overlay"]);
+    bridge.reply("apply_wallpaper_overlay", () => {
+      throw "desktop wallpaper setting picture-uri is not writable";
+    });
+    await expect(refreshWallpaperAtLaunch(tasks, "home")).resolves.toBeUndefined();
+    expect(errors).toHaveBeenCalledWith("wallpaper: could not paint the overlay", "desktop wallpaper setting picture-uri is not writable");
   });
 
   it("answers the apply's failure", async () => {
