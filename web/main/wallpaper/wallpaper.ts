@@ -72,12 +72,18 @@ export async function paintWallpaper(tasks: readonly Task[], now: Date = new Dat
   return blob;
 }
 
+/** On the page's performance timeline: painting and encoding, and the whole way to the applied wallpaper. */
+export const WALLPAPER_MEASURES = { painted: "vl:wallpaper-painted", applied: "vl:wallpaper-applied" } as const;
+
 /** Paints the picture for `tasks`, has the back end store it, then makes it the wallpaper. */
 export async function refreshWallpaper(tasks: readonly Task[]): Promise<void> {
+  const start = performance.now();
   const png = await paintWallpaper(tasks);
+  performance.measure(WALLPAPER_MEASURES.painted, { start });
   const bytes = Array.from(new Uint8Array(await png.arrayBuffer()));
   await invoke("save_wallpaper_png", { bytes });
   await invoke("apply_wallpaper_overlay");
+  performance.measure(WALLPAPER_MEASURES.applied, { start });
 }
 
 /** Puts the user's own wallpaper back; forgets the earlier versions' record once that worked. */
