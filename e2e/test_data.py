@@ -2,9 +2,11 @@
 a failure page when the file cannot be used."""
 import os
 
-from harness import running, wait_until
+from harness import running, wait_frame_ready, wait_until
 
-DB_SUMMARY = "return (document.querySelector('[data-testid=\"data-summary\"]') || {}).textContent || null"
+# The sidebar's cases with their counts of open rows.
+CASES = ("return [...document.querySelectorAll('.vl-side-cases .vl-side-item')]"
+         ".map(e => [e.querySelector('.vl-side-name').textContent, e.querySelector('.vl-side-count').textContent])")
 ROOT_TEXT = "return document.getElementById('root').textContent"
 
 
@@ -20,8 +22,9 @@ def main_window_shown(app):
 def test_first_start_creates_backs_up_and_migrates_the_database(build):
     with running(build) as app:
         main = app.page("main")
-        summary = wait_until(lambda: main.execute(DB_SUMMARY), timeout=20, what="the main page drawn from its data")
-        assert summary == "0 open tasks in 1 case.", summary
+        wait_frame_ready(main)
+        cases = main.execute(CASES)
+        assert cases == [["Tasks", ""]], cases  # no open task in the one case
         wait_until(lambda: main_window_shown(app), what="the main window shown")
         folder = user_folder(app)
         assert os.path.isfile(os.path.join(folder, "vorlane.db"))
@@ -49,7 +52,7 @@ def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
                           timeout=20, what="the failure page")
         assert text == "Vorlane could not open its local database." + detail, text
         wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
-        assert main.execute("return document.querySelector('h1')") is None
+        assert main.execute("return document.querySelector('.vl-shell')") is None
         assert not os.path.exists(os.path.join(user_folder(app), "vorlane.pre-v14.bak"))
         assert app.proc.poll() is None
 

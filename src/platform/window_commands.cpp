@@ -197,10 +197,13 @@ Result<json> inner_position(Window& w) {
   return json{{"x", x * w.scale}, {"y", y * w.scale}};
 }
 
+// The position that set_position (gtk_window_move) takes back, so that reading and setting pair
+// exactly: with the program's own title bar, GTK leaves the window's invisible resize border out of
+// both; with a window manager's frame, both name the frame's corner.
 Result<json> outer_position(Window& w) {
-  GdkRectangle r{};
-  if (w.gdk) gdk_window_get_frame_extents(w.gdk, &r);
-  return json{{"x", r.x * w.scale}, {"y", r.y * w.scale}};
+  int x = 0, y = 0;
+  gtk_window_get_position(w.gtk, &x, &y);
+  return json{{"x", x * w.scale}, {"y", y * w.scale}};
 }
 
 Result<json> scale_factor(Window& w) { return json(w.scale); }
