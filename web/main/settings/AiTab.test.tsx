@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import * as jobs from "../capture/structuringJobs";
 import { useStore } from "../data/store";
 import { choose, click, openSettings, row, switchIn, typeInto, type SettingsBed } from "./settingsTestBed";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob } from "node:buffer";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { PanelConfigStore } from "../data/panelConfigStore";
 import { useStore } from "../data/store";
 import { choose, click, notesOf, openSettings, row, switchIn, type SettingsBed } from "./settingsTestBed";

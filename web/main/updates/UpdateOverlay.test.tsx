@@ -4,7 +4,8 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { initialMainState, useStore } from "../data/store";
-import { FALLBACK_DELAY_MS, IDLE_TIMEOUT_MS, resetBackgroundUpdateCheck, UpdateOverlay } from "./UpdateOverlay";
+import { resetLaunchDuties } from "../shell/launchOnce";
+import { FALLBACK_DELAY_MS, IDLE_TIMEOUT_MS, UpdateOverlay } from "./UpdateOverlay";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -16,7 +17,7 @@ const pill = () => document.querySelector(".vl-update-pill");
 
 beforeEach(() => {
   vi.useFakeTimers();
-  resetBackgroundUpdateCheck();
+  resetLaunchDuties();
   bridge = installFakeBridge();
   bridge.reply("plugin:updater|check", () => FOUND);
   useStore.setState({ ...initialMainState(), briefingOpen: false });

@@ -2,18 +2,12 @@
 // while the Brief is closed (the root view places it among its overlays).
 import { useEffect, useState } from "react";
 import { useStore } from "../data/store";
+import { claimLaunchDuty } from "../shell/launchOnce";
 import { UpdatePill } from "./UpdatePill";
 import { checkForUpdate, type Update } from "./updates";
 
 export const IDLE_TIMEOUT_MS = 4_000;
 export const FALLBACK_DELAY_MS = 2_500;
-
-let checkClaimed = false;
-
-/** Forgets that this page checked already (tests: each starts a page of its own). */
-export function resetBackgroundUpdateCheck(): void {
-  checkClaimed = false;
-}
 
 /**
  * Schedules the check when the page is first idle (at the latest after 4 s; after 2.5 s where the
@@ -23,8 +17,7 @@ export function resetBackgroundUpdateCheck(): void {
 export function useBackgroundUpdateCheck(): [Update | null, (update: Update | null) => void] {
   const [pending, setPending] = useState<Update | null>(null);
   useEffect(() => {
-    if (checkClaimed) return;
-    checkClaimed = true;
+    if (!claimLaunchDuty("update-check")) return;
     let live = true;
     const run = () => {
       void checkForUpdate().then((update) => {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob } from "node:buffer";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { installFakeBridge, removeFakeBridge } from "../../test/fakeBridge";
 import { paintWallpaper, refreshWallpaper, refreshWallpaperAtLaunch, turnWallpaperOff } from "./wallpaper";
