@@ -102,6 +102,21 @@ const ApplyCase kApplyCases[] = {
      },
      [](Sandbox&) { return std::string(kRecordNotRegular); }, no_record,
      [](Sandbox& b) { return users_picture(b).string(); }},
+    // A setting that could not be put back is not replaced.
+    {"the dark picture is not a local file",
+     [](Sandbox& b) {
+       save_overlay(b);
+       Sandbox::set_desktop(users_picture(b));
+       Sandbox::set_picture_uri("https://example.com/night.jpg", "picture-uri-dark");
+     },
+     [](Sandbox&) { return std::string("https://example.com/night.jpg"); }, no_record,
+     [](Sandbox& b) { return users_picture(b).string(); }, true},
+    {"the dark picture's file is gone",
+     [](Sandbox& b) {
+       save_overlay(b);
+       Sandbox::set_desktop(users_picture(b), b.root() / "deleted-night.jpg");
+     },
+     [](Sandbox&) { return kUnresolved; }, no_record, [](Sandbox& b) { return users_picture(b).string(); }},
 };
 
 class ApplyOverlay : public ::testing::TestWithParam<ApplyCase> {};
@@ -124,6 +139,9 @@ TEST_P(ApplyOverlay, AnswersAndLeavesTheExpectedState) {
     EXPECT_EQ(applied.error(), error);
   }
   EXPECT_EQ(box.record_text(), c.record(box));
+  if (!c.record(box)) {
+    EXPECT_EQ(box.dark_record_text(), std::nullopt);
+  }
   if (c.desktop) {
     EXPECT_EQ(Sandbox::desktop(), c.desktop(box));
   }
@@ -243,6 +261,8 @@ TEST_P(RestoreWallpaper, AnswersAndLeavesTheExpectedState) {
   }
   EXPECT_EQ(box.record_text(), c.record(box));
   EXPECT_EQ(Sandbox::desktop(), c.desktop(box));
+  // Without a dark record (as an earlier version made them) both styles show the one picture.
+  EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), Sandbox::picture_uri());
   EXPECT_EQ(fs::exists(box.app_dir()), c.folder_exists_after);
 }
 
@@ -272,6 +292,59 @@ TEST(ApplyThenRestore, BringsBackTheUsersWallpaperOnce) {
   auto again = restore_original_wallpaper(box.app(), std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), kNoBackup);
+}
+
+// A desktop with a picture of its own for the dark style gets each style's picture back.
+TEST(ApplyThenRestore, EachStyleGetsItsOwnPictureBack) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(Sandbox&)> dark;  // the dark style's picture; empty: none
+  };
+  const Case cases[] = {
+      {"a picture of its own", [](Sandbox& b) { return b.picture("night.jpg"); }},
+      {"the light one", [](Sandbox& b) { return users_picture(b); }},
+      {"no picture", [](Sandbox&) { return fs::path(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    save_overlay(box);
+    const fs::path dark = c.dark(box);
+    Sandbox::set_desktop(users_picture(box), dark);
+    ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
+    const std::string overlay_uri = "file://" + canonical_text(box.overlay());
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), overlay_uri);
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), overlay_uri);
+    // The light record is what an earlier version reads: the path alone.
+    EXPECT_EQ(box.record_text(), users_picture(box).string());
+    EXPECT_EQ(box.dark_record_text(), dark.string());
+
+    auto restored = restore_original_wallpaper(box.app(), std::nullopt);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), "file://" + canonical_text(users_picture(box)));
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), dark.empty() ? "" : "file://" + canonical_text(dark));
+    EXPECT_EQ(box.record_text(), std::nullopt);
+    EXPECT_EQ(box.dark_record_text(), std::nullopt);
+  }
+}
+
+// A file name that is not UTF-8 is kept as the desktop's URI, so the restore puts back exactly
+// that file.
+TEST(ApplyThenRestore, APathThatIsNotUtf8ComesBackExactly) {
+  Sandbox box;
+  save_overlay(box);
+  const fs::path odd = box.picture("beach-\xff\xfe.jpg");
+  Sandbox::set_desktop(odd);
+  ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
+  ASSERT_TRUE(box.record_text().has_value());
+  EXPECT_EQ(box.record_text()->rfind("file://", 0), 0u) << *box.record_text();
+  EXPECT_EQ(box.dark_record_text(), box.record_text());
+
+  auto restored = restore_original_wallpaper(box.app(), std::nullopt);
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(Sandbox::desktop(), canonical_text(odd));
+  EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), Sandbox::picture_uri());
+  EXPECT_EQ(box.record_text(), std::nullopt);
 }
 
 TEST(ReadDesktopWallpaper, AnswersThePathOrTheEmptyText) {
