@@ -22,6 +22,7 @@ struct Application::Impl {
   CommandRegistry commands;        // filled while the application is built, read-only afterwards
   PermissionAuthority authority;   // the grants of `commands`
   WorkerPool* pool = nullptr;      // the asynchronous commands' pool; lives until the process ends
+  DatabaseFiles* database_files = nullptr;  // the SQL service's, once it is initialised
   WebKitWebContext* web_context = nullptr;
   std::vector<std::unique_ptr<WindowHost>> windows;  // in configuration order
   std::uint64_t next_event_id = 1;

@@ -32,6 +32,8 @@ class SqlPlugin final : public Plugin {
     auto folder = app.app_config_dir();
     if (!folder) return fail(folder.error());
     service_ = std::make_unique<sql::SqlService>(*folder);
+    // Copies of the databases it holds go through the service (platform/database_files.h).
+    app.provide_database_files(*service_);
     return {};
   }
 
