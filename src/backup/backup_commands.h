@@ -4,8 +4,8 @@
 //
 // Each looks for "vorlane.db" in the application configuration folder, else in the application
 // data folder, and copies it beside itself. A database the SQL service holds open is copied
-// through its connection into one complete file (never by opening the file: that would drop the
-// service's locks); any other together with its write-ahead log ("vorlane.db-wal", when present
+// through SQLite, as last committed, into one complete file (never by opening the file: that
+// would drop the service's locks); any other together with its write-ahead log ("vorlane.db-wal", when present
 // and not empty; copied to the backup's name followed by "-wal"). Copies are written to a
 // temporary sibling, flushed, checked in size and only then published, never over an existing
 // file. Temporary siblings left by a process that was killed during a backup are removed by the

@@ -40,9 +40,9 @@ std::optional<DatabaseLocation> locate_database(const platform::AppHandle& app, 
 Result<CopyOutcome> backup_with_wal(os::FileOps& files, const std::filesystem::path& database,
                                     const std::filesystem::path& backup);
 
-// Copies `database`, which the SQL service holds open, to `backup` through the service's connection
-// (DatabaseFiles::copy_open): never by opening the file, which would drop the service's locks. The
-// copy includes what the log holds, so no log copy is made; a stale log copy beside `backup` is
+// Copies `database`, which the SQL service holds open, to `backup` through SQLite on the service's
+// thread (DatabaseFiles::copy_open): never by opening the file, which would drop the service's
+// locks. The copy is the database as last committed and includes what the log holds, so no log copy is made; a stale log copy beside `backup` is
 // removed before it is published. Staged, checked and published like backup_with_wal, with the
 // same answers; a failed copy answers SQLite's message. Runs inside service.run_in_order.
 Result<CopyOutcome> backup_open_database(os::FileOps& files, platform::DatabaseFiles& service,

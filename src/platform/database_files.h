@@ -30,11 +30,11 @@ class DatabaseFiles {
   // same file, under whatever name). Opens no file.
   virtual bool is_open(const std::filesystem::path& file) = 0;
 
-  // Inside a task of run_in_order only: copies the open database `file` through its own connection
-  // (SQLite's online backup, which also takes what is still in its write-ahead log) into `target`,
-  // an empty file that the caller created and holds no lock on. The copy is one complete database
-  // file. Answers its size in bytes, which the caller checks after flushing it. Errors: "database
-  // {file} is not open", or SQLite's message.
+  // Inside a task of run_in_order only: copies the open database `file`, as last committed, through
+  // SQLite (its online backup, which also takes what is still in the write-ahead log) into
+  // `target`, an empty file that the caller created and holds no lock on. The copy is one complete
+  // database file. Answers its size in bytes, which the caller checks after flushing it. Errors:
+  // "database {file} is not open", or SQLite's message.
   virtual Result<std::uint64_t> copy_open(const std::filesystem::path& file, const std::filesystem::path& target) = 0;
 };
 

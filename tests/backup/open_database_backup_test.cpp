@@ -100,6 +100,18 @@ TEST_F(OpenDatabaseBackup, CopiesThroughTheConnectionWithoutOpeningTheDatabaseFi
   EXPECT_EQ(rows_in(dir / "vorlane.pre-v7.bak").size(), 3u);
 }
 
+// The page may be inside a transaction of its own when the backup's turn comes: the copy is the
+// database as last committed, and the transaction goes on undisturbed.
+TEST_F(OpenDatabaseBackup, ATransactionInProgressIsNotInTheCopyAndGoesOn) {
+  answer_of(sql.execute(kDb, "BEGIN IMMEDIATE"));
+  answer_of(sql.execute(kDb, "INSERT INTO t VALUES ('uncommitted')"));
+  auto copied = on_service_thread([&] { return backup_database(app, os::system_file_ops(), 9); });
+  ASSERT_TRUE(copied.ok()) << copied.error();
+  answer_of(sql.execute(kDb, "COMMIT"));
+  EXPECT_EQ(rows_in(dir / "vorlane.pre-v9.bak"), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(answer_of(sql.select(kDb, "SELECT count(*) AS n FROM t")), nlohmann::ordered_json::parse(R"([{"n":4}])"));
+}
+
 TEST_F(OpenDatabaseBackup, AFailedCopyLeavesNothingAndAStaleLogCopyNeverPairsWithTheBackup) {
   // A log copy left beside the name by an earlier, unfinished backup of files.
   write_file(dir / "vorlane.pre-v8.bak-wal", "stale log");

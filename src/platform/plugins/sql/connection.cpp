@@ -43,8 +43,18 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
 Result<std::uint64_t> Connection::copy_into(const std::filesystem::path& target) {
+  // The copy is read through a read-only connection of its own: it sees the last committed state
+  // even while this connection is inside a transaction of the page's (which would refuse a backup
+  // from this connection). SQLite keeps the locks of all its connections to one file together, so
+  // closing this one takes none of this connection's away.
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> source(raw, sqlite3_close_v2);
+  if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
+
+  raw = nullptr;
+  rc = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(raw, sqlite3_close_v2);
   if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
   // Nobody reads the copy before the caller flushes and publishes it: a journal would only cost.
@@ -52,7 +62,7 @@ Result<std::uint64_t> Connection::copy_into(const std::filesystem::path& target)
       SQLITE_OK)
     return fail(sqlite3_errmsg(copy.get()));
 
-  sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", db_, "main");
+  sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
   if (!backup) return fail(sqlite3_errmsg(copy.get()));
   // All pages in one step: the copy is one consistent snapshot of the database.
   rc = sqlite3_backup_step(backup, -1);

@@ -43,10 +43,12 @@ class Connection {
   // of row objects (see read_row). Fails like execute.
   Result<nlohmann::ordered_json> select(std::string_view sql, const nlohmann::ordered_json& values);
 
-  // Copies the whole database, what its write-ahead log holds included, into the existing empty
-  // file `target` with SQLite's online backup (the file is opened by name, never through a
-  // symbolic link, and closed again before this returns). The copy is one complete database file,
-  // not flushed. Answers its size in bytes (pages times page size). Fails with SQLite's message.
+  // Copies the database as last committed, what its write-ahead log holds included, into the
+  // existing empty file `target` with SQLite's online backup, read through a second, read-only
+  // SQLite connection to the same file (never opened by anything but SQLite, which keeps the locks
+  // of its connections together). `target` is opened by name, never through a symbolic link, and
+  // closed again before this returns. The copy is one complete database file, not flushed.
+  // Answers its size in bytes (pages times page size). Fails with SQLite's message.
   Result<std::uint64_t> copy_into(const std::filesystem::path& target);
 
   // The file this connection was opened on.
