@@ -12,7 +12,6 @@
 #include "dictation/dictation.h"
 #include "dictation/dictation_commands.h"
 #include "fake_audio_host.h"
-#include "platform/dispatch.h"
 #include "support/recording_responder.h"
 #include "support/fake_app.h"
 #include "os/sha256.h"
@@ -192,15 +191,7 @@ TEST_F(ModelDownload, ADownloadInProgressHoldsNoWorker) {
   std::ofstream(models() / "ggml-tiny.bin") << "a model is installed";
 
   auto send = [&](const char* name, const char* json) {
-    auto responder = std::make_shared<test::RecordingResponder>();
-    platform::CommandRequest request;
-    request.name = name;
-    request.window = "panel";
-    request.app = &app_;
-    request.payload.json = json;
-    request.responder = responder;
-    EXPECT_TRUE(platform::dispatch_command(commands, one_worker, std::move(request)));
-    return responder;
+    return test::dispatch_json(commands, one_worker, app_, name, "panel", json);
   };
   auto install = send("dictation_install_model", R"({"id":"base"})");
   auto listed = send("dictation_models", "{}")->wait(std::chrono::seconds(5));

@@ -425,15 +425,7 @@ TEST_F(Dispatch, BlockingCommandsNeedNoWorker) {
     return std::string();
   }));
   auto send = [&](const char* name, const char* json) {
-    auto responder = std::make_shared<RecordingResponder>();
-    platform::CommandRequest r;
-    r.name = name;
-    r.window = "panel";
-    r.app = &app;
-    r.payload.json = json;
-    r.responder = responder;
-    EXPECT_TRUE(dispatch_command(commands, one_worker, std::move(r)));
-    return responder;
+    return test::dispatch_json(commands, one_worker, app, name, "panel", json);
   };
   auto held = send("get_current_wallpaper", "{}");
   const std::pair<const char*, const char*> blocking[] = {
