@@ -24,11 +24,12 @@ Result<std::string> current_wallpaper();
 struct WallpaperSetting {
   std::string light;                // the picture of the light style ("picture-uri"; Windows' one)
   std::optional<std::string> dark;  // the dark style's ("picture-uri-dark"); none where the desktop
-                                    // keeps a single wallpaper
+                                    // keeps a single wallpaper; a picture that is not a local file
+                                    // is kept as its URI
 };
 
-// Reads both pictures as above. Fails with GLib's message when the schema is missing or a picture
-// is not a local file (an https:// URI, for instance): such a setting cannot be put back later.
+// Reads both pictures as above. Fails with GLib's message when the schema is missing or the light
+// picture is not a local file (an https:// URI, for instance).
 Result<WallpaperSetting> current_wallpaper_setting();
 
 // The path a text of WallpaperSetting names: a file:// URI decoded to its local path, any other

@@ -40,22 +40,19 @@ Status write_record(const fs::path& record, const std::string& text) {
 }
 
 // Writes the user's current wallpaper to the records, once. Answers ok, without writing, when the
-// wallpaper is the overlay itself or another apply made the record meanwhile. A setting that could
-// not be put back later (a picture that is not a local file, a path that fails the check) is
-// refused: applying without a way back would lose the user's wallpaper.
+// wallpaper is the overlay itself or another apply made the record meanwhile. A light picture that
+// could not be put back later (not a local file, or a path that fails the check) is refused:
+// applying without a way back would lose the user's wallpaper. The dark-style picture is recorded
+// as it is; one that fails the check at restore gives way to the light one.
 Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record) {
   auto current = os::current_wallpaper_setting();
   if (!current) return std::move(current).take_failure();
   if (current->light.empty()) return fail("current wallpaper path is empty; refusing to apply overlay");
   if (is_overlay(app_dir, current->light)) return {};
 
-  // The checks guard what a restore will later set; the records keep the texts as the desktop
+  // The check guards what a restore will later set; the records keep the texts as the desktop
   // reported them.
   if (auto checked = checked_picture(current->light); !checked) return std::move(checked).take_failure();
-  const bool dark_picture = current->dark && !current->dark->empty();
-  if (dark_picture) {
-    if (auto checked = checked_picture(*current->dark); !checked) return std::move(checked).take_failure();
-  }
 
   if (current->dark) {
     // A dark record left by an apply that ended before its record was made is replaced.
@@ -150,9 +147,9 @@ Status restore_original_wallpaper(const platform::AppHandle& app, std::optional<
   if (source->dark && source->dark->empty()) {
     dark = fs::path();  // the dark style had no picture
   } else if (source->dark) {
-    auto checked = checked_picture(*source->dark);
-    if (!checked) return std::move(checked).take_failure();
-    dark = std::move(*checked);
+    // A dark picture that no longer passes (a file since deleted, one that is not a local file)
+    // gives way to the light one, which did.
+    if (auto checked = checked_picture(*source->dark)) dark = std::move(*checked);
   }
   if (auto set = os::set_desktop_wallpaper(*wallpaper, dark); !set) return set;
 

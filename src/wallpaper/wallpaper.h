@@ -39,16 +39,16 @@ Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::u
 // Fails: "unknown path"; the I/O error text; "wallpaper backup record is not a regular file"
 // (a folder or link at the record's name); the desktop setting's message (also for a picture that
 // is not a local file, which could not be put back); "current wallpaper path is empty; refusing
-// to apply overlay"; a text of the wallpaper-path check for either picture (no record is made);
+// to apply overlay"; a text of the wallpaper-path check for the light picture (no record is made);
 // a text of the overlay-file check (a record made stays); the desktop setting's message when
 // setting fails (the record stays).
 Status apply_wallpaper_overlay(const platform::AppHandle& app);
 
 // Brings back the user's wallpaper: the pictures in the records when the record exists (legacy_path
-// is then ignored), each style's to its own picture (a record without a dark record sets both
-// styles to its picture), otherwise `legacy_path`, used unchanged, for both. Each path is checked
-// and its canonical form set; the records used are removed afterwards. Never creates the per-user
-// folder.
+// is then ignored), each style's to its own picture (a record without a dark record, or a dark
+// picture that fails the path check, sets both styles to the light picture), otherwise
+// `legacy_path`, used unchanged, for both. Each path is checked and its canonical form set; the
+// records used are removed afterwards. Never creates the per-user folder.
 // Fails: "unknown path"; "wallpaper backup record is not a regular file";
 // "no original wallpaper backup was found" (no record, no legacy path); the I/O error text or
 // "stream did not contain valid UTF-8" when a record cannot be read; a text of the

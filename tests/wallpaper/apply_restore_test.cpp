@@ -102,21 +102,6 @@ const ApplyCase kApplyCases[] = {
      },
      [](Sandbox&) { return std::string(kRecordNotRegular); }, no_record,
      [](Sandbox& b) { return users_picture(b).string(); }},
-    // A setting that could not be put back is not replaced.
-    {"the dark picture is not a local file",
-     [](Sandbox& b) {
-       save_overlay(b);
-       Sandbox::set_desktop(users_picture(b));
-       Sandbox::set_picture_uri("https://example.com/night.jpg", "picture-uri-dark");
-     },
-     [](Sandbox&) { return std::string("https://example.com/night.jpg"); }, no_record,
-     [](Sandbox& b) { return users_picture(b).string(); }, true},
-    {"the dark picture's file is gone",
-     [](Sandbox& b) {
-       save_overlay(b);
-       Sandbox::set_desktop(users_picture(b), b.root() / "deleted-night.jpg");
-     },
-     [](Sandbox&) { return kUnresolved; }, no_record, [](Sandbox& b) { return users_picture(b).string(); }},
 };
 
 class ApplyOverlay : public ::testing::TestWithParam<ApplyCase> {};
@@ -294,35 +279,47 @@ TEST(ApplyThenRestore, BringsBackTheUsersWallpaperOnce) {
   EXPECT_EQ(again.error(), kNoBackup);
 }
 
-// A desktop with a picture of its own for the dark style gets each style's picture back.
+// A desktop with a picture of its own for the dark style gets each style's picture back; a dark
+// picture that no longer passes the path check gives way to the light one.
 TEST(ApplyThenRestore, EachStyleGetsItsOwnPictureBack) {
   struct Case {
     const char* name;
-    std::function<fs::path(Sandbox&)> dark;  // the dark style's picture; empty: none
+    std::function<std::string(Sandbox&)> dark_uri;        // the dark style's setting before the apply
+    std::function<std::string(Sandbox&)> dark_record;     // what the dark record holds
+    std::function<std::string(Sandbox&)> dark_restored;   // the dark style's setting after the restore
   };
+  auto light_restored = [](Sandbox& b) { return "file://" + canonical_text(users_picture(b)); };
   const Case cases[] = {
-      {"a picture of its own", [](Sandbox& b) { return b.picture("night.jpg"); }},
-      {"the light one", [](Sandbox& b) { return users_picture(b); }},
-      {"no picture", [](Sandbox&) { return fs::path(); }},
+      {"a picture of its own", [](Sandbox& b) { return "file://" + b.picture("night.jpg").string(); },
+       [](Sandbox& b) { return (b.root() / "pictures/night.jpg").string(); },
+       [](Sandbox& b) { return "file://" + canonical_text(b.root() / "pictures/night.jpg"); }},
+      {"the light one", [](Sandbox& b) { return "file://" + users_picture(b).string(); },
+       [](Sandbox& b) { return users_picture(b).string(); }, light_restored},
+      {"no picture", [](Sandbox&) { return std::string(); }, [](Sandbox&) { return std::string(); },
+       [](Sandbox&) { return std::string(); }},
+      {"a picture deleted since", [](Sandbox& b) { return "file://" + (b.root() / "gone.jpg").string(); },
+       [](Sandbox& b) { return (b.root() / "gone.jpg").string(); }, light_restored},
+      {"a picture that is not a local file", [](Sandbox&) { return std::string("https://example.com/night.jpg"); },
+       [](Sandbox&) { return std::string("https://example.com/night.jpg"); }, light_restored},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Sandbox box;
     save_overlay(box);
-    const fs::path dark = c.dark(box);
-    Sandbox::set_desktop(users_picture(box), dark);
+    Sandbox::set_desktop(users_picture(box));
+    Sandbox::set_picture_uri(c.dark_uri(box), "picture-uri-dark");
     ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
     const std::string overlay_uri = "file://" + canonical_text(box.overlay());
     EXPECT_EQ(Sandbox::picture_uri("picture-uri"), overlay_uri);
     EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), overlay_uri);
     // The light record is what an earlier version reads: the path alone.
     EXPECT_EQ(box.record_text(), users_picture(box).string());
-    EXPECT_EQ(box.dark_record_text(), dark.string());
+    EXPECT_EQ(box.dark_record_text(), c.dark_record(box));
 
     auto restored = restore_original_wallpaper(box.app(), std::nullopt);
     ASSERT_TRUE(restored.ok()) << restored.error();
-    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), "file://" + canonical_text(users_picture(box)));
-    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), dark.empty() ? "" : "file://" + canonical_text(dark));
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), light_restored(box));
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), c.dark_restored(box));
     EXPECT_EQ(box.record_text(), std::nullopt);
     EXPECT_EQ(box.dark_record_text(), std::nullopt);
   }

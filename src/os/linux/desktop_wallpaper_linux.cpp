@@ -57,11 +57,13 @@ Result<std::string> path_uri(const std::filesystem::path& path) {
   return std::string(uri.get());
 }
 
-// One key's picture as a text of WallpaperSetting.
-Result<std::string> picture_text(GSettings* settings, const char* key) {
+// One key's picture as a text of WallpaperSetting. A picture that is not a local file fails, or,
+// with `keep_other_uris`, is kept as its URI.
+Result<std::string> picture_text(GSettings* settings, const char* key, bool keep_other_uris) {
   CharPtr uri(g_settings_get_string(settings, key));
   if (!uri || *uri == '\0') return std::string();
   auto path = uri_path(uri.get());
+  if (!path && keep_other_uris) return std::string(uri.get());
   if (!path) return path;
   // A file name in another encoding would not survive as UTF-8 text: the URI keeps its bytes.
   if (!g_utf8_validate(path->data(), static_cast<gssize>(path->size()), nullptr)) return std::string(uri.get());
@@ -86,11 +88,11 @@ Result<WallpaperSetting> current_wallpaper_setting() {
   if (!schema) return std::move(schema).take_failure();
   SettingsPtr settings = open_settings(schema->get());
   WallpaperSetting setting;
-  auto light = picture_text(settings.get(), kPictureKey);
+  auto light = picture_text(settings.get(), kPictureKey, false);
   if (!light) return std::move(light).take_failure();
   setting.light = std::move(*light);
   if (g_settings_schema_has_key(schema->get(), kDarkPictureKey)) {
-    auto dark = picture_text(settings.get(), kDarkPictureKey);
+    auto dark = picture_text(settings.get(), kDarkPictureKey, true);
     if (!dark) return std::move(dark).take_failure();
     setting.dark = std::move(*dark);
   }
