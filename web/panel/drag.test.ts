@@ -30,14 +30,7 @@ it("gives a tie to the later zone: between the bottom and right anchors, right w
 
 const LAYOUT: PanelLayout = { mode: "active", zone: "bottom", surface: "brief", rows: 3, cardW: 377, noteSize: 0 };
 
-interface Rig {
-  drag: PanelDrag;
-  host: DragHost & { button: boolean | Error; places: PanelRect[]; work: PanelRect | Error; factor: number | Error };
-  page: DragPage & { dragging: boolean; sent: PanelIntent[]; isSnapped: boolean };
-  placer: PanelPlacer;
-}
-
-function rig(): Rig {
+function rig() {
   const host = {
     button: true as boolean | Error,
     places: [] as PanelRect[],
@@ -65,7 +58,7 @@ function rig(): Rig {
     dragging: false,
     sent: [] as PanelIntent[],
     isSnapped: false,
-    preview: () => false,
+    preview: (): boolean => false,
     isDragging: () => page.dragging,
     setDragging: (on: boolean) => void (page.dragging = on),
     layout: () => LAYOUT,
@@ -74,7 +67,8 @@ function rig(): Rig {
   };
   const placer = new PanelPlacer({} as PlacementHost, {} as PlacementPage);
   placer.expectedPosition = { x: 772, y: 809 };
-  return { drag: new PanelDrag(host, page, placer, () => Date.now()), host, page, placer };
+  const drag = new PanelDrag(host satisfies DragHost, page satisfies DragPage, placer, () => Date.now());
+  return { drag, host, page, placer };
 }
 
 /** Lets the timers of `ms` run, with the awaited back-end answers in between. */

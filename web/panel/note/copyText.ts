@@ -27,6 +27,7 @@ function copyWithCommand(text: string, doc: Document): boolean {
     area.setAttribute("aria-hidden", "true");
     area.style.cssText = "position:fixed;top:-1000px;left:0;opacity:0;pointer-events:none";
     doc.body.appendChild(area);
+    area.focus({ preventScroll: true });
     area.select();
     return doc.execCommand("copy");
   } catch {
