@@ -78,3 +78,76 @@ def test_panel_card_ticks_resizes_and_snaps_when_dragged(build):
             click_js(app, '[aria-label="More rows"]')
             wait_until(lambda: len(app.page("panel").execute(ROWS)) == rows, what=f"{rows} rows")
         wait_until(lambda: x_rect(panel_x)[2:] == [398, 276], what="the card of five rows")
+
+
+EDITOR = "return document.querySelector('.vl-note-editor')?.value ?? null"
+TABS = "return [...document.querySelectorAll('.vl-note-tab-label')].map(e => e.textContent)"
+CONTROL = "\ue009"
+
+
+def live_notes(app):
+    return select(app, "SELECT id, title, body FROM note WHERE deleted_at IS NULL ORDER BY position")
+
+
+def test_panel_note_pad_saves_formats_restores_and_copies(build):
+    with running(build) as app:
+        main_x, panel_x = windows_of(app)
+        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        # The rail's "Write a note": the pad opens on a new note, since there is none.
+        click_js(app, ".vl-panel-dot-hit")
+        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
+        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
+        wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+        note_id = live_notes(app)[0]["id"]
+
+        # Typing is stored 800 ms after the last key, with the title made from it.
+        panel = app.page("panel")
+        editor = panel.find(".vl-note-editor")
+        panel.send_keys(editor, "  - [ ] buy milk")
+        typed = time.monotonic()
+        time.sleep(0.4)
+        assert live_notes(app)[0]["body"] == ""
+        wait_until(lambda: live_notes(app)[0]["body"] == "  - [ ] buy milk", what="the text stored")
+        assert time.monotonic() - typed >= 0.8
+        assert live_notes(app)[0]["title"] == "buy milk"
+        wait_until(lambda: app.page("panel").execute(TABS) == ["buy milk"], what="the tab titled")
+
+        # Ctrl+B on the selected word.
+        panel = app.page("panel")
+        panel.execute("document.querySelector('.vl-note-editor').setSelectionRange(12, 16)")
+        panel.send_keys(panel.find(".vl-note-editor"), CONTROL + "b")
+        assert panel.execute(EDITOR) == "  - [ ] buy **milk**"
+        wait_until(lambda: live_notes(app)[0]["body"] == "  - [ ] buy **milk**", what="the bold word stored")
+
+        # Copy fills the X clipboard.
+        click_at(*screen_point(app, panel_x, ".vl-note-copy"))
+        wait_until(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
+                   == "  - [ ] buy **milk**", what="the note on the clipboard")
+        panel = app.page("panel")
+        assert panel.execute("return document.querySelector('.vl-note-copy').className") == "vl-note-btn vl-note-copy is-done"
+        assert panel.execute("return document.querySelectorAll('textarea').length") == 1
+
+        # Closing the tab moves the note to History (and a new note takes its place); Restore brings it back.
+        click_js(app, ".vl-note-tab-x")
+        wait_until(lambda: select(app, "SELECT deleted_at FROM note WHERE id = $1", [note_id])[0]["deleted_at"] is not None,
+                   what="the note deleted")
+        click_js(app, ".vl-note-tab-pin")
+        wait_until(lambda: app.page("panel").execute(
+            "return [...document.querySelectorAll('.vl-note-past')].map(e => [e.querySelector('.vl-note-past-tag').textContent,"
+            " e.querySelector('.vl-note-past-text').textContent])") == [["Deleted", "  - [ ] buy **milk**"]],
+            what="the note in History")
+        # Copy from History through the fallback, as when the web view offers no clipboard: the
+        # document's copy command fills the X clipboard and the helper text area goes again.
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input="something else", text=True, check=True)
+        app.page("panel").execute("Object.defineProperty(navigator, 'clipboard', {value: undefined, configurable: true})")
+        click_at(*screen_point(app, panel_x, ".vl-note-past-btn"))
+        wait_until(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
+                   == "  - [ ] buy **milk**", what="the History item on the clipboard")
+        panel = app.page("panel")
+        assert panel.execute("return document.querySelector('.vl-note-past-btn').textContent") == "Copied"
+        assert panel.execute("return document.querySelectorAll('textarea').length") == 0
+        click_js(app, ".vl-note-past-btn:nth-child(2)")
+        wait_until(lambda: app.page("panel").execute(EDITOR) == "  - [ ] buy **milk**", what="the note restored in the pad")
+        wait_until(lambda: any(n["id"] == note_id for n in live_notes(app)), what="the note live again")
+        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-count')") is None,
+                   what="History empty again")
