@@ -75,7 +75,8 @@ def screen_point(app, panel_x, css, dx=0.5, dy=0.5):
 
 
 def press_and_move(points, hold=0.05):
-    """A real drag through the X server: press at the first point, move through the others, release."""
+    """A real drag through the X server: press at the first point, move through the others, release.
+    Answers when the release was made (time.time())."""
     run(["xdotool", "mousemove", str(points[0][0]), str(points[0][1])])
     time.sleep(0.2)
     run(["xdotool", "mousedown", "1"])
@@ -84,6 +85,7 @@ def press_and_move(points, hold=0.05):
         run(["xdotool", "mousemove", str(x), str(y)])
         time.sleep(hold)
     run(["xdotool", "mouseup", "1"])
+    return time.time()
 
 
 def click_at(x, y):

@@ -123,6 +123,9 @@ it("snaps a drop near the bottom anchor there, stores it, and lets the next drop
   await pass(SETTLE_POLL_MS);
   expect(page.sent.at(-1)).toEqual({ kind: "moved", x: 947, y: 895, zone: "free", snapped: false });
   expect(host.places).toHaveLength(1);
+  // The window is where it was dropped: a report of that place is no move of the user's.
+  expect(placer.expectedPosition).toEqual({ x: 772, y: 800 });
+  expect(placer.lastRect).toEqual({ x: 772, y: 800, w: 377, h: 218 });
 });
 
 it("settles 20 seconds after the first move while the button stays down", async () => {

@@ -177,7 +177,9 @@ export class PanelDrag {
       const zone = this.page.snapped() ? "free" : nearestZone(centre, work.value, scale.value);
       this.page.send({ kind: "moved", x: dot.x, y: dot.y, zone, snapped: zone !== "free" });
       if (zone === "free") {
+        // The window is where it was dropped: a later report of that place is no move.
         this.placer.lastRect = dropped;
+        this.placer.expectedPosition = { x: at.x, y: at.y };
         return;
       }
       const target = panelRectFor({ ...layout, zone }, work.value, dot, scale.value);

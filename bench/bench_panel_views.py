@@ -1,0 +1,111 @@
+"""The panel's surfaces: the page's work per meter refresh and the level's round trip while
+recording, "Stop recording" to the receipt on screen (3 s of speech, a generated model), the brief
+card to the note pad, and a pointer release to the snapped placement."""
+import os
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+
+from dictation_rig import GeneratedModel, PulseDaemon, install_model, settle_audio
+from harness import reload_main, running, wait_until, x_rect
+from panel_page import CARD_OF_3, DOT, click_js, command, mode, press_and_move, screen_point, seed_tasks, set_setting, windows_of
+
+# The last mark of a name on the panel page's timeline, as wall-clock milliseconds (0: none yet).
+LAST_MARK = ("const e = performance.getEntriesByName(arguments[0], 'mark').at(-1);"
+             "return e ? performance.timeOrigin + e.startTime : 0;")
+DURATIONS = "return performance.getEntriesByName(arguments[0], 'measure').map(e => e.duration)"
+# Clicks a control at a known moment of the page's clock (wall-clock milliseconds).
+CLICK_NOW = ("const at = performance.timeOrigin + performance.now(); document.querySelector(arguments[0]).click();"
+             "return at;")
+SHOWN = "vl:panel-shown"
+
+
+def spread(values, unit="ms", digits=1):
+    return f"median {statistics.median(values):.{digits}f} {unit}, worst {max(values):.{digits}f} {unit} ({len(values)})"
+
+
+def after_mark(panel, name, since):
+    return wait_until(lambda: (lambda t: t if t > since else None)(panel.execute(LAST_MARK, name)), timeout=30,
+                      what=f"the mark {name}")
+
+
+def dictation_figures(build, table, rounds=5):
+    tmp = tempfile.mkdtemp(prefix="yx-bench-dictation-")
+    sound = PulseDaemon()
+    model = GeneratedModel(tmp)
+    # Three seconds of speech: espeak-ng's words (about four seconds of them) cut.
+    spoken = sound.speech("hello world, this is a note for the panel, spoken for three whole seconds")
+    speech = os.path.join(tmp, "speech-3s.wav")
+    subprocess.run(["sox", spoken, speech, "trim", "0", "3"], check=True)
+    meter, level, receipt = [], [], []
+    try:
+        with running(build, binary="yoxel-e2e", env=sound.env(), prepare=lambda app: install_model(app.home, model)) as app:
+            main_x, panel_x = windows_of(app)
+            wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+            for _ in range(rounds):
+                command(app, "dictate-start")
+                wait_until(lambda: mode(app) == "listening", what="recording")
+                sound.play(speech)
+                settle_audio()
+                panel = app.page("panel")
+                meter += panel.execute(DURATIONS, "vl:meter-refresh")
+                level += panel.execute(DURATIONS, "vl:dictation-level")
+                clicked = panel.execute(CLICK_NOW, ".vl-panel-listen-stop")
+                wait_until(lambda: mode(app) == "receipt", timeout=30, what="the receipt")
+                receipt.append(after_mark(app.page("panel"), SHOWN, clicked) - clicked)
+                click_js(app, ".vl-panel-receipt-act")  # Undo: nothing stays behind
+                wait_until(lambda: mode(app) == "dot", what="the panel at rest")
+    finally:
+        sound.stop()
+        shutil.rmtree(tmp, ignore_errors=True)
+    table("panel dictation (yoxel-e2e, a private PulseAudio microphone, a generated model)", [
+        # The page's clock counts whole milliseconds.
+        ("page time per meter refresh (tick to bars drawn; 1 ms clock)", spread(meter, digits=0)),
+        ("dictation_level round trip from the page, every 50 ms (1 ms clock)", spread(level, digits=0)),
+        (f"\"Stop recording\" -> receipt on screen, 3 s of speech", spread(receipt, digits=0)),
+    ])
+
+
+def surface_figures(build, table, rounds=10):
+    note, snap = [], []
+    with running(build) as app:
+        main_x, panel_x = windows_of(app)
+        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        seed_tasks(app, ["Call the plumber back", "Send the invoice", "Water the plants"])
+        set_setting(app, "panel.actions", "tick,snooze,begin,note")
+        reload_main(app)
+        for _ in range(rounds):
+            command(app, "summon")
+            wait_until(lambda: x_rect(panel_x) == CARD_OF_3 and mode(app) == "glance", what="the card")
+            panel = app.page("panel")
+            clicked = panel.execute(CLICK_NOW, ".vl-panel-note-btn")
+            wait_until(lambda: mode(app) == "active" and x_rect(panel_x)[2:] == [380, 300], what="the note pad")
+            note.append(after_mark(app.page("panel"), SHOWN, clicked) - clicked)
+            command(app, "toggle")
+            wait_until(lambda: x_rect(panel_x) == DOT, what="the dot again")
+
+        # Drops alternate: one near the bottom anchor (it snaps), one far away (it stays free).
+        command(app, "summon")
+        wait_until(lambda: x_rect(panel_x) == CARD_OF_3, what="the card")
+        for _ in range(rounds):
+            start = screen_point(app, panel_x, ".vl-panel-rule")
+            press_and_move([start] + [(start[0] - 60 * i, start[1] - 60 * i) for i in range(1, 5)])
+            wait_until(lambda: x_rect(panel_x)[:2] == [CARD_OF_3[0] - 240, CARD_OF_3[1] - 240], what="a free drop")
+            time.sleep(0.5)
+            panel = app.page("panel")
+            before = panel.execute(LAST_MARK, "vl:panel-snapped")
+            start = screen_point(app, panel_x, ".vl-panel-rule")
+            released = press_and_move([start] + [(start[0] + 65 * i, start[1] + 60 * i) for i in range(1, 5)]) * 1000
+            snap.append(after_mark(app.page("panel"), "vl:panel-snapped", before) - released)
+            wait_until(lambda: x_rect(panel_x) == CARD_OF_3, what="the snap")
+    table("panel surfaces", [
+        ("brief card -> note pad, click to the first frame at the new size", spread(note, digits=0)),
+        ("pointer release -> snapped panel_place done", spread(snap, digits=0)),
+    ])
+
+
+def run(build, table):
+    dictation_figures(build, table)
+    surface_figures(build, table)
