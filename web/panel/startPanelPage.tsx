@@ -17,6 +17,7 @@ import { nativeDragHost, storeDragPage } from "./dragHost";
 import { Rewrites } from "./note/rewrites";
 import { PanelPageContext, type PanelPage } from "./pageContext";
 import { readPanelQuery, sampleSnapshot } from "./pageQuery";
+import { restingMode } from "./modeMachine";
 import { initialPanelState, usePanelStore } from "./panelStore";
 import type { PanelPlacer } from "./placement";
 import { createPanelPlacer, markPlaced, writeCardProperties } from "./placementPage";
@@ -76,6 +77,9 @@ export async function startPanelPage(rootElement: HTMLElement, placer: PanelPlac
   const rewrites = new Rewrites(sendPanelIntent);
   panelResults.onRewrote((result) => rewrites.received(result));
   const page: PanelPage = { dictation: startDictation(adapter), drag: new PanelDrag(nativeDragHost, storeDragPage, placer), rewrites };
+  // The preview may start in any mode: the dictation follows it from there (the stub records and
+  // transcribes).
+  if (query.preview) page.dictation.modeChanged(query.mode, restingMode(query.config.rest));
 
   createRoot(rootElement).render(
     <ErrorBoundary label="panel" silent>
