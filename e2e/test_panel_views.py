@@ -85,6 +85,11 @@ TABS = "return [...document.querySelectorAll('.vl-note-tab-label')].map(e => e.t
 CONTROL = "\ue009"
 
 
+def clipboard():
+    """The X clipboard's text."""
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
+
+
 def live_notes(app):
     return select(app, "SELECT id, title, body FROM note WHERE deleted_at IS NULL ORDER BY position")
 
@@ -121,8 +126,7 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
 
         # Copy fills the X clipboard.
         click_at(*screen_point(app, panel_x, ".vl-note-copy"))
-        wait_until(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
-                   == "  - [ ] buy **milk**", what="the note on the clipboard")
+        wait_until(lambda: clipboard() == "  - [ ] buy **milk**", what="the note on the clipboard")
         panel = app.page("panel")
         assert panel.execute("return document.querySelector('.vl-note-copy').className") == "vl-note-btn vl-note-copy is-done"
         assert panel.execute("return document.querySelectorAll('textarea').length") == 1
@@ -141,8 +145,7 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         subprocess.run(["xclip", "-i", "-selection", "clipboard"], input="something else", text=True, check=True)
         app.page("panel").execute("Object.defineProperty(navigator, 'clipboard', {value: undefined, configurable: true})")
         click_at(*screen_point(app, panel_x, ".vl-note-past-btn"))
-        wait_until(lambda: subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True).stdout
-                   == "  - [ ] buy **milk**", what="the History item on the clipboard")
+        wait_until(lambda: clipboard() == "  - [ ] buy **milk**", what="the History item on the clipboard")
         panel = app.page("panel")
         assert panel.execute("return document.querySelector('.vl-note-past-btn').textContent") == "Copied"
         assert panel.execute("return document.querySelectorAll('textarea').length") == 0
