@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
@@ -18,14 +19,26 @@ const pageApiModules: Record<string, string> = {
 };
 
 // What both pages load: the UI and animation libraries, the code under shared/ and its sheet.
-// Style sheets of packages stay with the page that imports them (the font faces belong to main).
+// Style sheets of packages stay with the page that imports them (the font faces belong to main),
+// and so does the hosted-service library with what it brings: only the main page syncs.
+const MAIN_ONLY_PACKAGES = /\/node_modules\/(@supabase\/|iceberg-js\/|tslib\/)/;
+
 function sharedChunk(id: string): string | undefined {
   const isSheet = /\.css($|\?)/.test(id);
+  if (MAIN_ONLY_PACKAGES.test(id)) return undefined;
   if (id.includes("/node_modules/") && !isSheet) return "ErrorBoundary";
   if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
   if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
   if (id === here("styles/shared.css")) return "ErrorBoundary";
   return undefined;
+}
+
+// Tests see the build's default publishable key, as a build without its own value does: CMake's
+// default (the pages get it from CMake through the same VITE_ variable).
+function cmakeDefault(name: string): string {
+  const found = new RegExp(`set\\(${name} "([^"]*)"`).exec(readFileSync(here("../CMakeLists.txt"), "utf8"));
+  if (!found) throw new Error(`no default of ${name} in CMakeLists.txt`);
+  return found[1];
 }
 
 export default defineConfig({
@@ -55,5 +68,6 @@ export default defineConfig({
     environment: "node", // page tests ask for jsdom in their first line
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY") },
   },
 });
