@@ -16,10 +16,14 @@ from panel_page import CARD_OF_3, DOT, click_js, command, mode, press_and_move, 
 LAST_MARK = ("const e = performance.getEntriesByName(arguments[0], 'mark').at(-1);"
              "return e ? performance.timeOrigin + e.startTime : 0;")
 DURATIONS = "return performance.getEntriesByName(arguments[0], 'measure').map(e => e.duration)"
-# Clicks a control at a known moment of the page's clock (wall-clock milliseconds).
-CLICK_NOW = ("const at = performance.timeOrigin + performance.now(); document.querySelector(arguments[0]).click();"
-             "return at;")
-SHOWN = "vl:panel-shown"
+# Clicks a control, then answers how long it took until the first frame after the panel was placed
+# showing `selector` (milliseconds of the page's clock).
+CLICK_TO_FRAME = (
+    "const [control, selector, done] = arguments; const start = performance.now();"
+    "document.querySelector(control).click();"
+    "const check = () => document.body.hasAttribute('data-vl-placed') && document.querySelector(selector)"
+    "  ? requestAnimationFrame(() => done(performance.now() - start)) : requestAnimationFrame(check);"
+    "requestAnimationFrame(check);")
 
 
 def spread(values, unit="ms", digits=1):
@@ -52,9 +56,7 @@ def dictation_figures(build, table, rounds=5):
                 panel = app.page("panel")
                 meter += panel.execute(DURATIONS, "vl:meter-refresh")
                 level += panel.execute(DURATIONS, "vl:dictation-level")
-                clicked = panel.execute(CLICK_NOW, ".vl-panel-listen-stop")
-                wait_until(lambda: mode(app) == "receipt", timeout=30, what="the receipt")
-                receipt.append(after_mark(app.page("panel"), SHOWN, clicked) - clicked)
+                receipt.append(panel.execute_async(CLICK_TO_FRAME, ".vl-panel-listen-stop", ".vl-panel-receipt"))
                 click_js(app, ".vl-panel-receipt-act")  # Undo: nothing stays behind
                 wait_until(lambda: mode(app) == "dot", what="the panel at rest")
     finally:
@@ -80,9 +82,8 @@ def surface_figures(build, table, rounds=10):
             command(app, "summon")
             wait_until(lambda: x_rect(panel_x) == CARD_OF_3 and mode(app) == "glance", what="the card")
             panel = app.page("panel")
-            clicked = panel.execute(CLICK_NOW, ".vl-panel-note-btn")
-            wait_until(lambda: mode(app) == "active" and x_rect(panel_x)[2:] == [380, 300], what="the note pad")
-            note.append(after_mark(app.page("panel"), SHOWN, clicked) - clicked)
+            note.append(panel.execute_async(CLICK_TO_FRAME, ".vl-panel-note-btn", ".vl-note-pad"))
+            wait_until(lambda: x_rect(panel_x)[2:] == [380, 300], what="the note pad")
             command(app, "toggle")
             wait_until(lambda: x_rect(panel_x) == DOT, what="the dot again")
 

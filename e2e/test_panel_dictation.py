@@ -37,6 +37,9 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
     model = GeneratedModel(tmp)
     host = ModelHost(tmp, model.path, "corrupt,paced")
     speech = sound.speech("hello world, this is the panel")
+    # The desktop's keyring is shared by every end-to-end test: no key is left in it, so the first
+    # filing has no AI route.
+    forget_api_key()
     try:
         env = {**standin.app_env(), **sound.env(), **host.env(model)}
         with running(build, binary="yoxel-e2e", env=env) as app:
@@ -95,7 +98,8 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
             wait_until(lambda: app.page("panel").execute(RECEIPT_TEXT) == "hello world", timeout=30, what="the transcript")
             wait_until(lambda: select(app, "SELECT title FROM task WHERE deleted_at IS NULL") == [{"title": "Say hello to the world"}],
                        timeout=20, what="the task filed")
-            assert [r["body"]["messages"][-1]["content"] for r in standin.requests()] == ["BEGIN DUMP\nhello world\nEND DUMP"]
+            sent = standin.requests()
+            assert [r["body"]["messages"][-1]["content"] for r in sent] == ["BEGIN DUMP\nhello world\nEND DUMP"], sent
             assert app.page("panel").execute("return [...document.querySelectorAll('.vl-panel-receipt-act')].map(b => b.textContent)") \
                 == ["Undo", "Edit"]
     finally:
