@@ -9,13 +9,14 @@ import tempfile
 import time
 
 from dictation_rig import GeneratedModel, PulseDaemon, install_model, settle_audio
-from harness import reload_main, running, wait_until, x_rect
+from harness import forget_api_key, reload_main, running, wait_until, x_rect
 from panel_page import CARD_OF_3, DOT, click_js, command, mode, press_and_move, screen_point, seed_tasks, set_setting, windows_of
 
 # The last mark of a name on the panel page's timeline, as wall-clock milliseconds (0: none yet).
 LAST_MARK = ("const e = performance.getEntriesByName(arguments[0], 'mark').at(-1);"
              "return e ? performance.timeOrigin + e.startTime : 0;")
 DURATIONS = "return performance.getEntriesByName(arguments[0], 'measure').map(e => e.duration)"
+RECEIPT_TEXT = "return document.querySelector('.vl-panel-receipt-text')?.textContent ?? null"
 # Clicks a control, then answers how long it took until the first frame after the panel was placed
 # showing `selector` (milliseconds of the page's clock).
 CLICK_TO_FRAME = (
@@ -44,6 +45,7 @@ def dictation_figures(build, table, rounds=5):
     speech = os.path.join(tmp, "speech-3s.wav")
     subprocess.run(["sox", spoken, speech, "trim", "0", "3"], check=True)
     meter, level, receipt = [], [], []
+    forget_api_key()  # the desktop's keyring is shared: no AI route, so every filing fails at once
     try:
         with running(build, binary="yoxel-e2e", env=sound.env(), prepare=lambda app: install_model(app.home, model)) as app:
             main_x, panel_x = windows_of(app)
@@ -57,7 +59,10 @@ def dictation_figures(build, table, rounds=5):
                 meter += panel.execute(DURATIONS, "vl:meter-refresh")
                 level += panel.execute(DURATIONS, "vl:dictation-level")
                 receipt.append(panel.execute_async(CLICK_TO_FRAME, ".vl-panel-listen-stop", ".vl-panel-receipt"))
-                click_js(app, ".vl-panel-receipt-act")  # Undo: nothing stays behind
+                # No AI route here: the filing's failure follows on the receipt; "OK" puts it away.
+                wait_until(lambda: app.page("panel").execute(RECEIPT_TEXT) == "Couldn’t reach the AI — saved to History",
+                           timeout=20, what="the filing's outcome")
+                click_js(app, ".vl-panel-receipt-act")
                 wait_until(lambda: mode(app) == "dot", what="the panel at rest")
     finally:
         sound.stop()

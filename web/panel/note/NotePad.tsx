@@ -8,7 +8,6 @@ import { sendPanelIntent } from "../../shared/panel/sendIntent";
 import { NOTE_SIZE } from "../../shared/panel/config";
 import { isDragPress, usePanelPage } from "../pageContext";
 import { usePanelStore } from "../panelStore";
-import type { SurfaceViewProps } from "../views";
 import { copyText } from "./copyText";
 import { HistoryList } from "./HistoryList";
 import { HISTORY_TAB, NotePadModel, shownTabs, type PadFormat } from "./notePadModel";
@@ -75,7 +74,7 @@ function useNotePadModel(): NotePadModel {
   return model;
 }
 
-export function NotePad(_: SurfaceViewProps) {
+export function NotePad() {
   const { drag, rewrites } = usePanelPage();
   const model = useNotePadModel();
   const { active, text, copied, lastStyle, focusRequests, pending, closing } = useStore(model.state);
