@@ -2,10 +2,10 @@ import { expect, it } from "vitest";
 import { insertLink, prefixLines, wrapSelection, type LineFormat, type TextSelection, type WrapFormat } from "./markdown";
 
 /** A text with its selection written in it as "«" and "»". */
-function marked(spec: string): TextSelection {
-  const start = spec.indexOf("«");
-  const end = spec.indexOf("»") - 1;
-  return { text: spec.replace("«", "").replace("»", ""), start, end };
+function marked(written: string): TextSelection {
+  const start = written.indexOf("«");
+  const end = written.indexOf("»") - 1;
+  return { text: written.replace("«", "").replace("»", ""), start, end };
 }
 const shown = ({ text, start, end }: TextSelection) => text.slice(0, start) + "«" + text.slice(start, end) + "»" + text.slice(end);
 

@@ -274,6 +274,11 @@ it("holds a filing back while recording and shows it once that recording's recei
   expect(r.panel.mode).toBe("receipt");
   expect(r.view()).toMatchObject({ filing: failed, transcript: null, error: null });
 
+  // A result holding something other than texts shows nothing of it.
+  r.dispatch("dismiss");
+  r.flow.filed({ text: { html: "<b>x</b>" }, error: 7 } as unknown as FilingResult);
+  expect(r.view().filing).toEqual({ text: null });
+
   // While the panel is off, filings are not shown.
   r.dispatch("dismiss");
   r.panel.enabled = false;

@@ -115,8 +115,13 @@ export class DictationFlow {
   }
 
   /** A filing result of the main window: shown now, or after the recording under way. */
-  filed(result: FilingResult): void {
+  filed(received: FilingResult): void {
     if (!this.host.enabled()) return;
+    // Only texts are shown: anything else in a result reads as nothing.
+    const result: FilingResult = {
+      text: typeof received.text === "string" ? received.text : null,
+      ...(typeof received.error === "string" ? { error: received.error } : {}),
+    };
     if (recording(this.host.mode())) this.#pendingFiling = result;
     else this.#showFiling(result);
   }
