@@ -74,7 +74,7 @@ def test_backups_of_the_open_database_keep_its_locks(build):
     program reading it afterwards then leaves its log alone, and later writes survive a crash."""
     with running(build) as app:
         main = app.page("main")
-        wait_until(lambda: main.execute(DB_SUMMARY), timeout=20, what="the main page drawn from its data")
+        wait_frame_ready(main)
         database = os.path.join(user_folder(app), "vorlane.db")
         assert app.invoke("main", "backup_database", {"targetVersion": 99})[0] == "ok"
         assert app.invoke("main", "backup_database_labeled", {"label": "before sync"})[0] == "ok"

@@ -62,7 +62,12 @@ platform::AppContext build_context() {
 }
 
 [[noreturn]] void run() {
+#ifdef YX_E2E_SERVICES
+  // Test builds only: speech models from a loopback host, with a generated model's size and digest.
+  auto* program = new shell::Program(app::test_model_source(), app::test_model_catalogue());
+#else
   auto* program = new shell::Program;  // kept until the process ends
+#endif
   platform::Builder builder = app::assemble(*program);
 #ifdef YX_E2E_SERVICES
   // Test builds only: the loopback stand-ins of the internet services.
