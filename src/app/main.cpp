@@ -12,6 +12,9 @@
 #ifdef YX_E2E_SERVICES
 #include "app/e2e_services.h"
 #endif
+#ifdef YX_UPDATE_TEST
+#include "app/update_test_feed.h"
+#endif
 
 namespace {
 
@@ -72,6 +75,10 @@ platform::AppContext build_context() {
 #endif
 
   platform::AppContext context = build_context();
+#ifdef YX_UPDATE_TEST
+  // Test builds only: a loopback update feed and the key its packages are signed with.
+  app::use_test_update_feed(context);
+#endif
   auto app = std::move(builder).build(std::move(context));
   if (!app) fatal("error while running the application: " + app.error());
   (*app).release()->run();
