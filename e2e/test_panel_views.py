@@ -97,7 +97,11 @@ def live_notes(app):
 def test_panel_note_pad_saves_formats_restores_and_copies(build):
     with running(build) as app:
         main_x, panel_x = windows_of(app)
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        try:
+            wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        except AssertionError:
+            print("DBG rect", x_rect(panel_x), "DOT", DOT, app.x_windows(), flush=True)
+            raise
         # The rail's "Write a note": the pad opens on a new note, since there is none.
         click_js(app, ".vl-panel-dot-hit")
         click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
