@@ -16,8 +16,9 @@ import { PlannerRail } from "../rail/PlannerRail";
 import { CompletedPage } from "../review/CompletedPage";
 import { RecentlyAddedPage } from "../review/RecentlyAddedPage";
 import { SnoozedPage } from "../review/SnoozedPage";
+import { SettingsPage } from "../settings/SettingsPage";
+import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import type { MorphAnchor } from "../ui/morphAnchor";
-import { SyncSection } from "../sync/SyncSection";
 import { RoutePlaceholder } from "./RoutePlaceholder";
 
 export interface CaseRouteProps {
@@ -52,16 +53,8 @@ export const ROUTES: Routes = {
   snoozed: () => <SnoozedPage />,
   completed: () => <CompletedPage />,
   calendar: () => <CalendarView caseId={null} />,
-  // Until the settings page exists, its account section stands under the placeholder.
-  settings: () => (
-    <>
-      <RoutePlaceholder name="Settings" />
-      <div className="vl-route-interim">
-        <SyncSection />
-      </div>
-    </>
-  ),
-  stats: () => <RoutePlaceholder name="Statistics" />,
+  settings: () => <SettingsPage />,
+  stats: () => <OwnerStatsPage />,
   rail: ({ caseId, openProject, projectAnchor }) => (
     <PlannerRail
       caseId={caseId}
