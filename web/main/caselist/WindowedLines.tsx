@@ -44,10 +44,15 @@ export function WindowedLines({ port, blocks, head, tail, renderLine, keep, reve
     if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocusedKey(null);
   }, []);
 
-  const kept = [...keep, focusedKey].map((key) => (key === null ? undefined : indexOf.get(key))).filter((i) => i !== undefined);
+  const kept = new Set<number>();
+  for (const key of [...keep, focusedKey]) {
+    const index = key === null ? undefined : indexOf.get(key);
+    if (index !== undefined) kept.add(index);
+  }
   const rangeExtractor = (range: Range) => {
     const shown = defaultRangeExtractor(range);
-    const extra = kept.filter((i) => !shown.includes(i));
+    const drawn = new Set(shown);
+    const extra = [...kept].filter((i) => !drawn.has(i));
     return extra.length ? [...shown, ...extra].sort((a, b) => a - b) : shown;
   };
 
