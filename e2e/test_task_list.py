@@ -130,6 +130,19 @@ def x_drag(app, wd, source, target, fy=0.5):
     x_release(end)
 
 
+def x_drag_to_bottom_edge(app, wd, source):
+    """From the top of the list, presses on `source` and holds it just above the port's bottom
+    edge, where the list scrolls by itself. Answers the page's origin and the held point."""
+    wd.execute("document.querySelector('.vl-rows').scrollTop = 0")
+    origin = page_origin(app, wd)
+    start = x_press(app, wd, source, origin)
+    edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=origin)
+    near_edge = (start[0], edge[1] - 8)
+    x_glide(start, near_edge)
+    x_hover(near_edge)
+    return origin, near_edge
+
+
 def dropped(app, wd, expected, toast):
     """Waits for the table to hold `expected` (its first items) and the drop's toast; the page shows
     the same order."""
@@ -191,13 +204,7 @@ def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
         dropped(app, main, [new_id, "d"] + block + ["H"], "Moved")
         # A subtask dragged to the end zone: near the port's bottom edge the list scrolls by itself
         # until the end zone shows; dropped there it is the last top-level item, no longer a subtask.
-        main.execute("document.querySelector('.vl-rows').scrollTop = 0")
-        origin = page_origin(app, main)
-        start = x_press(app, main, '[data-task-id="a"]', origin)
-        edge = x_point(app, main, ".vl-rows", fy=1.0, reveal=False, origin=origin)
-        near_edge = (start[0], edge[1] - 8)
-        x_glide(start, near_edge)
-        x_hover(near_edge)
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="a"]')
         wait_until(lambda: main.execute("const p = document.querySelector('.vl-rows');"
                                         "return p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
                    what="the list scrolled to its end under the drag")
@@ -333,13 +340,7 @@ def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build
 
         # A row dragged far down by edge scrolling (its own row long out of view) drops on a row
         # drawn only after the list scrolled.
-        main.execute("document.querySelector('.vl-rows').scrollTop = 0")
-        origin = page_origin(app, main)
-        start = x_press(app, main, '[data-task-id="b"]', origin)
-        edge = x_point(app, main, ".vl-rows", fy=1.0, reveal=False, origin=origin)
-        near_edge = (start[0], edge[1] - 8)
-        x_glide(start, near_edge)
-        x_hover(near_edge)
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="b"]')
         wait_until(lambda: main.execute("return document.querySelector('.vl-rows').scrollTop") > 3000,
                    what="the list scrolled far under the drag")
         middle = x_point(app, main, ".vl-rows", fy=0.5, reveal=False, origin=origin)
