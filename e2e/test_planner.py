@@ -9,6 +9,7 @@ import time
 from datetime import datetime, timedelta, timezone
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
+from xpointer import page_origin, x_glide, x_move, x_press_past_threshold, x_release
 
 DB = "sqlite:vorlane.db"
 COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
@@ -59,16 +60,6 @@ def program(build, width, height, ui_scale=100, settings=None):
 
 # --- the pointer through the X server -------------------------------------------------------------
 
-def page_origin(app, wd):
-    """Where the page's window pixel (0, 0) is on the screen (a pointer move tells)."""
-    wid = app.x_windows()["Yoxel"]
-    wd.execute("window.__yxOrigin = null; addEventListener('mousemove', e => "
-               "{ window.__yxOrigin = [e.screenX - e.clientX, e.screenY - e.clientY]; }, {once: true});")
-    run(["xdotool", "mousemove", "--window", wid, "300", "300"])
-    run(["xdotool", "mousemove_relative", "--", "3", "3"])
-    return wait_until(lambda: wd.execute("return window.__yxOrigin"), what="the page's place on the screen")
-
-
 # A point of an element in window pixels: its box is in page units, which the page's zoom scales.
 POINT = ("const r = document.querySelector(arguments[0]).getBoundingClientRect(); const z = " + ZOOM[7:] + ";"
          "return [(r.left + r.width * arguments[1]) * z, (r.top + r.height * arguments[2]) * z];")
@@ -82,19 +73,9 @@ def screen(origin, point):
     return round(origin[0] + point[0]), round(origin[1] + point[1])
 
 
-def x_move(point):
-    run(["xdotool", "mousemove", str(point[0]), str(point[1])])
-
-
-def x_glide(start, end, steps=8):
-    for i in range(1, steps + 1):
-        x_move((round(start[0] + (end[0] - start[0]) * i / steps), round(start[1] + (end[1] - start[1]) * i / steps)))
-        time.sleep(0.03)
-
-
 def pointer_drag(start, end, hold=0.0):
     """A press at `start`, a glide to `end` (resting there `hold` seconds) and the release."""
-    x_move(start)
+    x_move(*start)
     run(["xdotool", "mousedown", "1"])
     x_glide(start, end)
     time.sleep(hold)
@@ -102,20 +83,10 @@ def pointer_drag(start, end, hold=0.0):
 
 
 def native_drag(start, end):
-    """An HTML drag: a press past the threshold, a glide, a few small moves inside the target and a
-    rest before the release. This web view sends dragenter for a move onto a new element and
-    dragover only for a later move within it, and drops only where a dragover was accepted."""
-    x_move(start)
-    run(["xdotool", "mousedown", "1"])
-    for i in range(1, 4):
-        x_move((start[0], start[1] + 3 * i))
-        time.sleep(0.03)
-    x_glide((start[0], start[1] + 9), end)
-    for dx in (1, 0, 1, 0):
-        time.sleep(0.1)
-        x_move((end[0] + dx, end[1]))
-    time.sleep(0.4)
-    run(["xdotool", "mouseup", "1"])
+    """An HTML drag: a press past the threshold, a glide, and the release where a dragover was
+    accepted."""
+    x_glide(x_press_past_threshold(start), end)
+    x_release(end)
 
 
 # --- the planner ------------------------------------------------------------------------------------

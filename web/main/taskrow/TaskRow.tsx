@@ -25,6 +25,7 @@ import {
 } from "./rowLogic";
 import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
+import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
 import "./taskrow.css";
@@ -254,7 +255,7 @@ function TaskLine({
       {asSubtask ? (
         onOpenDialog ? (
           <button type="button" className="vl-info" aria-label="Task settings" onClick={(e) => (stop(e), onOpenDialog(task, anchorOf(e)))}>
-            ⓘ
+            <InfoGlyph />
           </button>
         ) : null
       ) : (
@@ -269,7 +270,7 @@ function TaskLine({
           ) : null}
           {onAddSubtask && !task.parentId ? (
             <button type="button" className="vl-rowbar-btn" title="Add a subtask" aria-label="Add a subtask" onClick={() => onAddSubtask(task)}>
-              ＋
+              <PlusGlyph />
             </button>
           ) : null}
           {onOpenDialog ? (
@@ -280,7 +281,7 @@ function TaskLine({
               aria-label="Task settings"
               onClick={(e) => onOpenDialog(task, anchorOf(e))}
             >
-              ⓘ
+              <InfoGlyph />
             </button>
           ) : null}
         </div>
