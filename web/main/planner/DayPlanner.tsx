@@ -42,6 +42,7 @@ import {
 } from "./plannerMath";
 import { useBlockDrag } from "./useBlockDrag";
 import "../ui/cta.css";
+import "../ui/stepButton.css";
 import "./planner.css";
 
 export interface DayPlannerProps {
@@ -203,10 +204,10 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
           <span className="vl-bar-fill" style={{ width: `${progress.total > 0 ? (progress.done / progress.total) * 100 : 0}%` }} />
         </span>
         <span className="vl-grid-zoom">
-          <button type="button" aria-label="Shorter hours" onClick={() => zoom("shorter")}>
+          <button type="button" className="vl-step" aria-label="Shorter hours" onClick={() => zoom("shorter")}>
             −
           </button>
-          <button type="button" aria-label="Taller hours" onClick={() => zoom("taller")}>
+          <button type="button" className="vl-step" aria-label="Taller hours" onClick={() => zoom("taller")}>
             +
           </button>
         </span>
