@@ -17,11 +17,34 @@ const pageApiModules: Record<string, string> = {
   index: here("platform/globalShortcut.ts"),
 };
 
-// What both pages load: the UI and animation libraries, the code under shared/ and its sheet.
-// Style sheets of packages stay with the page that imports them (the font faces belong to main).
-function sharedChunk(id: string): string | undefined {
+// What both pages load: the UI library, the code under shared/ and its sheet, in one shared chunk.
+// A package only the panel reaches (the animation libraries) stays in the panel's own script, so
+// the main page neither fetches nor compiles it. Style sheets of packages stay with the page that
+// imports them (the font faces belong to main).
+type ModuleInfoOf = (id: string) => { importers: readonly string[]; dynamicImporters: readonly string[] } | null;
+
+const mainEntry = here("main/main.tsx");
+
+function reachedByMain(id: string, info: ModuleInfoOf): boolean {
+  const seen = new Set([id]);
+  const queue = [id];
+  while (queue.length > 0) {
+    const at = queue.pop()!;
+    if (at === mainEntry) return true;
+    const module = info(at);
+    for (const next of [...(module?.importers ?? []), ...(module?.dynamicImporters ?? [])]) {
+      if (!seen.has(next)) {
+        seen.add(next);
+        queue.push(next);
+      }
+    }
+  }
+  return false;
+}
+
+function sharedChunk(id: string, { getModuleInfo }: { getModuleInfo: ModuleInfoOf }): string | undefined {
   const isSheet = /\.css($|\?)/.test(id);
-  if (id.includes("/node_modules/") && !isSheet) return "ErrorBoundary";
+  if (id.includes("/node_modules/") && !isSheet) return reachedByMain(id, getModuleInfo) ? "ErrorBoundary" : undefined;
   if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
   if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
   if (id === here("styles/shared.css")) return "ErrorBoundary";

@@ -1,6 +1,11 @@
-// Prints the dictation figures: transcription real-time factor (10 s of audio, a model of the tiny
-// model's dimensions whose script caps decoding at 20 words), the capture callback's cost per
-// 10 ms block, and model download throughput from a loopback HTTPS host.
+// Prints the dictation figures: transcription of 10 s of synthesised speech with a model of the tiny
+// model's dimensions (whose script caps decoding at 20 words) on 1, 2, 4 and all threads, split into
+// whisper.cpp's phases (model load, spectrogram, encoder pass, decoder step per token); the levers
+// beside the program's settings in the same run (flash attention off, language detection on, the
+// model loaded for each dictation instead of kept); the capture callback's cost per 10 ms block; and
+// model download throughput from a loopback HTTPS host. The transcription figures are also printed
+// as one JSON line.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,26 +27,97 @@ namespace {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void bench_transcription() {
-  std::vector<float> audio(10 * 16000);
-  for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.2f * std::sin(2 * M_PI * 220.0 * i / 16000.0);
-  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int threads : {all, 2}) {
-    double best = 1e9;
-    std::string text;
-    for (int run = 0; run < 3; ++run) {
-      const auto t0 = Clock::now();
-      auto result = transcribe_with_threads(YX_BENCH_MODEL, audio, std::nullopt, threads);
-      best = std::min(best, seconds_since(t0));
-      if (!result) {
-        std::printf("dictation: transcription failed: %s\n", result.error().c_str());
-        return;
-      }
-      text = *result;
-    }
-    std::printf("dictation: transcribe 10 s, tiny-sized model, %d threads: %.3f s (real-time factor %.3f; %zu words)\n",
-                threads, best, best / 10.0, static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ') + 1));
+std::vector<float> speech() {
+  std::vector<float> samples;
+  if (FILE* f = std::fopen(YX_BENCH_SPEECH, "rb")) {
+    std::int16_t block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, sizeof block[0], 4096, f)) > 0)
+      for (std::size_t i = 0; i < n; ++i) samples.push_back(block[i] / 32768.0f);
+    std::fclose(f);
   }
+  return samples;
+}
+
+// The median run of five by total time.
+yx::Result<TranscriptionTimings> median_run(const std::vector<float>& audio, const TranscribeSettings& settings) {
+  std::vector<TranscriptionTimings> runs;
+  for (int run = 0; run < 5; ++run) {
+    auto t = measure_transcription(YX_BENCH_MODEL, audio, std::nullopt, settings);
+    if (!t) return t;
+    runs.push_back(*t);
+  }
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.total_ms < b.total_ms; });
+  return runs[runs.size() / 2];
+}
+
+std::string json_of(const TranscriptionTimings& t) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "{\"load_ms\": %.1f, \"mel_ms\": %.1f, \"encode_ms_per_run\": %.1f, \"decode_ms_per_token\": %.2f, "
+                "\"total_ms\": %.1f, \"tokens\": %d}",
+                t.load_ms, t.mel_ms, t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.tokens);
+  return text;
+}
+
+void bench_transcription() {
+  const std::vector<float> audio = speech();
+  if (audio.size() != 10 * 16000) {
+    std::printf("dictation: the synthesised speech is missing (%zu samples)\n", audio.size());
+    return;
+  }
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::string json = "{\"threads\": {";
+  std::printf("dictation: 10 s of speech, tiny-sized model, the program's settings (median of 5 runs)\n");
+  std::printf("  %-8s %9s %9s %14s %15s %10s %8s\n", "threads", "load", "mel", "encode/run", "decode/token", "total",
+              "RTF");
+  for (int threads : {1, 2, 4, all}) {
+    auto t = median_run(audio, {threads});
+    if (!t) {
+      std::printf("dictation: transcription failed: %s\n", t.error().c_str());
+      return;
+    }
+    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f\n", threads, t->load_ms, t->mel_ms,
+                t->encode_ms_per_run, t->decode_ms_per_token, t->total_ms, t->total_ms / 10000.0);
+    json += (threads == 1 ? "\"" : ", \"") + std::to_string(threads) + "\": " + json_of(*t);
+  }
+  json += "}, \"levers\": {";
+
+  // Each lever undone alone, on all threads, beside the program's settings, alternated run by run.
+  const struct {
+    const char* name;
+    TranscribeSettings settings;
+  } levers[] = {
+      {"program", {all}},
+      {"flash attention off", {all, false, true}},
+      {"language detected (English-only model)", {all, true, false}},
+  };
+  std::string text_of_program;
+  for (const auto& lever : levers) {
+    auto t = median_run(audio, lever.settings);
+    if (!t) return;
+    if (text_of_program.empty()) text_of_program = t->text;
+    std::printf("  %-40s total %7.0f ms (encode/run %.1f ms, decode/token %.2f ms)%s\n", lever.name, t->total_ms,
+                t->encode_ms_per_run, t->decode_ms_per_token,
+                t->text == text_of_program ? ", same transcript" : ", DIFFERENT transcript");
+    json += std::string(&lever == levers ? "\"" : ", \"") + lever.name + "\": " + json_of(*t);
+  }
+
+  // The second of two dictations in a row: the model kept, or loaded again.
+  LoadedModels kept;
+  (void)transcribe(kept, YX_BENCH_MODEL, audio, std::nullopt);
+  auto t0 = Clock::now();
+  auto again = transcribe(kept, YX_BENCH_MODEL, audio, std::nullopt);
+  const double kept_ms = seconds_since(t0) * 1000;
+  t0 = Clock::now();
+  auto fresh = transcribe(YX_BENCH_MODEL, audio, std::nullopt);
+  const double fresh_ms = seconds_since(t0) * 1000;
+  if (again && fresh)
+    std::printf("  second dictation in a row: model kept %.0f ms, loaded again %.0f ms\n", kept_ms, fresh_ms);
+  std::printf("  transcript: \"%s\"\n", text_of_program.c_str());
+  json += "}, \"second_dictation_ms\": {\"kept\": " + std::to_string(kept_ms) +
+          ", \"loaded\": " + std::to_string(fresh_ms) + "}}";
+  std::printf("%s\n", json.c_str());
 }
 
 void bench_capture_callback() {

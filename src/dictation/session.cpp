@@ -30,7 +30,7 @@ Status Dictation::start(platform::AppHandle& app, std::optional<std::string> lan
   return {};
 }
 
-Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio) {
+Result<DictationResult> transcribe_recording(platform::AppHandle& app, LoadedModels& models, CapturedAudio audio) {
   const std::size_t n = audio.samples.size();
   if (audio.stream_error && n < kMinSpeechSamples) return fail(*audio.stream_error);
   if (n < kMinSpeechSamples) return fail("NO_SPEECH");
@@ -41,7 +41,7 @@ Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedA
   const std::uint64_t duration_ms = static_cast<std::uint64_t>(n) * 1000 / 16000;
   auto model = find_installed_model(app);
   if (!model) return fail("NO_MODEL");
-  auto text = transcribe(*model, audio.samples, audio.language);
+  auto text = transcribe(models, *model, audio.samples, audio.language);
   if (!text) return std::move(text).take_failure();
   if (text->empty()) return fail("NO_SPEECH");
   return DictationResult{std::move(*text), duration_ms};
@@ -66,7 +66,7 @@ Result<DictationResult> Dictation::stop(platform::AppHandle& app) {
     session = std::exchange(*state, std::nullopt);
   }
   if (!session) return fail("NOT_RECORDING");
-  return transcribe_recording(app, stop_capture(std::move(*session)));
+  return transcribe_recording(app, loaded_models_, stop_capture(std::move(*session)));
 }
 
 void Dictation::cancel() {

@@ -6,6 +6,7 @@
 #include "common/result.h"
 #include "dictation/capture.h"
 #include "dictation/dictation_types.h"
+#include "dictation/transcribe.h"
 #include "platform/app_handle.h"
 
 namespace yx::dictation {
@@ -14,7 +15,8 @@ inline constexpr std::size_t kMinSpeechSamples = 4'800;  // 0.3 s at 16 kHz
 inline constexpr float kMinSpeechPeak = 0.01f;
 
 // The checks and transcription of a stopped recording: the stream error (under 4,800 samples),
-// "NO_SPEECH", "NO_MODEL", the transcription's text, or the result.
-Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio);
+// "NO_SPEECH", "NO_MODEL", the transcription's text, or the result. The model is taken from and
+// kept in `models`.
+Result<DictationResult> transcribe_recording(platform::AppHandle& app, LoadedModels& models, CapturedAudio audio);
 
 }  // namespace yx::dictation

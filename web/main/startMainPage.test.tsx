@@ -19,11 +19,15 @@ beforeEach(() => {
   bridge = installSqlHostBridge(host);
   bridge.reply("plugin:event|listen", () => 9);
   bridge.reply("backup_database", () => `${host.folder}/vorlane.pre-v14.bak`);
+  bridge.reply("plugin:webview|load_deferred", () => null);
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {
+  // Whether the interface was drawn or the failure page painted, the held-back panel page is asked
+  // for after that first paint.
+  await vi.waitFor(() => expect(bridge.calls.map((c) => c.cmd)).toContain("plugin:webview|load_deferred"));
   stopTelemetry();
   removeFakeBridge();
   vi.restoreAllMocks();
@@ -34,12 +38,11 @@ const commands = () => bridge.calls.filter((c) => !c.cmd.startsWith("plugin:sql|
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
-it("opens and migrates the database after one backup, loads the store, shows the window and draws", async () => {
+it("creates and migrates a new database (nothing to back up), loads the store, shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
-  expect(commands().map((c) => c.cmd)).toEqual(["backup_database", "plugin:window|show", "plugin:event|listen"]);
-  expect(commands()[0].args).toEqual({ targetVersion: 14 });
+  expect(commands().map((c) => c.cmd).slice(0, 2)).toEqual(["plugin:window|show", "plugin:event|listen"]);
   expect(root.querySelector("h1")?.textContent).toBe("Yoxel");
   expect(root.querySelector('[data-testid="data-summary"]')?.textContent).toBe("0 open tasks in 1 case.");
   expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
@@ -66,7 +69,9 @@ it("asks no backup for a current database and counts what it holds", async () =>
 });
 
 it.each([
-  ["the backup fails", "could not back up the database: No space left on device (os error 28)", async () => {
+  ["the backup of an older database fails", "could not back up the database: No space left on device (os error 28)", async () => {
+    const db = await Database.load("sqlite:vorlane.db");
+    await db.execute("CREATE TABLE task (id TEXT PRIMARY KEY, title TEXT NOT NULL)");
     bridge.reply("backup_database", () => {
       throw "could not back up the database: No space left on device (os error 28)";
     });

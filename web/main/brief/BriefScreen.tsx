@@ -4,12 +4,20 @@ import { useEffect, useRef } from "react";
 import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
-import { hiddenCount, pickBriefRows } from "./ranking";
+import { caseBrief } from "./ranking";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
 import { useFocusTrap } from "./useFocusTrap";
 import "./brief.css";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
+
+// The countdown bar moves in five steps a second rather than every frame: it looks the same, and
+// the page (drawn without GPU compositing) is redrawn 5 times a second instead of 60.
+const COUNTDOWN_STEPS_PER_SECOND = 5;
+const countdownStyle = {
+  animationDuration: `${BRIEF_AUTO_CLOSE_MS}ms`,
+  animationTimingFunction: `steps(${Math.round((BRIEF_AUTO_CLOSE_MS / 1000) * COUNTDOWN_STEPS_PER_SECOND)}, end)`,
+};
 
 export function BriefScreen() {
   const tasks = useStore((s) => s.tasks);
@@ -28,11 +36,10 @@ export function BriefScreen() {
 
   performance.mark("vl:brief-build");
   const now = new Date();
-  const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
-  const rows = pickBriefRows(caseTasks, now, briefMax);
+  const { rows, ranked: open } = caseBrief(tasks, activeCaseId, briefMax, now);
   const [headline, ...then] = rows;
-  const more = hiddenCount(caseTasks, rows.length);
-  const open = hiddenCount(caseTasks, 0);
+  const more = Math.max(0, open - rows.length);
+  const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
   const snoozed = showSnoozedInBriefing ? caseTasks.filter((t) => t.status === "snoozed") : [];
   const counted = caseTasks.filter((t) => t.status !== "snoozed" && t.kind !== "heading" && !t.parentId);
   const done = counted.filter((t) => t.status === "done").length;
@@ -106,7 +113,7 @@ export function BriefScreen() {
           </button>
           <span className="vl-brief-count">{count}</span>
         </div>
-        {counting ? <div className="vl-brief-timer" style={{ animationDuration: `${BRIEF_AUTO_CLOSE_MS}ms` }} /> : null}
+        {counting ? <div className="vl-brief-timer" style={countdownStyle} /> : null}
       </div>
     </div>
   );
