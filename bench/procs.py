@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-KINDS = {"WebKitWebProces": "web", "WebKitNetworkP": "network"}
+KINDS = {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}  # names cut to 15 characters
 
 
 def process_tree(pid):
@@ -40,37 +40,41 @@ def _threads(pid):
         return []
 
 
-def _cpu_and_switches(pid):
-    """Nanoseconds on a CPU and context switches, summed over the process's threads."""
-    ns = switches = 0
+def _thread_costs(pid):
+    """{thread id: (nanoseconds on a CPU, context switches)} of the process's threads."""
+    costs = {}
     for tid in _threads(pid):
         try:
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                ns += int(f.read().split()[0])
+                ns = int(f.read().split()[0])
+            switches = 0
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
                         switches += int(line.split()[1])
+            costs[tid] = (ns, switches)
         except (OSError, ValueError, IndexError):
             pass
-    return ns, switches
+    return costs
 
 
 def idle_cost(root, seconds=5.0):
     """{kind: {"cpu_ms_per_s", "wakeups_per_s"}} over `seconds` of the process tree doing nothing
-    asked of it. A wake-up is a thread put back on a CPU (a context switch)."""
+    asked of it. A wake-up is a thread put back on a CPU (a context switch); threads that start or
+    end within the interval are left out."""
     pids = process_tree(root)
-    before = {p: _cpu_and_switches(p) for p in pids}
+    before = {p: _thread_costs(p) for p in pids}
     start = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - start
     result = {}
     for p in pids:
-        ns, sw = _cpu_and_switches(p)
-        k = kind(p, root)
-        entry = result.setdefault(k, {"cpu_ms_per_s": 0.0, "wakeups_per_s": 0.0})
-        entry["cpu_ms_per_s"] += (ns - before[p][0]) / 1e6 / elapsed
-        entry["wakeups_per_s"] += (sw - before[p][1]) / elapsed
+        after = _thread_costs(p)
+        entry = result.setdefault(kind(p, root), {"cpu_ms_per_s": 0.0, "wakeups_per_s": 0.0})
+        for tid, (ns, sw) in after.items():
+            if tid in before[p]:
+                entry["cpu_ms_per_s"] += (ns - before[p][tid][0]) / 1e6 / elapsed
+                entry["wakeups_per_s"] += (sw - before[p][tid][1]) / elapsed
     return result
 
 

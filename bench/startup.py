@@ -161,7 +161,8 @@ def print_startup(table, results, variants):
                     cells.append(f"{med(values):6.0f} ms ({_ratio(med(values), floor_ms)})")
                 else:
                     cells.append(f"{'-':>9}          ")
-            rows.append((label, f"floor {floor_ms:6.0f} ms | " if floor_ms else f"floor {'-':>6}    | ") + " | ".join(cells))
+            floor_cell = f"floor {floor_ms:6.0f} ms" if floor_ms else f"floor {'-':>6}   "
+            rows.append((label, floor_cell + " | " + " | ".join(cells)))
         n = len(r["floor"].get("window-shown", []))
         table(f"start-up [{v.name}]: ms from spawn, median of {n} launches each; columns: floor | program, first "
               "launch (ratio to floor) | program, 1,000 tasks (ratio)", rows)

@@ -41,6 +41,7 @@ def test_first_start_creates_and_migrates_the_database_with_nothing_to_back_up(b
 
 
 def test_an_older_database_with_tasks_is_backed_up_before_it_is_migrated(build):
+    # A file from before versions were recorded (step 1's two tables), holding one task.
     def older_database(app):
         os.makedirs(user_folder(app))
         with sqlite3.connect(os.path.join(user_folder(app), "vorlane.db")) as db:
@@ -49,6 +50,7 @@ def test_an_older_database_with_tasks_is_backed_up_before_it_is_migrated(build):
                        "status TEXT NOT NULL DEFAULT 'open', due_at TEXT, remind_at TEXT, checkin_at TEXT, checkin_count "
                        "INTEGER NOT NULL DEFAULT 0, calendar_bound INTEGER NOT NULL DEFAULT 0, source TEXT NOT NULL "
                        "DEFAULT 'manual', created_at TEXT NOT NULL, updated_at TEXT NOT NULL)")
+            db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
             db.execute("INSERT INTO task (id, title, created_at, updated_at) VALUES ('t1', 'Kept', '2020-01-01', '2020-01-01')")
 
     with running(build, prepare=older_database) as app:

@@ -4,6 +4,7 @@ import { useEffect, useRef } from "react";
 import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
+import { CountdownBar } from "./CountdownBar";
 import { caseBrief } from "./ranking";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
 import { useFocusTrap } from "./useFocusTrap";
@@ -11,13 +12,6 @@ import "./brief.css";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
-// The countdown bar moves in five steps a second rather than every frame: it looks the same, and
-// the page (drawn without GPU compositing) is redrawn 5 times a second instead of 60.
-const COUNTDOWN_STEPS_PER_SECOND = 5;
-const countdownStyle = {
-  animationDuration: `${BRIEF_AUTO_CLOSE_MS}ms`,
-  animationTimingFunction: `steps(${Math.round((BRIEF_AUTO_CLOSE_MS / 1000) * COUNTDOWN_STEPS_PER_SECOND)}, end)`,
-};
 
 export function BriefScreen() {
   const tasks = useStore((s) => s.tasks);
@@ -113,7 +107,7 @@ export function BriefScreen() {
           </button>
           <span className="vl-brief-count">{count}</span>
         </div>
-        {counting ? <div className="vl-brief-timer" style={countdownStyle} /> : null}
+        {counting ? <CountdownBar durationMs={BRIEF_AUTO_CLOSE_MS} /> : null}
       </div>
     </div>
   );
