@@ -40,6 +40,15 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
+def x_rect(wid):
+    """A window's rectangle on the X server: [x, y, width, height] in physical pixels."""
+    out = run(["xwininfo", "-id", wid]).stdout
+    if "Absolute upper-left X:" not in out:
+        return None
+    get = lambda key: int(out.split(key)[1].split()[0])
+    return [get("Absolute upper-left X:"), get("Absolute upper-left Y:"), get("Width:"), get("Height:")]
+
+
 class WebDriver:
     def __init__(self, port):
         self.base = f"http://127.0.0.1:{port}"
@@ -225,6 +234,22 @@ def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
         yield app
     finally:
         app.close()
+
+
+def reload_main(app):
+    """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
+    main = app.page("main")
+    main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
+    wait_until(lambda: app.page("main").execute(
+        "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
+        " && !!document.querySelector('h1')"), timeout=20, what="the main page loaded again")
+
+
+def hotkeys_registered(app, chords=("Pause", "Alt+Shift+Space")):
+    """Waits until the main page registered `chords` with the global-shortcut service."""
+    def registered(chord):
+        return app.invoke("main", "plugin:global-shortcut|is_registered", {"shortcut": chord}) == ("ok", True)
+    wait_until(lambda: all(registered(c) for c in chords), what="the hotkeys registered")
 
 
 def _gdbus(*args):

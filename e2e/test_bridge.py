@@ -37,22 +37,22 @@ def test_an_event_emitted_by_one_page_reaches_the_other(build):
         panel.execute_async(
             "const done = arguments[0]; const I = window.__YX_INTERNALS__; window.__got = [];"
             "const h = I.transformCallback(e => window.__got.push(e.payload));"
-            "I.invoke('plugin:event|listen', {event: 'vl://panel-state', target: {kind: 'Any'}, handler: h})"
+            "I.invoke('plugin:event|listen', {event: 'vl://e2e-ping', target: {kind: 'Any'}, handler: h})"
             ".then(id => { window.__listenId = id; done(id); });")
         for n in range(3):
-            assert app.invoke("main", "plugin:event|emit", {"event": "vl://panel-state", "payload": {"n": n}})[0] == "ok"
+            assert app.invoke("main", "plugin:event|emit", {"event": "vl://e2e-ping", "payload": {"n": n}})[0] == "ok"
         assert app.invoke("main", "plugin:event|emit_to",
-                          {"target": "panel", "event": "vl://panel-state", "payload": {"n": 3}})[0] == "ok"
+                          {"target": "panel", "event": "vl://e2e-ping", "payload": {"n": 3}})[0] == "ok"
         # emitted to main only: the panel must not see it
         assert app.invoke("main", "plugin:event|emit_to",
-                          {"target": "main", "event": "vl://panel-state", "payload": {"n": 99}})[0] == "ok"
+                          {"target": "main", "event": "vl://e2e-ping", "payload": {"n": 99}})[0] == "ok"
         time.sleep(0.3)
         panel = app.page("panel")
         assert panel.execute("return window.__got") == [{"n": 0}, {"n": 1}, {"n": 2}, {"n": 3}]
         # after unlisten nothing more arrives
         panel.execute_async("const done = arguments[0];"
-                            "window.__YX_INTERNALS__.invoke('plugin:event|unlisten', {event: 'vl://panel-state', eventId: window.__listenId}).then(done)")
-        app.invoke("main", "plugin:event|emit", {"event": "vl://panel-state", "payload": {"n": 4}})
+                            "window.__YX_INTERNALS__.invoke('plugin:event|unlisten', {event: 'vl://e2e-ping', eventId: window.__listenId}).then(done)")
+        app.invoke("main", "plugin:event|emit", {"event": "vl://e2e-ping", "payload": {"n": 4}})
         time.sleep(0.3)
         assert len(app.page("panel").execute("return window.__got")) == 4
 

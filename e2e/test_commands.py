@@ -6,7 +6,7 @@ import time
 import zlib
 import struct
 
-from harness import running, run, wait_until
+from harness import running, run, wait_until, x_rect
 
 # A 1 x 1 PNG.
 def tiny_png():
@@ -58,6 +58,9 @@ def test_backups_from_the_main_page(build):
 def test_panel_commands_from_the_panel_page(build):
     with running(build) as app:
         panel_x = wait_until(lambda: app.x_windows().get("Yoxel panel"), what="the panel window")
+        # The page places its own dot once it has its configuration: let that happen first.
+        wait_until(lambda: app.page("panel").execute("return document.body.hasAttribute('data-vl-placed')"),
+                   what="the panel page's own first placement")
         assert app.invoke("panel", "panel_work_area") == ("ok", [0, 0, 1920, 1040])
         assert app.invoke("panel", "panel_button_down") == ("ok", False)
         assert app.invoke("panel", "panel_place", {"x": 101, "y": 203, "w": 377, "h": 420}) == ("ok", None)
@@ -65,9 +68,7 @@ def test_panel_commands_from_the_panel_page(build):
         wait_until(lambda: app.is_mapped(panel_x), what="the panel shown")
 
         def geometry():
-            out = run(["xwininfo", "-id", panel_x]).stdout
-            get = lambda key: int(out.split(key)[1].split()[0])
-            return [get("Absolute upper-left X:"), get("Absolute upper-left Y:"), get("Width:"), get("Height:")]
+            return x_rect(panel_x)
 
         wait_until(lambda: geometry() == [101, 203, 377, 420], what="the panel at its exact rectangle")
         spring = {"mass": 1, "tension": 170, "friction": 26, "clamp": True}

@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from harness import App, running, Tray, run, wait_until
+from harness import App, running, Tray, run, wait_until, x_rect
 
 
 @contextlib.contextmanager
@@ -14,23 +14,26 @@ def started(build, env=None):
         wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
         main = app.x_windows()["Yoxel"]
         wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
-        run(["wmctrl", "-c", "Yoxel"])
+        run(["wmctrl", "-F", "-c", "Yoxel"])
         wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
         yield app
 
 
-def test_both_windows_exist_hidden_after_start(build):
+def test_both_windows_start_hidden_then_main_shows_and_the_panel_rests_as_a_dot(build):
     with running(build, automation=False) as app:
         # Both windows exist, unmapped, before either page has run; then the main page shows its
-        # own window once it is ready, and nothing shows the panel.
+        # own window once it is ready, and the panel page puts its dot at the bottom centre of the
+        # work area (0, 0, 1920, 1040) without taking the focus.
         windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), interval=0.005,
                              what="both windows")
         assert set(windows) == {"Yoxel", "Yoxel panel"}
         assert not app.is_mapped(windows["Yoxel panel"])
         assert not app.is_mapped(windows["Yoxel"])
         wait_until(lambda: app.is_mapped(windows["Yoxel"]), what="the main page showing its window")
-        time.sleep(0.5)
-        assert not app.is_mapped(windows["Yoxel panel"])
+        wait_until(lambda: app.is_mapped(windows["Yoxel panel"]), what="the panel's dot")
+        wait_until(lambda: x_rect(windows["Yoxel panel"]) == [946, 999, 28, 28], what="the dot at the bottom centre")
+        active = run(["xdotool", "getactivewindow"]).stdout.strip()
+        assert active != windows["Yoxel panel"]
 
 
 def test_tray_menu_open_shows_and_close_hides(build):
@@ -42,7 +45,7 @@ def test_tray_menu_open_shows_and_close_hides(build):
         wait_until(lambda: app.is_mapped(main), what="main window shown by Open")
         hints = run(["xprop", "-id", main, "WM_NORMAL_HINTS"]).stdout
         assert "minimum size: 420 by 480" in hints, hints
-        run(["wmctrl", "-c", "Yoxel"])  # the window manager's close, as the title bar's button does
+        run(["wmctrl", "-F", "-c", "Yoxel"])  # the window manager's close, as the title bar's button does
         wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
         assert app.proc.poll() is None, "closing the main window must not end the program"
         tray.click("Open")

@@ -362,7 +362,7 @@ def test_styles_page_frames_and_screenshots(build):
             const h = getComputedStyle(document.documentElement), b = getComputedStyle(document.body);
             const input = document.createElement('input'); document.body.appendChild(input);
             const out = [h.backgroundColor, b.backgroundColor, b.display, b.alignItems, b.justifyItems,
-                         getComputedStyle(document.querySelector('.vl-panel-card')).webkitUserSelect,
+                         getComputedStyle(document.querySelector('.vl-panel-stage')).webkitUserSelect,
                          getComputedStyle(input).webkitUserSelect];
             input.remove();
             document.body.classList.add('is-sized');
@@ -378,7 +378,8 @@ def test_styles_page_frames_and_screenshots(build):
                                "none", "text", "center", "end", "start"], panel_frame
 
         # Screenshots of both pages in two skins. The main page's corner shows the skin's background.
-        assert app.invoke("panel", "panel_glance")[0] == "ok"
+        # The panel's card, summoned the way the main window does.
+        assert app.invoke("main", "plugin:event|emit", {"event": "vl://panel-command", "payload": {"kind": "summon"}})[0] == "ok"
         for skin in ("editorial", "daylight"):
             main = app.page("main")
             main.execute("document.documentElement.dataset.skin = arguments[0]", skin)
@@ -401,12 +402,10 @@ def test_styles_page_frames_and_screenshots(build):
             wait_until(corner_matches, timeout=5, interval=0.2, what=f"the {skin} background in a screenshot")
 
             panel = app.page("panel")
-            # The placeholder card's entrance may not have run while the panel was hidden.
-            panel.execute("document.documentElement.dataset.skin = arguments[0];"
-                          "const c = document.querySelector('.vl-panel-card');"
-                          "c.style.opacity = 1; c.style.transform = 'none';", skin)
-            wait_until(lambda: panel.execute("return getComputedStyle(document.querySelector('.vl-panel-card'))"
-                                             ".opacity") == "1", what="the panel's card drawn")
+            panel.execute("document.documentElement.dataset.skin = arguments[0]", skin)
+            wait_until(lambda: panel.execute("const v = document.querySelector('.vl-panel-view');"
+                                             "return !!v && !!v.querySelector('.vl-panel-card') && getComputedStyle(v).opacity")
+                       == "1", what="the panel's card revealed")
             panel.execute_async("requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))")
             # The panel is photographed through the X server: WebDriver's own snapshot of a view
             # drawn without GPU compositing never answers for the transparent panel.

@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "platform/plugins/global_shortcut/global_shortcut_plugin.h"
 #include "platform/plugins/notification_plugin.h"
 #include "platform/plugins/services.h"
 #include "platform/plugins/single_instance.h"
@@ -11,8 +12,7 @@ namespace yx::app {
 platform::Builder assemble(shell::Program& program) {
   platform::Builder builder;
   builder.plugin(platform::single_instance_plugin(shell::on_second_instance))
-      .plugin(platform::service_without_commands("global-shortcut",
-                                                 {"register", "unregister", "unregister_all", "is_registered"}))
+      .plugin(platform::global_shortcut_plugin())
       .plugin(platform::service_without_commands("dialog", {"save"}))
       .plugin(platform::fs_plugin())
       .plugin(platform::service_without_commands("updater", {"check", "download", "install", "download_and_install"}))

@@ -287,6 +287,10 @@ void Application::emit_to(std::string_view label, std::string_view event, std::s
   impl_->emit_window(std::string(label), std::string(event), std::move(payload_json));
 }
 
+void Application::call_page(std::string_view label, std::uint64_t page, std::uint32_t callback, std::string payload_json) {
+  impl_->call_page(std::string(label), page, callback, std::move(payload_json));
+}
+
 bool Application::post_to_ui(std::function<void()> task) { return post_to_ui_thread(std::move(task)); }
 
 }  // namespace yx::platform

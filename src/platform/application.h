@@ -105,6 +105,11 @@ class Application final : public AppHandle {
   // Emits to the listeners of one window. Any thread.
   void emit_to(std::string_view label, std::string_view event, std::string payload_json);
 
+  // Sends one message (a JSON value) to a page's callback, such as a channel the page passed in a
+  // command. `page` is the CommandRequest's: a page reloaded since then gets nothing. Any thread;
+  // delivered in call order.
+  void call_page(std::string_view label, std::uint64_t page, std::uint32_t callback, std::string payload_json);
+
   // --- AppHandle ---
   Result<std::filesystem::path> app_config_dir() const override;
   Result<std::filesystem::path> app_data_dir() const override;

@@ -52,6 +52,7 @@ struct Application::Impl {
   void deliver_event(WindowHost& host, std::string_view event, const std::string& payload_json);
   void emit_everywhere(std::string event, std::string payload_json);
   void emit_window(std::string label, std::string event, std::string payload_json);
+  void call_page(std::string label, std::uint64_t page, std::uint32_t callback, std::string payload_json);
   void window_event(WindowHost& host, WindowEventKind kind);
 };
 

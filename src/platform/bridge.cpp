@@ -127,6 +127,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     if (bytes) g_object_unref(bytes);
   }
   request.window = host->config.label;
+  request.page = host->page_generation;
   request.app = impl->self;
   request.responder = std::make_shared<ReplyResponder>(impl, host->config.label, host->page_generation, reply,
                                                        jsc_value_get_context(message));

@@ -40,6 +40,7 @@ inline constexpr std::string_view kNoAnswer = "the command ended without an answ
 struct CommandRequest {
   std::string name;     // compared exactly
   std::string window;   // label of the calling window; empty when the caller is not a window's own view
+  std::uint64_t page = 0;  // which load of that window's page called: later messages to a reloaded page are dropped
   AppHandle* app = nullptr;  // lives as long as the process
   Payload payload;
   std::shared_ptr<Responder> responder;

@@ -76,12 +76,13 @@ inline constexpr std::nullopt_t kAnsweredLater = std::nullopt;
 // One request as its handler sees it.
 struct CommandCall {
   explicit CommandCall(const CommandRequest& request)
-      : app(*request.app), name(request.name), window(request.window), args(request.name, request.payload),
-        responder(request.responder) {}
+      : app(*request.app), name(request.name), window(request.window), page(request.page),
+        args(request.name, request.payload), responder(request.responder) {}
 
   AppHandle& app;
   const std::string& name;
   const std::string& window;  // the calling window's label; empty when the caller is not a window's own view
+  std::uint64_t page;         // which load of that window's page called (see CommandRequest::page)
   ArgReader args;
   const std::shared_ptr<Responder>& responder;
 

@@ -37,6 +37,18 @@ void Application::Impl::emit_window(std::string label, std::string event, std::s
   });
 }
 
+// Through the same queue as events, so channel messages and events keep their order.
+void Application::Impl::call_page(std::string label, std::uint64_t page, std::uint32_t callback, std::string payload_json) {
+  post_to_ui_thread([this, label = std::move(label), page, callback, payload = std::move(payload_json)] {
+    WindowHost* host = find(label);
+    if (!host || !host->view || host->page_generation != page) return;
+    const std::string script =
+        "window.__YX_INTERNALS__.runCallback(" + std::to_string(callback) + "," + payload + ");";
+    webkit_web_view_evaluate_javascript(host->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
+
 void Application::Impl::window_event(WindowHost& host, WindowEventKind kind) {
   WindowEvent e{kind};
   for (auto& handler : host.handlers) handler(e);

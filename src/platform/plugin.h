@@ -32,6 +32,10 @@ class Plugin {
   // Runs once the windows exist, before the setup step.
   virtual void windows_created(Application& app) {}
 
+  // Runs on the UI thread each time a window's web view commits a new page (a load or a reload):
+  // whatever the old page set up with this service ends with it.
+  virtual void page_loaded(Application& app, std::string_view window) {}
+
   // Registers the service's page commands, named with plugin_command(name(), ...) and without a
   // grant (the configuration grants them). Handlers may run before `initialize` only in a check of
   // the command table, which never calls them.

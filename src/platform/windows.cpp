@@ -37,20 +37,34 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 
 GtkWidget* refuse_new_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* host = static_cast<WindowHost*>(data);
-  if (event == WEBKIT_LOAD_STARTED) mark_startup(StartupMark::web_process_up);
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    // A new document: the old page's listeners and pending replies are gone with it.
-    ++host->page_generation;
-    host->listeners.clear();
+// A hidden page's timers keep their times: the main page is hidden most of the time and still tells
+// a hotkey's tap from a hold by 250 and 300 ms timers, which WebKit would otherwise stretch to a
+// second or more.
+void keep_timers_of_hidden_pages(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_str_equal(webkit_feature_get_identifier(feature), "HiddenPageDOMTimerThrottling"))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
   }
+  webkit_feature_list_unref(features);
 }
 
 struct SignalContext {
   Application::Impl* impl;
   WindowHost* host;
 };
+
+void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  if (event == WEBKIT_LOAD_STARTED) mark_startup(StartupMark::web_process_up);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // A new document: the old page's listeners, pending replies and service registrations are gone with it.
+    ++c->host->page_generation;
+    c->host->listeners.clear();
+    for (auto& plugin : c->impl->plugins) plugin->page_loaded(*c->impl->self, c->host->config.label);
+  }
+}
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* c = static_cast<SignalContext*>(data);
@@ -189,6 +203,7 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  keep_timers_of_hidden_pages(settings);
 
   // Every view after the first is related to it, so all pages share one web process instead of
   // each starting its own (the largest part of the program's memory).
@@ -204,7 +219,6 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(refuse_new_view), nullptr);
-  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &host);
   return view;
 }
 
@@ -272,6 +286,7 @@ void Application::Impl::create_windows() {
     g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale), sc);
     g_signal_connect(host->window, "map-event", G_CALLBACK(on_map), sc);
     g_signal_connect(host->window, "show", G_CALLBACK(on_show), sc);
+    g_signal_connect(host->view, "load-changed", G_CALLBACK(load_changed), sc);
 
     // The page's load starts at once: its web process comes up while the windows are realised.
     if (!config.defer_page) load_page(*host);

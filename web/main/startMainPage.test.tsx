@@ -35,6 +35,15 @@ afterEach(async () => {
 });
 
 const commands = () => bridge.calls.filter((c) => !c.cmd.startsWith("plugin:sql|"));
+/** The start-up's own commands: the panel bridge and the hotkeys talk on the bus and to the shortcut service. */
+const startupCommands = () =>
+  commands()
+    .map((c) => c.cmd)
+    // The held-back panel page is asked for after the first paint (see afterEach).
+    .filter((cmd) => !cmd.startsWith("plugin:event|") && !cmd.startsWith("plugin:global-shortcut|"))
+    .filter((cmd) => cmd !== "plugin:webview|load_deferred");
+const listenersOf = (event: string) =>
+  bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
@@ -42,15 +51,19 @@ it("creates and migrates a new database (nothing to back up), loads the store, s
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
-  expect(commands().map((c) => c.cmd).slice(0, 2)).toEqual(["plugin:window|show", "plugin:event|listen"]);
+  // A new database: nothing to back up.
+  expect(startupCommands()).toEqual(["plugin:window|show"]);
   expect(root.querySelector("h1")?.textContent).toBe("Yoxel");
   expect(root.querySelector('[data-testid="data-summary"]')?.textContent).toBe("0 open tasks in 1 case.");
   expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
   expect(useStore.getState().settings.skin).toBe("daylight");
 
-  const listenCall = bridge.calls.find((c) => c.cmd === "plugin:event|listen")!;
+  const readyListeners = listenersOf("vl://panel-ready");
+  expect(readyListeners.length).toBeGreaterThan(0);
   await act(async () => {
-    bridge.deliver((listenCall.args as { handler: number }).handler, { event: "vl://panel-ready", id: 9, payload: {} });
+    for (const call of readyListeners) {
+      bridge.deliver((call.args as { handler: number }).handler, { event: "vl://panel-ready", id: 9, payload: {} });
+    }
   });
   expect(root.textContent).toContain("The floating panel is running.");
 });
@@ -98,7 +111,7 @@ it("runs on the store's start values with a note when the settings cannot be rea
   await db.execute("DROP TABLE settings");
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
-  const logged = errors.mock.calls.map((c) => c[0]);
+  const logged = errors.mock.calls.map((c) => String(c[0])).filter((text) => text.startsWith("Vorlane:"));
   expect(logged).toEqual(["Vorlane: launch normalization failed (app continues)", "Vorlane: failed to load settings, using defaults"]);
   expect(useStore.getState()).toMatchObject({ settingsLoadFailed: true, aiNote: SETTINGS_LOAD_FAILED_NOTE });
   expect(document.documentElement.dataset.skin).toBe("editorial");

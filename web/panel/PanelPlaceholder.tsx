@@ -1,18 +1,28 @@
-import { animated, useSpring } from "@react-spring/web";
+// The panel's surfaces until their views exist: a card in the sized frame. A press on the brief
+// card makes it active (as the brief card does) and drags the window (not in the preview).
+import { usePanelStore } from "./panelStore";
+import type { SurfaceViewProps } from "./views";
 
-/** The panel's card until its views exist; pressing it drags the window. */
-export function PanelPlaceholder({ onDragStart }: { onDragStart: () => void }) {
-  const appear = useSpring({ from: { opacity: 0, y: 8 }, to: { opacity: 1, y: 0 } });
+async function startDragging(): Promise<void> {
+  const { getCurrentWindow } = await import("../platform/window");
+  await getCurrentWindow().startDragging();
+}
+
+export function PanelPlaceholder({ view, active }: SurfaceViewProps) {
   return (
-    <animated.div
-      className="vl-panel-card"
-      style={appear}
+    <div
+      className={`vl-panel-card${active ? " is-active" : ""}`}
+      data-view={view}
       onMouseDown={(event) => {
-        if (event.button === 0) onDragStart();
+        if (event.button !== 0) return;
+        const state = usePanelStore.getState();
+        if (view === "brief") state.dispatch("click");
+        if (state.preview) return;
+        startDragging().catch((error) => console.error("Vorlane: could not drag the panel", error));
       }}
     >
       <strong>Yoxel</strong>
       <div>The panel is not built yet.</div>
-    </animated.div>
+    </div>
   );
 }

@@ -5,7 +5,7 @@ import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
 import { CountdownBar } from "./CountdownBar";
-import { caseBrief } from "./ranking";
+import { briefProgress, caseBrief } from "./ranking";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
 import { useFocusTrap } from "./useFocusTrap";
 import "./brief.css";
@@ -35,8 +35,7 @@ export function BriefScreen() {
   const more = Math.max(0, open - rows.length);
   const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
   const snoozed = showSnoozedInBriefing ? caseTasks.filter((t) => t.status === "snoozed") : [];
-  const counted = caseTasks.filter((t) => t.status !== "snoozed" && t.kind !== "heading" && !t.parentId);
-  const done = counted.filter((t) => t.status === "done").length;
+  const { done, total } = briefProgress(caseTasks);
   const activeCase = cases.find((c) => c.id === activeCaseId);
   const empty = emptyBriefMessage(now);
   performance.measure("vl:brief-built", "vl:brief-build");
@@ -72,7 +71,7 @@ export function BriefScreen() {
         </button>
         <div className="vl-brief-rule">
           <span>{briefDateLine(now)}</span>
-          <span>{`${done} of ${counted.length} done`}</span>
+          <span>{`${done} of ${total} done`}</span>
         </div>
         <div className="vl-brief-main">
           <p className="vl-brief-hello">{greetingFor(now)}</p>

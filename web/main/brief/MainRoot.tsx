@@ -1,12 +1,16 @@
 // The root of the main window's interface. Until the classic shell (sidebar, tabs, content area)
 // is built this is its smallest form: the placeholder content, the Brief over it while it is open,
-// the check-in dialog, and the once-per-launch duties (the reminder loop).
+// the check-in dialog, the toast as a status line, and the once-per-launch duties (the reminder
+// loop, the panel bridge with the login summon, the global hotkeys).
 import { useCallback, useEffect, useState } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { ChatDock } from "../chat/ChatDock";
 import { MainPlaceholder } from "../MainPlaceholder";
+import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
+import { usePanelBridge } from "../panel/usePanelBridge";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
+import { ToastStatusLine } from "../ToastStatusLine";
 import { startReminders } from "../reminders/reminders";
 import { BriefScreen } from "./BriefScreen";
 
@@ -19,6 +23,8 @@ export function MainRoot({ panelReady }: { panelReady: boolean }) {
 
   useEffect(() => startReminders((tasks) => setCheckins((queue) => [...queue, ...tasks])), []);
   const advance = useCallback(() => setCheckins((queue) => queue.slice(1)), []);
+  usePanelBridge();
+  useGlobalHotkeys();
 
   return (
     <>
@@ -30,6 +36,7 @@ export function MainRoot({ panelReady }: { panelReady: boolean }) {
       ) : null}
       {briefingOpen ? <BriefScreen /> : null}
       <CheckinOverlay queue={checkins} advance={advance} />
+      <ToastStatusLine />
     </>
   );
 }

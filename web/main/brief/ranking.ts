@@ -324,3 +324,18 @@ export function hiddenCount(tasks: readonly RankableTask[], shown: number): numb
   for (const task of tasks) if (inBriefRanking(task)) ranked++;
   return Math.max(0, ranked - shown);
 }
+
+/**
+ * How far the case has come: among its tasks that are not snoozed, not headings and not subtasks
+ * (done and archived ones count), how many are done and how many there are.
+ */
+export function briefProgress(caseTasks: readonly Pick<Task, "status" | "kind" | "parentId">[]): { done: number; total: number } {
+  let done = 0;
+  let total = 0;
+  for (const task of caseTasks) {
+    if (task.status === "snoozed" || task.kind === "heading" || task.parentId) continue;
+    total++;
+    if (task.status === "done") done++;
+  }
+  return { done, total };
+}

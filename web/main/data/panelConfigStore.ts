@@ -1,70 +1,40 @@
 // The panel's settings and its current mode, as the main window knows them.
 import { create } from "zustand";
+import { panelDefaults } from "../../shared/panel/config";
+import type { PanelConfig, PanelMode } from "../../shared/panel/protocol";
 
-export type PanelZone = "top" | "bottom" | "left" | "right" | "free";
-export type PanelMode = "hidden" | "dot" | "glance" | "active";
-
-export interface PanelConfig {
-  enabled: boolean;
-  onLogin: boolean;
-  zone: PanelZone;
-  posX: number | null;
-  posY: number | null;
-  snapped: boolean;
-  rest: "pill" | "hidden";
-  hotkeys: string[];
-  actions: string[];
-  dictation: boolean;
-  cardW: number;
-  noteSize: number;
-  noteResize: boolean;
-}
-
-export const PANEL_DEFAULTS: Readonly<PanelConfig> = {
-  enabled: true,
-  onLogin: true,
-  zone: "bottom",
-  posX: null,
-  posY: null,
-  snapped: false,
-  rest: "pill",
-  hotkeys: ["Alt+Shift+Space", "Pause"],
-  actions: ["tick", "snooze", "begin"],
-  dictation: true,
-  cardW: 377,
-  noteSize: 0,
-  noteResize: true,
-};
+export type { PanelConfig, PanelMode, PanelZone } from "../../shared/panel/protocol";
+export { PANEL_DEFAULTS } from "../../shared/panel/config";
+export { isInteractiveMode } from "../../shared/panel/protocol";
 
 export interface PanelConfigState {
   config: PanelConfig;
+  /** False until the stored configuration was read (or found unreadable). */
   loaded: boolean;
+  /** The last mode the panel reported; "hidden" until its first placement. */
   mode: PanelMode;
-  /** Chords the global-shortcut service refused. */
+  /** Chords the global-shortcut service refused at the last registration. */
   rejectedHotkeys: string[];
   /** Replaces the configuration and marks it loaded. */
   setConfig(config: PanelConfig): void;
+  /** Replaces the configuration by a copy with `changes` applied. */
   patchConfig(changes: Partial<PanelConfig>): void;
   setMode(mode: PanelMode): void;
   setRejectedHotkeys(chords: string[]): void;
 }
 
-const copyDefaults = (): PanelConfig => ({
-  ...PANEL_DEFAULTS,
-  hotkeys: [...PANEL_DEFAULTS.hotkeys],
-  actions: [...PANEL_DEFAULTS.actions],
+/** The store's fields at page start. */
+export const initialPanelConfigState = () => ({
+  config: panelDefaults(),
+  loaded: false,
+  mode: "hidden" as PanelMode,
+  rejectedHotkeys: [] as string[],
 });
 
 export const PanelConfigStore = create<PanelConfigState>()((set) => ({
-  config: copyDefaults(),
-  loaded: false,
-  mode: "hidden",
-  rejectedHotkeys: [],
+  ...initialPanelConfigState(),
   setConfig: (config) => set({ config, loaded: true }),
   patchConfig: (changes) => set((s) => ({ config: { ...s.config, ...changes } })),
   setMode: (mode) => set({ mode }),
   setRejectedHotkeys: (rejectedHotkeys) => set({ rejectedHotkeys }),
 }));
-
-/** The panel is on screen and can be used. */
-export const isInteractiveMode = (mode: PanelMode): boolean => mode === "glance" || mode === "active";

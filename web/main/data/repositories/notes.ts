@@ -22,6 +22,12 @@ export async function loadDeletedNotes(limit = 50): Promise<Note[]> {
   return rows.map(noteFromRow);
 }
 
+/** Whether a note (live or deleted) has this id. */
+export async function noteExists(id: string): Promise<boolean> {
+  const rows = await database().select<Row>("SELECT 1 AS found FROM note WHERE id = $1", [id]);
+  return rows.length > 0;
+}
+
 /** A new note after every other (deleted ones count), validated, written and queued. */
 export async function createNote(title = "", body = "", id: string = newId()): Promise<Note> {
   const [{ p }] = await database().select<{ p: number }>("SELECT COALESCE(MAX(position),0)+1 AS p FROM note");
@@ -40,6 +46,21 @@ export async function updateNote(id: string, title: string, body: string): Promi
     nowIso(),
     id,
   ]);
+  return await reloadAndEnqueueNote(id);
+}
+
+/**
+ * Stores `title` and `body` only while the note's body is still `expected` (a rewrite of text the
+ * user has changed since must not replace the newer text). Answers the stored note, or null when
+ * the body had changed (nothing written).
+ */
+export async function updateNoteIfBody(id: string, expected: string, title: string, body: string): Promise<Note | null> {
+  const clean = validateNote({ title, body });
+  const result = await database().execute(
+    "UPDATE note SET title = $1, body = $2, updated_at = $3 WHERE id = $4 AND body = $5",
+    [clean.title, clean.body, nowIso(), id, expected],
+  );
+  if (result.rowsAffected === 0) return null;
   return await reloadAndEnqueueNote(id);
 }
 

@@ -1,0 +1,55 @@
+// What the panel shows in its sized frame, by mode and surface, and the view that draws each. The
+// brief card, the dictation surfaces and the note pad replace the placeholder entries of
+// `SURFACE_VIEWS`; the frame (size, placement, reveal) stays the root's.
+import type { ComponentType } from "react";
+import type { PanelMode, PanelSurface } from "../shared/panel/protocol";
+import { PanelPlaceholder } from "./PanelPlaceholder";
+
+/** A shown thing: the dot, the rail, the listening strip, the receipt, or a surface of "glance"/"active". */
+export type PanelView = "dot" | "rail" | "listening" | "receipt" | PanelSurface;
+
+/** What `mode` shows with `surface`; null for "hidden". */
+export function viewFor(mode: PanelMode, surface: PanelSurface): PanelView | null {
+  switch (mode) {
+    case "hidden":
+      return null;
+    case "dot":
+    case "rail":
+    case "receipt":
+      return mode;
+    case "listening":
+    case "transcribing":
+      return "listening";
+    default:
+      return surface;
+  }
+}
+
+/** Each revealed view's own corner radius, CSS pixels: where the reveal's corners end up. */
+export const VIEW_RADIUS: Readonly<Record<Exclude<PanelView, "dot">, number>> = {
+  brief: 16,
+  setup: 16,
+  transcript: 16,
+  note: 8,
+  rail: 34,
+  listening: 28,
+  receipt: 13,
+};
+
+export type SurfaceView = Exclude<PanelView, "dot" | "rail">;
+
+export interface SurfaceViewProps {
+  view: SurfaceView;
+  /** True in "active" (the window holds the focus). */
+  active: boolean;
+}
+
+/** The component drawing each surface inside the frame. */
+export const SURFACE_VIEWS: Record<SurfaceView, ComponentType<SurfaceViewProps>> = {
+  brief: PanelPlaceholder,
+  note: PanelPlaceholder,
+  setup: PanelPlaceholder,
+  transcript: PanelPlaceholder,
+  listening: PanelPlaceholder,
+  receipt: PanelPlaceholder,
+};
