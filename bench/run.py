@@ -61,6 +61,8 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--before", help="a build of an earlier commit to measure beside this one")
     parser.add_argument("--levers", action="store_true", help="also this build with each outside lever undone")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="NAME=BUILD: another build measured beside this one (its floor is this build's)")
     parser.add_argument("--only", choices=["startup", "modules", "programs"])
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
@@ -76,7 +78,10 @@ def main():
           "of alternated launches)")
     variants = [startup.Variant("this build", build)]
     if args.before:
-        variants.append(startup.Variant("before", os.path.abspath(args.before)))
+        variants.append(startup.Variant("before", os.path.abspath(args.before), floor_build=build))
+    for spec in args.variant:
+        name, other = spec.split("=", 1)
+        variants.append(startup.Variant(name, os.path.abspath(other), floor_build=build))
     if args.levers:
         variants.append(startup.Variant("DMA-BUF renderer on", build, {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"}))
 

@@ -41,14 +41,16 @@ BRIEF_OPEN = "return !!document.querySelector('[role=dialog][aria-label=\"Login 
 
 
 class Variant:
-    """A build of the program (and its floor) with extra environment: what one column shows."""
+    """A build of the program with extra environment: what one column shows. The floor is this
+    build's (`floor_build`), whatever the variant: an earlier commit may have none."""
 
-    def __init__(self, name, build, env=None):
+    def __init__(self, name, build, env=None, floor_build=None):
         self.name, self.build, self.env = name, build, env or {}
+        self.floor_build = floor_build or build
 
     def binary(self, which):
         if which == "floor":
-            return os.path.join(self.build, "bench", "floor", "yx_floor_host")
+            return os.path.join(self.floor_build, "bench", "floor", "yx_floor_host")
         return os.path.join(self.build, "src", "app", "yoxel")
 
 
@@ -119,13 +121,13 @@ def startup(variants, rounds):
     return results
 
 
-def idle_and_memory(variant, build):
+def idle_and_memory(variant):
     """Idle cost per process with the Brief open and after it closed (program, 1,000 tasks) and
     idle (floor); memory of each after that."""
     out = {}
     app, _, _ = launch(variant, "floor")
     try:
-        out["floor"] = {"idle": procs.idle_cost(app.proc.pid), "memory": procs.memory(build, app.proc.pid)}
+        out["floor"] = {"idle": procs.idle_cost(app.proc.pid), "memory": procs.memory(variant.floor_build, app.proc.pid)}
     finally:
         app.close()
     home = seeded_home(variant, 1_000)
@@ -135,7 +137,7 @@ def idle_and_memory(variant, build):
         wait_until(lambda: not page.execute(BRIEF_OPEN), timeout=40, interval=1, what="the Brief closed")
         time.sleep(2)
         out["program"] = {"idle_brief_open": brief_open, "idle": procs.idle_cost(app.proc.pid),
-                          "memory": procs.memory(build, app.proc.pid)}
+                          "memory": procs.memory(variant.floor_build, app.proc.pid)}
     finally:
         app.close()
         shutil.rmtree(home, ignore_errors=True)
@@ -204,7 +206,7 @@ def print_idle_and_memory(table, idle, variants):
 def run(variants, table, results, rounds=5):
     start = startup(variants, rounds)
     print_startup(table, start, variants)
-    idle = {v.name: idle_and_memory(v, v.build) for v in variants}
+    idle = {v.name: idle_and_memory(v) for v in variants}
     print_idle_and_memory(table, idle, variants)
     med = statistics.median
     results["startup"] = {v: {case: {m: med(ms) for m, ms in marks.items()} for case, marks in cases.items()}
