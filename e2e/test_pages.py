@@ -49,12 +49,6 @@ def test_the_panel_page_loads_once_the_main_page_has_painted(build):
         main_ready = wait_until(lambda: main.execute(
             "const e = performance.getEntriesByName('vl:database-ready', 'measure')[0];"
             "return e ? performance.timeOrigin + e.startTime + e.duration : null;"), timeout=20, what="the database ready")
-        def panel_page():
-            try:
-                return app.page("panel")
-            except AssertionError:
-                return None  # not loaded yet
-
-        panel = wait_until(panel_page, timeout=20, what="the panel's page")
+        panel = app.page("panel")
         panel_started = panel.execute("return performance.timeOrigin")
         assert panel_started > main_ready
