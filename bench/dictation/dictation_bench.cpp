@@ -39,16 +39,24 @@ std::vector<float> speech() {
   return samples;
 }
 
-// The median run of five by total time.
-yx::Result<TranscriptionTimings> median_run(const std::vector<float>& audio, const TranscribeSettings& settings) {
-  std::vector<TranscriptionTimings> runs;
+// The median run of five of each setting by total time. The settings take turns run by run, so
+// that a busy spell of the machine weighs on all of them alike.
+yx::Result<std::vector<TranscriptionTimings>> median_runs(const std::vector<float>& audio,
+                                                          const std::vector<TranscribeSettings>& settings) {
+  std::vector<std::vector<TranscriptionTimings>> runs(settings.size());
   for (int run = 0; run < 5; ++run) {
-    auto t = measure_transcription(YX_BENCH_MODEL, audio, std::nullopt, settings);
-    if (!t) return t;
-    runs.push_back(*t);
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      auto t = measure_transcription(YX_BENCH_MODEL, audio, std::nullopt, settings[i]);
+      if (!t) return std::move(t).take_failure();
+      runs[i].push_back(*t);
+    }
   }
-  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.total_ms < b.total_ms; });
-  return runs[runs.size() / 2];
+  std::vector<TranscriptionTimings> medians;
+  for (auto& r : runs) {
+    std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.total_ms < b.total_ms; });
+    medians.push_back(r[r.size() / 2]);
+  }
+  return medians;
 }
 
 std::string json_of(const TranscriptionTimings& t) {
@@ -68,40 +76,38 @@ void bench_transcription() {
   }
   const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string json = "{\"threads\": {";
-  std::printf("dictation: 10 s of speech, tiny-sized model, the program's settings (median of 5 runs)\n");
+  std::fflush(stdout);
+  std::printf("dictation: 10 s of speech, tiny-sized model, the program's settings (median of 5 runs, all settings taking turns)\n");
   std::printf("  %-8s %9s %9s %14s %15s %10s %8s\n", "threads", "load", "mel", "encode/run", "decode/token", "total",
               "RTF");
-  for (int threads : {1, 2, 4, all}) {
-    auto t = median_run(audio, {threads});
-    if (!t) {
-      std::printf("dictation: transcription failed: %s\n", t.error().c_str());
-      return;
-    }
-    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f\n", threads, t->load_ms, t->mel_ms,
-                t->encode_ms_per_run, t->decode_ms_per_token, t->total_ms, t->total_ms / 10000.0);
-    json += (threads == 1 ? "\"" : ", \"") + std::to_string(threads) + "\": " + json_of(*t);
+  const std::vector<int> counts = {1, 2, 4, all};
+  std::vector<TranscribeSettings> settings;
+  for (int threads : counts) settings.push_back({threads});
+  // Each lever undone alone, on all threads, beside the program's settings.
+  const char* lever_names[] = {"flash attention off", "language detected (English-only model)"};
+  settings.push_back({all, false, true});
+  settings.push_back({all, true, false});
+  auto medians = median_runs(audio, settings);
+  if (!medians) {
+    std::printf("dictation: transcription failed: %s\n", medians.error().c_str());
+    return;
+  }
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const auto& t = (*medians)[i];
+    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f\n", counts[i], t.load_ms, t.mel_ms,
+                t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.total_ms / 10000.0);
+    json += (i == 0 ? "\"" : ", \"") + std::to_string(counts[i]) + "\": " + json_of(t);
   }
   json += "}, \"levers\": {";
-
-  // Each lever undone alone, on all threads, beside the program's settings, alternated run by run.
-  const struct {
-    const char* name;
-    TranscribeSettings settings;
-  } levers[] = {
-      {"program", {all}},
-      {"flash attention off", {all, false, true}},
-      {"language detected (English-only model)", {all, true, false}},
-  };
-  std::string text_of_program;
-  for (const auto& lever : levers) {
-    auto t = median_run(audio, lever.settings);
-    if (!t) return;
-    if (text_of_program.empty()) text_of_program = t->text;
-    std::printf("  %-40s total %7.0f ms (encode/run %.1f ms, decode/token %.2f ms)%s\n", lever.name, t->total_ms,
-                t->encode_ms_per_run, t->decode_ms_per_token,
-                t->text == text_of_program ? ", same transcript" : ", DIFFERENT transcript");
-    json += std::string(&lever == levers ? "\"" : ", \"") + lever.name + "\": " + json_of(*t);
+  const auto& program = (*medians)[counts.size() - 1];
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& t = (*medians)[counts.size() + i];
+    std::printf("  %-40s total %7.0f ms beside %.0f ms (encode/run %.1f ms, decode/token %.2f ms)%s\n", lever_names[i],
+                t.total_ms, program.total_ms, t.encode_ms_per_run, t.decode_ms_per_token,
+                t.text == program.text ? ", same transcript" : ", DIFFERENT transcript");
+    json += std::string(i == 0 ? "\"" : ", \"") + lever_names[i] + "\": " + json_of(t);
   }
+  const std::string text_of_program = program.text;
 
   // The second of two dictations in a row: the model kept, or loaded again.
   LoadedModels kept;
