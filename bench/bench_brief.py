@@ -47,6 +47,7 @@ def in_the_page(build, launches):
 
 
 def run(build, table, launches=5):
+    startup.WINDOW_MAPPED = os.path.join(build, "bench", "xwatch", "yx_window_mapped")
     node = in_node()
     cold, warm, painted = in_the_page(build, launches)
     med = statistics.median

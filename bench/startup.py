@@ -12,6 +12,7 @@ so that it does not weigh on the launch it measures."""
 import os
 import shutil
 import statistics
+import subprocess
 import time
 
 from harness import App, wait_until
@@ -25,7 +26,7 @@ MARKS = [
     ("first-scheme-request", "first scheme request"),
     ("first-script", "first script (page module runs)"),
     ("database-ready", "database ready"),
-    ("window-shown", "window shown"),
+    ("window-shown", "window shown (mapped, as the X server reports it)"),
     ("painted", "Brief painted (floor: first frame)"),
 ]
 
@@ -37,6 +38,7 @@ PAGE_MARKS = (
     "return {'first-script': mark('vl:first-script'), 'database-ready': end('vl:database-ready'),"
     "  'painted': mark('vl:brief-painted') || mark('vl:painted')};"
 )
+WINDOW_MAPPED = None  # set by run(): this build's bench/xwatch/yx_window_mapped
 BRIEF_OPEN = "return !!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]');"
 
 
@@ -75,15 +77,22 @@ def launch(variant, which, home_from=None):
     if home_from:
         shutil.rmtree(app.home)
         shutil.copytree(home_from, app.home, symlinks=True)
-    spawned = time.time() * 1000
-    app.launch()
-    wait_until(lambda: "window-shown" in native_marks(app), timeout=60, interval=0.02, what="the window shown")
+    # The X server's word for when the window was mapped: the same for every build, marks or not.
+    watcher = subprocess.Popen([WINDOW_MAPPED, "Yoxel"], stdout=subprocess.PIPE, text=True)
+    try:
+        assert watcher.stdout.readline().strip() == "ready"
+        spawned = time.time() * 1000
+        app.launch()
+        shown = int(watcher.stdout.readline()) / 1000
+    finally:
+        watcher.kill()
+        watcher.wait()
     time.sleep(1.5)  # let the page finish its first frames before WebDriver attaches
     app.attach()
     page = app.page("main")
     page_marks = wait_until(lambda: (lambda m: m if m["painted"] else None)(page.execute(PAGE_MARKS)),
                             timeout=60, what="the page painted")
-    marks = {name: at - spawned for name, at in {**native_marks(app), **page_marks}.items() if at}
+    marks = {name: at - spawned for name, at in {**native_marks(app), **page_marks, "window-shown": shown}.items() if at}
     return app, page, marks
 
 
@@ -204,6 +213,8 @@ def print_idle_and_memory(table, idle, variants):
 
 
 def run(variants, table, results, rounds=5):
+    global WINDOW_MAPPED
+    WINDOW_MAPPED = os.path.join(variants[0].build, "bench", "xwatch", "yx_window_mapped")
     start = startup(variants, rounds)
     print_startup(table, start, variants)
     idle = {v.name: idle_and_memory(v) for v in variants}
