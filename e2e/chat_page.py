@@ -1,5 +1,5 @@
 """Driving the main page's chat through WebDriver (end-to-end tests and benchmarks)."""
-from harness import wait_until
+from harness import main_after_brief, wait_until
 
 LAST_ANSWER = ("const all = document.querySelectorAll('.vl-chat-thread .vl-chat-receipt, .vl-chat-thread .vl-chat-yoxel');"
                "return all.length ? all[all.length - 1].textContent : null;")
@@ -10,14 +10,7 @@ ENTER, SHIFT = "\ue007", "\ue008"
 def open_chat(app):
     """Attaches (unless attached already), closes the Brief and answers the main page's driver once
     the chat is there."""
-    if app.wd is None:
-        app.attach()
-    main = app.page("main")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
-               what="the Brief at launch")
-    main.execute("document.querySelector('.vl-brief-x').click()")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-capture-input') !== null"), what="the chat")
-    return main
+    return main_after_brief(app, ".vl-capture-input", "the chat")
 
 
 def type_line(main, text):

@@ -223,6 +223,19 @@ class App:
             return f.read()
 
 
+def main_after_brief(app, ready_css, what):
+    """Attaches (unless attached already), closes the Brief the main page opens at launch and answers
+    the main page's driver once an element matching `ready_css` is there."""
+    if app.wd is None:
+        app.attach()
+    main = app.page("main")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
+               what="the Brief at launch")
+    main.execute("document.querySelector('.vl-brief-x').click()")
+    wait_until(lambda: main.execute("return document.querySelector(arguments[0]) !== null", ready_css), what=what)
+    return main
+
+
 @contextlib.contextmanager
 def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
     """The program launched in a throwaway HOME, with WebDriver attached when automation is on.

@@ -4,6 +4,7 @@
     with running(build, binary="yoxel-e2e", env=standin.app_env()) as app: ...
     standin.script_openrouter("*", {"content": "..."})
     standin.requests()                          # what the program sent
+    standin.sql("SELECT title FROM task")        # the hosted rows (a throwaway PostgreSQL cluster)
     standin.stop()
 
 `yoxel-e2e` trusts the stand-in's throwaway certificate for 127.0.0.1 (YX_TEST_TLS_CERT) and uses
@@ -14,6 +15,7 @@ import os
 import ssl
 import subprocess
 import sys
+import urllib.parse
 import urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -53,6 +55,32 @@ class ServiceStandin:
 
     def reset(self):
         self._control("POST", "/control/reset", {})
+
+    # --- the hosted account (sign-in service and tables) ---
+    def otp(self, email):
+        """The last one-time code "e-mailed" to the address."""
+        return self._control("GET", f"/control/account/otp?email={urllib.parse.quote(email)}")["code"]
+
+    def account_user(self, email, password=None):
+        """Makes (or finds) the account, sets its password, signs it in: {"id", "session"}."""
+        return self._control("POST", "/control/account/user", {"email": email, "password": password})
+
+    def fail_auth(self, route, **failure):
+        """The next request of the auth route fails so ({"drop": True}: the connection is dropped)."""
+        self._control("POST", "/control/account/fail", {"route": route, **failure})
+
+    def sql(self, query, params=None):
+        """Rows of SQL run on the hosted tables as their owner."""
+        return self._control("POST", "/control/account/sql", {"sql": query, "params": params or []})
+
+    def upsert(self, session, table, row):
+        """Writes a row into a hosted table as another device signed in with `session` does."""
+        req = urllib.request.Request(
+            f"{self.origin}/rest/v1/{table}?on_conflict=user_id,id", data=json.dumps(row).encode(), method="POST",
+            headers={"content-type": "application/json", "apikey": "sb_publishable_other_device",
+                     "authorization": "Bearer " + session["access_token"], "prefer": "resolution=merge-duplicates"})
+        with urllib.request.urlopen(req, context=self._tls, timeout=10) as r:
+            assert r.status == 201, r.status
 
     def stop(self):
         if self.proc.poll() is None:

@@ -11,7 +11,7 @@ packages=(
   libpulse-dev libsodium-dev libgtest-dev libgmock-dev
   xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick webkit2gtk-driver
   gsettings-desktop-schemas gnome-keyring dbus-x11 dbus pulseaudio pulseaudio-utils espeak-ng sox
-  mingw-w64 wine64 xauth
+  mingw-w64 wine64 xauth postgresql python3-psycopg2
 )
 
 missing=()

@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { readFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
@@ -18,19 +19,21 @@ const pageApiModules: Record<string, string> = {
 };
 
 // What both pages load: the UI library, the code under shared/ and its sheet, in one shared chunk.
-// A package only the panel reaches (the animation libraries) stays in the panel's own script, so
-// the main page neither fetches nor compiles it. Style sheets of packages stay with the page that
-// imports them (the font faces belong to main).
+// A package only one page reaches stays in that page's own script: the animation libraries with
+// the panel, the hosted-service library (and what it brings) with the main page, which alone
+// syncs. Style sheets of packages stay with the page that imports them (the font faces belong to
+// main).
 type ModuleInfoOf = (id: string) => { importers: readonly string[]; dynamicImporters: readonly string[] } | null;
 
-const mainEntry = here("main/main.tsx");
+const pageEntries = [here("main/main.tsx"), here("panel/panel.tsx")];
 
-function reachedByMain(id: string, info: ModuleInfoOf): boolean {
+/** Whether module `id` is imported, directly or through others, from `entry`. */
+function reachedFrom(entry: string, id: string, info: ModuleInfoOf): boolean {
   const seen = new Set([id]);
   const queue = [id];
   while (queue.length > 0) {
     const at = queue.pop()!;
-    if (at === mainEntry) return true;
+    if (at === entry) return true;
     const module = info(at);
     for (const next of [...(module?.importers ?? []), ...(module?.dynamicImporters ?? [])]) {
       if (!seen.has(next)) {
@@ -44,11 +47,20 @@ function reachedByMain(id: string, info: ModuleInfoOf): boolean {
 
 function sharedChunk(id: string, { getModuleInfo }: { getModuleInfo: ModuleInfoOf }): string | undefined {
   const isSheet = /\.css($|\?)/.test(id);
-  if (id.includes("/node_modules/") && !isSheet) return reachedByMain(id, getModuleInfo) ? "ErrorBoundary" : undefined;
+  if (id.includes("/node_modules/") && !isSheet)
+    return pageEntries.every((entry) => reachedFrom(entry, id, getModuleInfo)) ? "ErrorBoundary" : undefined;
   if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
   if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
   if (id === here("styles/shared.css")) return "ErrorBoundary";
   return undefined;
+}
+
+// Tests see the build's default publishable key, as a build without its own value does: CMake's
+// default (the pages get it from CMake through the same VITE_ variable).
+function cmakeDefault(name: string): string {
+  const found = new RegExp(`set\\(${name} "([^"]*)"`).exec(readFileSync(here("../CMakeLists.txt"), "utf8"));
+  if (!found) throw new Error(`no default of ${name} in CMakeLists.txt`);
+  return found[1];
 }
 
 export default defineConfig({
@@ -78,5 +90,6 @@ export default defineConfig({
     environment: "node", // page tests ask for jsdom in their first line
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
+    env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY") },
   },
 });

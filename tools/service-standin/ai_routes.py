@@ -16,11 +16,11 @@ those of the key "*"; with none at all it is answered 503.
 import json
 import threading
 
+import holds
 import tokens
 
 LOCK = threading.Lock()
 SCRIPTS = {"openrouter": {}, "proxy": {}}
-HELD = []  # threading.Event of every answer being held back
 
 
 def script(route, key, answers):
@@ -37,19 +37,11 @@ def next_answer(route, key):
     return {"status": 503, "raw": json.dumps({"error": "nothing scripted"})}
 
 
-def release():
-    with LOCK:
-        held = list(HELD)
-        HELD.clear()
-    for event in held:
-        event.set()
-
-
 def reset():
     with LOCK:
         for route in SCRIPTS.values():
             route.clear()
-    release()
+    holds.release()
 
 
 def body_of(answer):
@@ -67,10 +59,7 @@ def body_of(answer):
 
 def answer_with(request, answer):
     if answer.get("hold"):
-        event = threading.Event()
-        with LOCK:
-            HELD.append(event)
-        event.wait(300)
+        holds.hold()
     request.send(int(answer.get("status", 200)), body_of(answer), "application/json", length=not answer.get("noLength"))
 
 
@@ -97,7 +86,7 @@ def control_script(request):
 
 
 def control_release(request):
-    release()
+    holds.release()
     request.send_json(204)
 
 

@@ -2,7 +2,7 @@
 // stale state, loads the settings and the lists into the store, shows the window (created hidden)
 // and draws. A database that cannot be opened stops everything after painting the failure.
 // Order: crash handlers, database, normalisation, settings, window shown, background services
-// (the launch archive queued for sync, telemetry), then the interface inside the error boundary.
+// (sync, the launch archive queued for sync, telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { listen } from "../platform/event";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
@@ -16,6 +16,7 @@ import { enqueueTasksById, loadTasks } from "./data/repositories/tasks";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
 import { MainRoot } from "./brief/MainRoot";
+import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "../styles/main.css";
@@ -86,6 +87,13 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   }
 
   await showMainWindow("Vorlane: could not show the main window");
+
+  try {
+    // Waits for the first run at most 2 s; the run goes on in the background after that.
+    await startSync();
+  } catch (error) {
+    console.error("Vorlane: sync engine failed to start (app continues offline)", error);
+  }
 
   if (archived.length > 0) {
     try {

@@ -21,7 +21,7 @@ export interface ScriptedAnswer {
 
 /** One request the stand-in received on a service route. */
 export interface RecordedRequest {
-  route: "openrouter" | "proxy" | string;
+  route: "openrouter" | "proxy" | "auth" | "rest" | string;
   /** The model (OpenRouter) or tier (proxy) asked for. */
   key: string | null;
   authorization: string | null;
@@ -29,7 +29,23 @@ export interface RecordedRequest {
   body: Record<string, unknown>;
   /** Proxy requests: whether the bearer token was accepted. */
   authorized?: boolean;
+  /** Account routes: the method, and for the table API the raw query text and Prefer header. */
+  method?: string;
+  query?: string;
+  prefer?: string | null;
+  apikey?: string | null;
 }
+
+/** A sign-in as the hosted service answers it. */
+export interface StandinSession {
+  access_token: string;
+  refresh_token: string;
+  expires_at: number;
+  user: { id: string; email: string };
+}
+
+/** A failure scripted for the next request of an auth route. */
+export type AuthFailure = { drop: true } | { status: number; error_code?: string; msg?: string };
 
 export class ServiceStandin extends StandinClient {
   static async start(): Promise<ServiceStandin> {
@@ -51,6 +67,30 @@ export class ServiceStandin extends StandinClient {
   /** A signed access token expiring in `expiresIn` seconds (negative: expired already). */
   async token(expiresIn = 3600, sub = "user-1"): Promise<string> {
     return ((await this.control("POST", "/control/token", { expiresIn, sub })) as { token: string }).token;
+  }
+  /** The account routes' switches: "down" (every auth and table request loses its connection), the access tokens' lifetime, REST requests to hold. */
+  async account(settings: { down?: boolean; accessTokenTtl?: number; holdRest?: number }): Promise<void> {
+    await this.control("POST", "/control/account", settings);
+  }
+  /** The next request of an auth route ("otp", "verify", "password", "refresh", "signup", "logout", "user") fails so. */
+  async failAuth(route: string, failure: AuthFailure): Promise<void> {
+    await this.control("POST", "/control/account/fail", { route, ...failure });
+  }
+  /** The last one-time code "e-mailed" to the address. */
+  async otp(email: string): Promise<string | null> {
+    return ((await this.control("GET", `/control/account/otp?email=${encodeURIComponent(email)}`)) as { code: string | null }).code;
+  }
+  /** Makes (or finds) an account and signs it in, as another device of that account would. */
+  async accountUser(email: string, password?: string): Promise<{ id: string; session: StandinSession }> {
+    return (await this.control("POST", "/control/account/user", { email, password })) as { id: string; session: StandinSession };
+  }
+  /** Runs SQL on the hosted tables as their owner (no row-level security); answers the rows. */
+  async sql<T = Record<string, unknown>>(sql: string, params: unknown[] = []): Promise<T[]> {
+    return (await this.control("POST", "/control/account/sql", { sql, params })) as T[];
+  }
+  /** How many answers are held back now. */
+  async held(): Promise<number> {
+    return ((await this.control("GET", "/control/held")) as { held: number }).held;
   }
   requests(): Promise<RecordedRequest[]> {
     return this.control("GET", "/control/requests") as Promise<RecordedRequest[]>;

@@ -11,7 +11,8 @@ export function trustingFetch(ca: Buffer): typeof fetch {
     return await new Promise<Response>((done, fail) => {
       const req = request(
         String(input),
-        { method: init?.method ?? "GET", headers: init?.headers as Record<string, string>, ca, signal },
+        // Headers may come as a Headers object (the hosted-service library sends them so).
+        { method: init?.method ?? "GET", headers: Object.fromEntries(new Headers(init?.headers).entries()), ca, signal },
         (res) => {
           const headers = new Headers();
           for (const [name, value] of Object.entries(res.headers)) {

@@ -1,7 +1,8 @@
 // The root of the main window's interface. Until the classic shell (sidebar, tabs, content area)
 // is built this is its smallest form: the placeholder content, the Brief over it while it is open,
 // the check-in dialog, the toast as a status line, and the once-per-launch duties (the reminder
-// loop, the panel bridge with the login summon, the global hotkeys).
+// loop, the panel bridge with the login summon, the global hotkeys). Until the Settings page (its
+// Account & Sync tab) exists, the Sync section stands here too.
 import { useCallback, useEffect, useState } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -12,6 +13,7 @@ import { usePanelBridge } from "../panel/usePanelBridge";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { ToastStatusLine } from "../ToastStatusLine";
 import { startReminders } from "../reminders/reminders";
+import { SyncSection } from "../sync/SyncSection";
 import { BriefScreen } from "./BriefScreen";
 
 export function MainRoot({ panelReady }: { panelReady: boolean }) {
@@ -29,6 +31,9 @@ export function MainRoot({ panelReady }: { panelReady: boolean }) {
   return (
     <>
       <MainPlaceholder panelReady={panelReady} />
+      <aside className="vl-sync-interim">
+        <SyncSection />
+      </aside>
       {chatCaseId ? (
         <aside className="vl-chat-interim">
           <ChatDock caseId={chatCaseId} pane />

@@ -1,4 +1,5 @@
 // Field codecs shared by the row mappers and the writers.
+import { isIsoDateText } from "./dueTime";
 import { LIMITS } from "./limits";
 import type { ProjectData } from "./records";
 
@@ -49,6 +50,36 @@ export function normalizePlannedMins(value: unknown): number {
 export function toIsoTime(value: unknown): string | undefined {
   if (value === undefined || value === null) return undefined;
   return new Date(value as string | number).toISOString();
+}
+
+// A date-time without a zone ("2025-03-01T10:00:00", or with a blank for the "T"): JavaScript
+// reads it as local time, but a server's zone-less time is UTC.
+const ZONELESS_DATE_TIME = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)$/;
+const DATE_ONLY = /^\d{4}-\d{2}-\d{2}$/;
+
+/**
+ * A time received from the hosted service as canonical ISO-8601 UTC text: like `toIsoTime`, but a
+ * time without a zone is read as UTC. Throws a RangeError for an unreadable time.
+ */
+export function remoteIsoTime(value: unknown): string | undefined {
+  if (typeof value === "string") {
+    const m = ZONELESS_DATE_TIME.exec(value.trim());
+    if (m) return toIsoTime(`${m[1]}T${m[2]}Z`);
+  }
+  return toIsoTime(value);
+}
+
+/**
+ * A due time received from the hosted service: a date without a time stays that date's text (a
+ * due date means a local day, not an instant); any other time as `remoteIsoTime`.
+ */
+export function remoteDueTime(value: unknown): string | undefined {
+  if (typeof value === "string" && DATE_ONLY.test(value.trim())) {
+    const day = value.trim();
+    if (!isIsoDateText(day)) throw new RangeError(`Invalid time value: ${day}`);
+    return day;
+  }
+  return remoteIsoTime(value);
 }
 
 /** A list as it is; JSON text of a list as that list; anything else undefined. */

@@ -1,6 +1,6 @@
 // Row mappers: local rows (snake_case columns, 0/1 booleans, JSON as text) and hosted rows
 // (snake_case keys, null for absent values, real booleans, JSON values) to and from records.
-import { parseJsonArray, parseProjectData, serializeProjectData, toIsoTime } from "./codecs";
+import { parseJsonArray, parseProjectData, remoteDueTime, remoteIsoTime, serializeProjectData } from "./codecs";
 import type { BindValue } from "./handle";
 import type { CalendarEvent, CalendarFeed, Case, ChatMessage, Note, OutboxItem, RecoveredCapture, SyncState, Task } from "./records";
 
@@ -98,7 +98,7 @@ function fromRemote(row: Row, columns: readonly Column[]): Record<string, unknow
   const out: Record<string, unknown> = {};
   for (const { column, field, mapping, time } of columns) {
     let v = row[column];
-    if (time) v = toIsoTime(v);
+    if (time) v = column === "due_at" ? remoteDueTime(v) : remoteIsoTime(v);
     if (mapping === "bool") out[field] = Boolean(v);
     else if (mapping === "nullable") out[field] = v ?? null;
     else if (mapping === "optional") {
@@ -137,7 +137,10 @@ export function taskToRemote(task: Task): Row {
   return row;
 }
 
-/** A hosted task row as a Task (times made canonical; not validated). Throws for an unreadable time. */
+/**
+ * A hosted task row as a Task (times made canonical, zone-less ones read as UTC, a date-only due
+ * time kept as its date; not validated). Throws for an unreadable time.
+ */
 export function taskFromRemote(row: Row): Task {
   return completeTask(fromRemote(row, TASK_COLUMNS), row);
 }

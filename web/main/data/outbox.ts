@@ -42,8 +42,9 @@ export async function enqueueOutbox(
   current.onChange();
 }
 
+/** The owner's queued changes, oldest first; of two queued in one millisecond, the one queued first. */
 export async function readOutbox(ownerKey: string): Promise<OutboxItem[]> {
-  const rows = await database().select("SELECT * FROM outbox WHERE owner_key = $1 ORDER BY queued_at", [ownerKey]);
+  const rows = await database().select("SELECT * FROM outbox WHERE owner_key = $1 ORDER BY queued_at, rowid", [ownerKey]);
   return rows.map(outboxFromRow);
 }
 

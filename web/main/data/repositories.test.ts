@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { enqueueOutbox, readOutbox, setOutboxCapture, deleteOutboxItems, adoptOwnerlessOutbox } from "./outbox";
-import type { Case, OutboxItem, Task } from "./records";
+import type { CalendarEvent, Case, OutboxItem, Task } from "./records";
+import { applyRemoteEvent, loadEvents } from "./repositories/calendar";
 import { applyRemoteCase, createCase, deleteCase, loadCases, setCasePrivate } from "./repositories/cases";
 import { addChatMessage, loadChatThread, newChatMessage, replyAfter } from "./repositories/chat";
 import { wipeLocalDataForOwnerSwitch } from "./repositories/localData";
+import { mergeCasesByName } from "./repositories/syncRows";
 import { createNote, loadDeletedNotes, loadNotes, restoreNote, softDeleteNote, updateNote } from "./repositories/notes";
 import { keepRecovered, loadRecovered } from "./repositories/recovered";
 import { BUILT_IN_PROJECT_URL, readSyncState, writeSyncState } from "./repositories/syncState";
@@ -180,6 +182,44 @@ describe("cases", () => {
     expect((await loadCases())[1].name).toBe("Work");
     await applyRemoteCase({ ...work, name: "New", updatedAt: "2999-01-01T00:00:00.000Z" });
     expect((await loadCases())[1].name).toBe("New");
+  });
+});
+
+describe("events", () => {
+  it("applies a pulled event only when strictly newer: an edit made after the sync engine compared them stays", async () => {
+    const event: CalendarEvent = {
+      id: "e1", title: "Dentist", startsAt: "2026-03-02T09:00:00.000Z", endsAt: "2026-03-02T10:00:00.000Z", allDay: false,
+      origin: "local", status: "confirmed", reminders: [], createdAt: "2026-03-01T09:00:00.000Z", updatedAt: "2026-03-01T12:00:00.000Z",
+    };
+    await applyRemoteEvent(event);
+    await applyRemoteEvent({ ...event, title: "Older pull", updatedAt: "2026-03-01T11:00:00.000Z" });
+    await applyRemoteEvent({ ...event, title: "Same time", updatedAt: "2026-03-01T12:00:00.000Z" });
+    expect((await loadEvents()).map((e) => e.title)).toEqual(["Dentist"]);
+    await applyRemoteEvent({ ...event, title: "Newer", reminders: [10], updatedAt: "2026-03-01T13:00:00.000Z" });
+    expect((await loadEvents()).map((e) => [e.title, e.reminders])).toEqual([["Newer", [10]]]);
+  });
+});
+
+describe("merging cases by name", () => {
+  it("moves a case's tasks into the account's case of that name and retires it, all of it or none", async () => {
+    const home = await createCase(" Home ");
+    const work = await createCase("Work");
+    await saveTasks([task("h", { caseId: home.id }), task("w", { caseId: work.id })]);
+    await t.handle.execute(
+      `CREATE TRIGGER refuse_work BEFORE UPDATE OF deleted_at ON cases WHEN NEW.id = '${work.id}' BEGIN SELECT RAISE(ABORT, 'refused'); END`,
+    );
+    const account = new Map([["home", "server-home"], ["work", "server-work"], ["tasks", "server-tasks"]]);
+    await expect(mergeCasesByName(account, "2026-03-05T09:00:00.000Z")).rejects.toThrow("refused");
+    expect((await loadTasks()).map((x) => x.caseId).sort()).toEqual([home.id, work.id].sort());
+    expect((await loadCases()).map((c) => c.name)).toEqual(["Tasks", "Home", "Work"]);
+
+    await t.handle.execute("DROP TRIGGER refuse_work");
+    await mergeCasesByName(account, "2026-03-05T09:00:00.000Z");
+    expect((await loadTasks()).map((x) => [x.id, x.caseId, x.updatedAt])).toEqual([
+      ["h", "server-home", "2026-03-05T09:00:00.000Z"],
+      ["w", "server-work", "2026-03-05T09:00:00.000Z"],
+    ]);
+    expect((await loadCases()).map((c) => c.name)).toEqual(["Tasks"]);
   });
 });
 

@@ -19,6 +19,8 @@ export interface SyncInfo {
   syncStatus: SyncStatus;
   lastSyncAt?: string | null;
   syncError?: string | null;
+  /** Changes the last successful run skipped or dropped (they will not sync as they are). */
+  lostChanges?: number;
 }
 
 export interface Toast {

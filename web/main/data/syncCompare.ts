@@ -39,15 +39,17 @@ const UPSERT_TABLES: Record<string, true> = { task: true, cases: true, note: tru
 const IDENTIFIER = /^[a-z_][a-z0-9_]*$/;
 
 /**
- * INSERT INTO `table` (columns) VALUES ($1..$n) ON CONFLICT(id) DO UPDATE SET every column but id
- * = excluded.column WHERE excluded.updated_at > table.updated_at: a row replaces the stored one
- * only when strictly newer. Names come from this program's own column lists; anything that is
- * not a known table or a plain identifier is refused (it would be written into statement text).
+ * INSERT INTO `table` (columns) VALUES ($1..$n)[, ($n+1..) for each further row] ON CONFLICT(id)
+ * DO UPDATE SET every column but id = excluded.column WHERE excluded.updated_at >
+ * table.updated_at: a row replaces the stored one only when strictly newer. Names come from this
+ * program's own column lists; anything that is not a known table or a plain identifier is refused
+ * (it would be written into statement text).
  */
-export function conditionalUpsertSql(table: string, columns: readonly string[]): string {
+export function conditionalUpsertSql(table: string, columns: readonly string[], rows = 1): string {
   if (!UPSERT_TABLES[table]) throw new Error(`no conditional upsert for table ${table}`);
   for (const c of columns) if (!IDENTIFIER.test(c)) throw new Error(`invalid column name ${c}`);
-  const placeholders = columns.map((_, i) => `$${i + 1}`).join(",");
+  const width = columns.length;
+  const placeholders = Array.from({ length: rows }, (_, r) => columns.map((_, i) => `$${r * width + i + 1}`).join(",")).join("),(");
   const updates = columns
     .filter((c) => c !== "id")
     .map((c) => `${c}=excluded.${c}`)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizePlannedMins, parseJsonArray, parseProjectData, serializeProjectData, toIsoTime } from "./codecs";
+import { normalizePlannedMins, parseJsonArray, parseProjectData, remoteDueTime, remoteIsoTime, serializeProjectData, toIsoTime } from "./codecs";
 import { eventFromRemote, eventToRemote, taskFromRemote } from "./mappers";
 import type { CalendarEvent, Task } from "./records";
 import { cleanText, validateCaseName, validateNote, validateTask, ValidationError } from "./validation";
@@ -80,6 +80,28 @@ describe("codecs", () => {
     expect([parseJsonArray("[1]"), parseJsonArray('{"a":1}'), parseJsonArray("x"), parseJsonArray([2])]).toEqual([
       [1], undefined, undefined, [2],
     ]);
+  });
+});
+
+describe("times from the hosted service", () => {
+  it.each([
+    ["2026-03-01T10:00:00", "2026-03-01T10:00:00.000Z", "2026-03-01T10:00:00.000Z"],
+    ["2026-03-01 10:00:00.25", "2026-03-01T10:00:00.250Z", "2026-03-01T10:00:00.250Z"],
+    ["2026-03-01T10:00:00+01:00", "2026-03-01T09:00:00.000Z", "2026-03-01T09:00:00.000Z"],
+    ["2026-03-01", "2026-03-01T00:00:00.000Z", "2026-03-01"],
+    ["2026-02-30", "2026-03-02T00:00:00.000Z", RangeError],
+    ["someday", RangeError, RangeError],
+  ])("%s reads as %s, as a due time %s", (text, instant, due) => {
+    const savedTz = process.env.TZ;
+    process.env.TZ = "Pacific/Auckland"; // a zone-less time read as local would move here
+    try {
+      for (const [read, expected] of [[remoteIsoTime, instant], [remoteDueTime, due]] as const) {
+        if (expected === RangeError) expect(() => read(text)).toThrow(RangeError);
+        else expect(read(text)).toBe(expected);
+      }
+    } finally {
+      process.env.TZ = savedTz;
+    }
   });
 });
 

@@ -1,7 +1,7 @@
 // The validators every write passes through. Each answers a cleaned copy or throws a
 // ValidationError with one of the fixed messages below; none writes anything.
 import { LIMITS } from "./limits";
-import type { Note, Task } from "./records";
+import type { CalendarEvent, Note, Task } from "./records";
 
 /** A value the user (or the AI, or a peer) supplied that cannot be stored as it is. */
 export class ValidationError extends Error {
@@ -49,6 +49,28 @@ export function validateNote<T extends Partial<Note>>(note: T): T & { title: str
   if (typeof note.body !== "string") throw new ValidationError("note body must be a string");
   const title = cleanText(note.title ?? "", LIMITS.noteTitle);
   return { ...note, title, body: note.body.slice(0, LIMITS.noteBody) };
+}
+
+const EVENT_TEXT_FIELDS = ["caseId", "notes", "location", "rrule", "recurrenceId", "seriesId", "colour"] as const;
+
+/**
+ * A copy of `event` fit to store: a text title (trimmed, cut to 500), texts (or nothing) in its
+ * other text fields, a status, lists for its reminders and exception dates, and an end that does
+ * not come before its start (both canonical times, as the row readers make them).
+ */
+export function validateEvent(event: unknown): CalendarEvent {
+  if (!isObject(event)) throw new ValidationError("event must be an object");
+  const clean: Record<string, unknown> = { ...event, title: cleanText(event.title, LIMITS.taskTitle) };
+  for (const field of EVENT_TEXT_FIELDS) {
+    if (clean[field] !== undefined && typeof clean[field] !== "string") throw new ValidationError(`event ${field} must be a string`);
+  }
+  if (typeof clean.notes === "string") clean.notes = clean.notes.slice(0, LIMITS.taskNotes);
+  if (typeof clean.status !== "string" || clean.status === "") throw new ValidationError("event status must be a string");
+  if (!Array.isArray(clean.reminders)) throw new ValidationError("event reminders must be a list");
+  if (clean.exdates !== undefined && !Array.isArray(clean.exdates)) throw new ValidationError("event exdates must be a list");
+  if (typeof clean.startsAt !== "string" || typeof clean.endsAt !== "string") throw new ValidationError("event times must be set");
+  if (clean.endsAt < clean.startsAt) throw new ValidationError("event ends before it starts");
+  return clean as unknown as CalendarEvent;
 }
 
 const DIGITS = /^[0-9]+$/;

@@ -2,12 +2,18 @@
 import { database } from "../db";
 import { eventFromRow, eventRowValues, feedFromRow, type Row } from "../mappers";
 import type { CalendarEvent, CalendarFeed } from "../records";
-import { REPLACE_EVENT } from "./statements";
+import { writeIfNewer } from "./ifNewer";
+import { EVENT_COLUMN_NAMES } from "./statements";
 
-/** Writes a pulled event unconditionally (the sync engine keeps only newer rows first). */
-export async function applyRemoteEvent(event: CalendarEvent): Promise<void> {
-  await database().execute(REPLACE_EVENT, eventRowValues(event));
+/**
+ * Writes pulled events, each only when strictly newer than the stored one, in the statement itself:
+ * an edit made here after the sync engine compared the two is never overwritten by the older pull.
+ */
+export async function applyRemoteEvents(events: readonly CalendarEvent[]): Promise<void> {
+  await writeIfNewer("event", EVENT_COLUMN_NAMES, events.map(eventRowValues));
 }
+
+export const applyRemoteEvent = (event: CalendarEvent): Promise<void> => applyRemoteEvents([event]);
 
 export async function loadEvents(): Promise<CalendarEvent[]> {
   const rows = await database().select<Row>("SELECT * FROM event WHERE deleted_at IS NULL");

@@ -2,13 +2,11 @@
 import { database } from "../db";
 import type { SqlHandle } from "../handle";
 import { caseFromRow, caseRowValues, CASE_COLUMNS, columnNames, taskFromRow, type Row } from "../mappers";
+import { writeIfNewer } from "./ifNewer";
 import { enqueueOutbox, newId, nowIso } from "../outbox";
 import { DEFAULT_CASE_ID, type Case } from "../records";
-import { conditionalUpsertSql } from "../syncCompare";
 import { validateCaseName } from "../validation";
 import { CASE_COLUMN_LIST } from "./statements";
-
-const UPSERT_CASE_IF_NEWER = conditionalUpsertSql("cases", columnNames(CASE_COLUMNS));
 
 export const DEFAULT_CASE_UNDELETABLE = "The default case cannot be deleted.";
 
@@ -83,7 +81,9 @@ export async function deleteCase(id: string): Promise<void> {
   });
 }
 
-/** Writes a pulled case only when strictly newer than the stored one. Never queues. */
-export async function applyRemoteCase(record: Case): Promise<void> {
-  await database().execute(UPSERT_CASE_IF_NEWER, caseRowValues(record));
+/** Writes pulled cases, each only when strictly newer than the stored one. Never queues. */
+export async function applyRemoteCases(records: readonly Case[]): Promise<void> {
+  await writeIfNewer("cases", columnNames(CASE_COLUMNS), records.map(caseRowValues));
 }
+
+export const applyRemoteCase = (record: Case): Promise<void> => applyRemoteCases([record]);

@@ -1,13 +1,11 @@
 // Notes of the panel's note pad: soft deletes, restore to the end of the live notes.
 import { database } from "../db";
-import { columnNames, noteFromRow, noteRowValues, NOTE_COLUMNS, type Row } from "../mappers";
+import { noteFromRow, noteRowValues, type Row } from "../mappers";
 import { enqueueOutbox, newId, nowIso } from "../outbox";
 import type { Note } from "../records";
-import { conditionalUpsertSql } from "../syncCompare";
 import { validateNote } from "../validation";
-import { REPLACE_NOTE } from "./statements";
-
-const UPSERT_NOTE_IF_NEWER = conditionalUpsertSql("note", columnNames(NOTE_COLUMNS));
+import { writeIfNewer } from "./ifNewer";
+import { NOTE_COLUMN_NAMES, REPLACE_NOTE } from "./statements";
 
 export async function loadNotes(): Promise<Note[]> {
   const rows = await database().select<Row>("SELECT * FROM note WHERE deleted_at IS NULL ORDER BY position, created_at");
@@ -91,6 +89,9 @@ export async function reloadAndEnqueueNote(id: string): Promise<Note | null> {
   return note;
 }
 
-export async function applyRemoteNote(note: Note): Promise<void> {
-  await database().execute(UPSERT_NOTE_IF_NEWER, noteRowValues(note));
+/** Writes pulled notes, each only when strictly newer than the stored one. Never queues. */
+export async function applyRemoteNotes(notes: readonly Note[]): Promise<void> {
+  await writeIfNewer("note", NOTE_COLUMN_NAMES, notes.map(noteRowValues));
 }
+
+export const applyRemoteNote = (note: Note): Promise<void> => applyRemoteNotes([note]);

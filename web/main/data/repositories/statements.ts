@@ -23,4 +23,3 @@ export function replaceTasks(rows: number): string {
   return `INSERT OR REPLACE INTO task (${TASK_COLUMN_NAMES.join(",")}) VALUES ${values.join(",")}`;
 }
 export const REPLACE_NOTE = replaceInto("note", NOTE_COLUMN_NAMES);
-export const REPLACE_EVENT = replaceInto("event", EVENT_COLUMN_NAMES);

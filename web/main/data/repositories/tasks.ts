@@ -1,13 +1,11 @@
 // Tasks: full-row writes of validated tasks, the conditional write of pulled ones, soft deletes.
 import { database } from "../db";
-import { taskFromRow, taskRowValues, TASK_COLUMNS, columnNames, type Row } from "../mappers";
+import { taskFromRow, taskRowValues, type Row } from "../mappers";
 import { enqueueOutbox, nowIso } from "../outbox";
 import type { Task } from "../records";
-import { conditionalUpsertSql } from "../syncCompare";
 import { validateTask } from "../validation";
-import { REPLACE_TASK, replaceTasks, TASKS_PER_STATEMENT } from "./statements";
-
-const UPSERT_TASK_IF_NEWER = conditionalUpsertSql("task", columnNames(TASK_COLUMNS));
+import { writeIfNewer } from "./ifNewer";
+import { REPLACE_TASK, replaceTasks, TASK_COLUMN_NAMES, TASKS_PER_STATEMENT } from "./statements";
 
 /**
  * Validates, writes (INSERT OR REPLACE, which moves the task to the end of the load order) and
@@ -43,11 +41,16 @@ export async function saveTask(task: Task): Promise<void> {
   await saveTasks([task]);
 }
 
-/** Writes a pulled task only when its updatedAt is strictly newer than the stored one. Never queues. */
-export async function applyRemoteTask(task: Task): Promise<void> {
-  const clean = validateTask(task);
-  await database().execute(UPSERT_TASK_IF_NEWER, taskRowValues(clean));
+/**
+ * Writes pulled tasks, each only when its updatedAt is strictly newer than the stored one. Never
+ * queues. A ValidationError of any task writes none.
+ */
+export async function applyRemoteTasks(tasks: readonly Task[]): Promise<void> {
+  const rows = tasks.map((task) => taskRowValues(validateTask(task)));
+  await writeIfNewer("task", TASK_COLUMN_NAMES, rows);
 }
+
+export const applyRemoteTask = (task: Task): Promise<void> => applyRemoteTasks([task]);
 
 async function readTask(id: string): Promise<Task | null> {
   const rows = await database().select<Row>("SELECT * FROM task WHERE id = $1", [id]);

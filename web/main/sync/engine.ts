@@ -1,0 +1,204 @@
+// The sync engine: keeps this device's synced records and the signed-in account's in step. Runs
+// happen one at a time on the page's event loop: on a 5-minute timer, 1 second after the last
+// local change, on "Sync now" and after connecting. Each run pulls, then pushes the queue.
+// `sync_generation` ties a run to the start, resume or stop it began under: once a newer one
+// happened, the run stops at its next step without touching anything.
+import { setOutboxCapture, readOutbox } from "../data/outbox";
+import type { OutboxItem } from "../data/records";
+import { readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
+import { useStore, type SyncInfo } from "../data/store";
+import { latestPerEntity } from "../data/syncCompare";
+import { realTimers, type Timers } from "../ai/http";
+import { remoteIsoTime } from "../data/codecs";
+import { createSyncClient, syncClient } from "./hostedClient";
+import { pullChanges } from "./pull";
+import { pushOutbox } from "./push";
+import { errorText, requireClient, SyncSuperseded, type SyncRun } from "./syncRun";
+
+export const OWNERSHIP_TEXT = "Sync account ownership is missing or changed. Sign in again to recover.";
+export const SYNC_INTERVAL_MS = 300_000;
+export const POKE_DELAY_MS = 1_000;
+export const LAUNCH_WAIT_MS = 2_000;
+
+export interface SyncEnvironment {
+  timers: Timers;
+  /** Whether the system reports a network (a failed run is "offline" without one). */
+  isOnline(): boolean;
+  now(): number;
+}
+
+const pageEnvironment = (): SyncEnvironment => ({
+  timers: realTimers,
+  isOnline: () => typeof navigator === "undefined" || navigator.onLine !== false,
+  now: () => Date.now(),
+});
+
+let environment = pageEnvironment();
+let generation = 0;
+let running = false;
+let runAgain = false;
+let pokeTimer: unknown = null;
+let periodicTimer: unknown = null;
+
+/** Tests only: the timers, network state and clock the engine uses (null: the page's). */
+export function setSyncEnvironment(next: Partial<SyncEnvironment> | null): void {
+  environment = { ...pageEnvironment(), ...(next ?? {}) };
+}
+
+const setStatus = (sync: Partial<SyncInfo>) => useStore.getState().setSync(sync);
+
+function startPeriodicRuns(): void {
+  if (periodicTimer !== null) return;
+  const tick = () => {
+    periodicTimer = environment.timers.setTimeout(tick, SYNC_INTERVAL_MS);
+    return runSync();
+  };
+  periodicTimer = environment.timers.setTimeout(tick, SYNC_INTERVAL_MS);
+}
+
+function captureFor(ownerKey: string): void {
+  setOutboxCapture({ ownerKey, onChange: pokeSync });
+}
+
+/**
+ * Starts sync at launch for the account in the sync state: makes the client, queues local
+ * changes from now on, starts the periodic runs and waits for the first run at most 2 seconds.
+ * Without an account the status is "disabled"; when the account no longer owns this device's
+ * data it is "error" and nothing is asked of the server. Sync failures end in the status.
+ */
+export async function startSync(): Promise<void> {
+  generation++;
+  const state = await readSyncState();
+  if (!state || !state.projectUrl || !state.publishableKey || !state.userId) {
+    setStatus({ syncStatus: "disabled" });
+    return;
+  }
+  const lastOwner = await readLastOwnerKey();
+  if (!state.ownerKey || state.ownerKey !== lastOwner) {
+    setStatus({ syncStatus: "error", syncError: OWNERSHIP_TEXT });
+    return;
+  }
+  createSyncClient(state.projectUrl, state.publishableKey);
+  captureFor(state.ownerKey);
+  startPeriodicRuns();
+  const first = runSync();
+  await new Promise<void>((done) => {
+    const timer = environment.timers.setTimeout(done, LAUNCH_WAIT_MS);
+    void first.finally(() => {
+      environment.timers.clearTimeout(timer);
+      done();
+    });
+  });
+}
+
+/** Takes sync up for `ownerKey` once the account flows connected it (the client exists). */
+export function resumeSync(ownerKey: string): void {
+  generation++;
+  captureFor(ownerKey);
+  startPeriodicRuns();
+}
+
+/** Stops sync: nothing is queued or run any more, a run under way stops at its next step. */
+export function stopSync(): void {
+  generation++;
+  setOutboxCapture(null);
+  runAgain = false;
+  if (pokeTimer !== null) environment.timers.clearTimeout(pokeTimer);
+  if (periodicTimer !== null) environment.timers.clearTimeout(periodicTimer);
+  pokeTimer = null;
+  periodicTimer = null;
+  setStatus({ syncStatus: "disabled" });
+}
+
+/** Asks for a run 1 second from now; a burst of changes makes one run, 1 second after the last. */
+export function pokeSync(): void {
+  if (pokeTimer !== null) environment.timers.clearTimeout(pokeTimer);
+  pokeTimer = environment.timers.setTimeout(() => {
+    pokeTimer = null;
+    return runSync();
+  }, POKE_DELAY_MS);
+}
+
+async function verifyOwner(): Promise<string> {
+  const state = await readSyncState();
+  const lastOwner = await readLastOwnerKey();
+  if (!state?.userId || !state.ownerKey || state.ownerKey !== lastOwner) throw new Error(OWNERSHIP_TEXT);
+  return state.ownerKey;
+}
+
+/** For each setting among the queued rows, the updatedAt of its latest queued change (null: none). */
+function queuedSettingTimes(rows: readonly OutboxItem[]): Map<string, string | null> {
+  const times = new Map<string, string | null>();
+  for (const item of latestPerEntity(rows)) {
+    if (item.entity !== "setting") continue;
+    let time: string | null = null;
+    try {
+      time = remoteIsoTime((JSON.parse(item.payload) as { updatedAt?: unknown })?.updatedAt) ?? null;
+    } catch {
+      time = null;
+    }
+    times.set(item.entityId, time);
+  }
+  return times;
+}
+
+/**
+ * One run: pull, then push the queue, then note the run's start as the last complete run. Returns
+ * when the run is over, or at once when there is no client or a run is under way (that run is then
+ * followed by another). Never raises: the outcome is the status.
+ */
+export async function runSync(): Promise<void> {
+  const mine = generation;
+  if (!syncClient()) return;
+  if (running) {
+    runAgain = true;
+    return;
+  }
+  running = true;
+  runAgain = false;
+  const startedAt = new Date(environment.now()).toISOString();
+  let lost = 0;
+  const run: SyncRun = {
+    client: requireClient,
+    superseded: () => generation !== mine,
+    check: () => {
+      if (generation !== mine) throw new SyncSuperseded();
+    },
+    lose: () => {
+      lost++;
+    },
+  };
+  setStatus({ syncStatus: "syncing" });
+  try {
+    const owner = await verifyOwner();
+    run.check();
+    const rows = await readOutbox(owner);
+    run.check();
+    await pullChanges(run, queuedSettingTimes(rows));
+    run.check();
+    await pushOutbox(run, owner, rows);
+    run.check();
+    await writeSyncedThrough(startedAt);
+    run.check();
+    setStatus({ syncStatus: "idle", lastSyncAt: new Date(environment.now()).toISOString(), syncError: null, lostChanges: lost });
+  } catch (error) {
+    if (!run.superseded() && !(error instanceof SyncSuperseded)) {
+      setStatus({ syncStatus: environment.isOnline() ? "error" : "offline", syncError: errorText(error) });
+    }
+  } finally {
+    running = false;
+    // A stop clears the flag, so a flag still set was asked for by someone after this run began,
+    // superseded or not: their run must not be lost.
+    if (runAgain) {
+      runAgain = false;
+      pokeSync();
+    }
+  }
+}
+
+/** Tests only: forgets every run, timer and flag (as a fresh page has none). */
+export function resetSyncEngine(): void {
+  stopSync();
+  running = false;
+  environment = pageEnvironment();
+}
