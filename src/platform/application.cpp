@@ -137,9 +137,10 @@ WebKitWebContext* make_web_context(Application::Impl& impl) {
       cache_dir.c_str(), nullptr);
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  // The browser model keeps WebKit's memory cache: both pages load the same script chunks, which
-  // are then fetched and decompressed once instead of once per page.
-  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  // The document viewer model: WebKit's memory cache off. The browser model (the memory cache on,
+  // so the pages' shared script would be fetched once) measured no faster at start-up here and no
+  // smaller (make bench, alternated launches).
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(ctx, "yoxel", serve_scheme_request, &impl, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(security, "yoxel");
