@@ -8,7 +8,7 @@ import statistics
 import subprocess
 
 from chat_page import ANSWERS, open_chat, type_line
-from harness import App, forget_api_key, wait_until
+from harness import SETTLED_USER, App, seed_settings, forget_api_key, wait_until
 from standins import ServiceStandin, tasks_reply
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +25,7 @@ def in_the_program(build, rounds=15):
     standin = ServiceStandin()
     app = App(build, binary="yoxel-e2e", env=standin.app_env())
     try:
+        seed_settings(app, SETTLED_USER)
         app.launch()
         main = open_chat(app)
         app.invoke("main", "set_api_key", {"key": "sk-bench"})

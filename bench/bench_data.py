@@ -5,9 +5,8 @@ import statistics
 import time
 import uuid
 
-from harness import App, wait_until
+from harness import App, wait_frame_ready
 
-READY = "return (document.querySelector('[data-testid=\"data-summary\"]') || {}).textContent || null"
 MEASURE = ("const e = performance.getEntriesByName(arguments[0], 'measure')[0];"
            "return e ? e.duration : null;")
 
@@ -35,7 +34,7 @@ def started(app):
     app.launch()
     app.attach()
     main = app.page("main")
-    wait_until(lambda: main.execute(READY), timeout=60, what="the main page drawn from its data")
+    wait_frame_ready(main, timeout=60)
     return main
 
 

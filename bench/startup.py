@@ -15,7 +15,7 @@ import statistics
 import subprocess
 import time
 
-from harness import App, wait_until
+from harness import SETTLED_USER, App, seed_settings, wait_until
 import procs
 
 # In launch order; the page's own marks come from its performance timeline.
@@ -27,6 +27,7 @@ MARKS = [
     ("first-script", "first script (page module runs)"),
     ("database-ready", "database ready"),
     ("window-shown", "window shown (mapped, as the X server reports it)"),
+    ("frame-ready", "frame drawn from the data (floor: first frame)"),
     ("painted", "Brief painted (floor: first frame)"),
 ]
 
@@ -36,7 +37,9 @@ PAGE_MARKS = (
     "const end = n => { const e = performance.getEntriesByName(n, 'measure')[0];"
     "  return e ? t0 + e.startTime + e.duration : null; };"
     "return {'first-script': mark('vl:first-script'), 'database-ready': end('vl:database-ready'),"
-    "  'painted': mark('vl:brief-painted') || mark('vl:painted')};"
+    "  'frame-ready': mark('vl:frame-ready') || mark('vl:painted'),"
+    "  'painted': mark('vl:brief-painted') || mark('vl:painted'),"
+    "  'brief-open': !!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]')};"
 )
 WINDOW_MAPPED = None  # set by run(): this build's bench/xwatch/yx_window_mapped
 BRIEF_OPEN = "return !!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]');"
@@ -90,8 +93,12 @@ def launch(variant, which, home_from=None):
     time.sleep(1.5)  # let the page finish its first frames before WebDriver attaches
     app.attach()
     page = app.page("main")
-    page_marks = wait_until(lambda: (lambda m: m if m["painted"] else None)(page.execute(PAGE_MARKS)),
-                            timeout=60, what="the page painted")
+    # Ready: the frame drawn from the data, and the Brief painted when the launch shows one (a new
+    # user's first launch shows the onboarding instead).
+    page_marks = wait_until(
+        lambda: (lambda m: m if m["frame-ready"] and (m["painted"] or not m["brief-open"]) else None)(
+            page.execute(PAGE_MARKS)), timeout=60, what="the page drawn")
+    page_marks.pop("brief-open")
     marks = {name: at - spawned for name, at in {**native_marks(app), **page_marks, "window-shown": shown}.items() if at}
     return app, page, marks
 
@@ -103,6 +110,7 @@ def seeded_home(variant, tasks):
     try:
         app.stop_keeping_home()
         fill_tasks(os.path.join(app.home, ".local", "share", "app.yoxel.vorlane", "vorlane.db"), tasks)
+        seed_settings(app, SETTLED_USER)  # through onboarding and the tour: the launch shows the Brief
         keep = os.path.join(app.tmp + "-seed")
         shutil.copytree(app.home, keep, symlinks=True)
         return keep

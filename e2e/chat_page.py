@@ -8,9 +8,12 @@ ENTER, SHIFT = "\ue007", "\ue008"
 
 
 def open_chat(app):
-    """Attaches (unless attached already), closes the Brief and answers the main page's driver once
-    the chat is there."""
-    return main_after_brief(app, ".vl-capture-input", "the chat")
+    """Attaches (unless attached already), closes the Brief, opens the case's Chat tab and answers
+    the main page's driver once the chat is there."""
+    main = main_after_brief(app, ".vl-toolbar", "the view tabs")
+    main.execute("[...document.querySelectorAll('.vl-toolbar [role=tab]')].find(t => t.textContent === 'Chat').click()")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-capture-input') !== null"), what="the chat")
+    return main
 
 
 def type_line(main, text):

@@ -10,6 +10,7 @@ import os
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import tempfile
 import time
@@ -38,6 +39,31 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
 
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+# The main page marks its timeline once the frame is drawn from the loaded lists.
+FRAME_READY = "return performance.getEntriesByName('vl:frame-ready').length > 0"
+
+# Settings of a user who has been through the first launch's onboarding and tour, and whose panel
+# does not come up at login (that would close the Brief and hide the main window).
+SETTLED_USER = {"onboardingDone": "true", "tutorialDone": "true", "panel.onLogin": "false"}
+
+
+def wait_frame_ready(wd, timeout=20):
+    """Waits until the main page's frame is drawn from its data."""
+    wait_until(lambda: wd.execute(FRAME_READY), timeout=timeout, what="the main frame drawn from its data")
+
+
+def user_folder(app):
+    return os.path.join(app.home, ".local", "share", "app.yoxel.vorlane")
+
+
+def seed_settings(app, settings):
+    """Before a launch: settings rows in the database (created when missing; the program migrates it)."""
+    os.makedirs(user_folder(app), exist_ok=True)
+    with sqlite3.connect(os.path.join(user_folder(app), "vorlane.db")) as db:
+        db.execute("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+        db.executemany("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)", list(settings.items()))
 
 
 def x_rect(wid):
@@ -83,6 +109,34 @@ class WebDriver:
 
     def execute_async(self, script, *args):
         return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})["value"]
+
+    KEYS = {"Shift": "\ue008", "Control": "\ue009", "Enter": "\ue007", "Escape": "\ue00c", "F2": "\ue032",
+            "F10": "\ue03a", "ArrowDown": "\ue015", "ArrowRight": "\ue014"}
+
+    def perform(self, *sources):
+        """Runs input sources (pointer, key) through the web view's own event dispatch."""
+        self.request("POST", self.s("/actions"), {"actions": list(sources)})
+        self.request("DELETE", self.s("/actions"))
+
+    # The middle of an element in window pixels: its box is in page units, which the page's zoom
+    # scales (the driver's own element origin does not follow the zoom).
+    MIDDLE = ("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+              "const z = parseFloat(document.documentElement.style.zoom) || 1;"
+              "return [Math.round((r.left + r.width / 2) * z), Math.round((r.top + r.height / 2) * z)];")
+
+    def click(self, css, button=0):
+        """A real pointer click (button 2 is the right button) in the middle of the element."""
+        x, y = self.execute(self.MIDDLE, css)
+        self.perform({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "origin": "viewport", "x": x, "y": y},
+            {"type": "pointerDown", "button": button}, {"type": "pointerUp", "button": button}]})
+
+    def press(self, *chord):
+        """Presses keys together (names of KEYS or single characters) and lets them go."""
+        values = [self.KEYS.get(k, k) for k in chord]
+        self.perform({"type": "key", "id": "keyboard", "actions":
+                      [{"type": "keyDown", "value": v} for v in values] +
+                      [{"type": "keyUp", "value": v} for v in reversed(values)]})
 
     def find(self, css):
         """The WebDriver reference of the first element matching `css`."""
@@ -175,6 +229,12 @@ class App:
             "window.__YX_INTERNALS__.invoke(arguments[0], arguments[1] ?? {})"
             ".then(v => done(['ok', v]), e => done(['err', e]));", cmd, args))
 
+    def select(self, query, values=None, db="sqlite:vorlane.db"):
+        """Rows of a query run from the main page through the program's SQL service."""
+        status, rows = self.invoke("main", "plugin:sql|select", {"db": db, "query": query, "values": values or []})
+        assert status == "ok", rows
+        return rows
+
     def x_windows(self):
         """X ids of the program's top-level windows, by title."""
         out = run(["xdotool", "search", "--pid", str(self.proc.pid)]).stdout.split()
@@ -185,17 +245,33 @@ class App:
                 windows[name] = wid
         return windows
 
+    def x_click(self, label, css, button=1):
+        """A click through the X server (button 3 is the right one) in the middle of an element of a
+        window's page. The web view fills the window below the title bar, inside an equal border."""
+        title = {"main": "Yoxel", "panel": "Yoxel panel"}[label]
+        wd = self.page(label)
+        x, y = wd.execute(WebDriver.MIDDLE, css)
+        inner_w, inner_h = wd.execute("return [innerWidth, innerHeight]")
+        wid = self.x_windows()[title]
+        info = run(["xwininfo", "-id", wid]).stdout
+        width = int(info.split("Width:")[1].split()[0])
+        height = int(info.split("Height:")[1].split()[0])
+        border = (width - inner_w) // 2
+        run(["xdotool", "mousemove", "--window", wid, str(border + x), str(height - inner_h - border + y),
+             "click", str(button)])
+
     def is_mapped(self, wid):
         return "IsViewable" in run(["xwininfo", "-id", wid]).stdout
 
-    def stop_keeping_home(self):
-        """Ends the program (letting the web view write its storage first) but keeps its HOME."""
+    def stop_keeping_home(self, settle=2.0):
+        """Ends the program with SIGTERM and its driver, but keeps HOME for the next launch. It waits
+        `settle` seconds first: the web view writes its local storage to disk shortly after a change."""
         if self.driver_proc:
             self.driver_proc.kill()
             self.driver_proc.wait()
             self.driver_proc = None
         self.wd = None  # the next launch needs a driver of its own
-        time.sleep(2)  # local storage is written to disk shortly after a change
+        time.sleep(settle)
         self.proc.send_signal(signal.SIGTERM)
         try:
             self.proc.wait(timeout=10)
@@ -260,7 +336,8 @@ def reload_main(app):
     main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
     wait_until(lambda: app.page("main").execute(
         "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
-        " && !!document.querySelector('h1')"), timeout=20, what="the main page loaded again")
+        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=20,
+        what="the main page loaded again")
 
 
 def hotkeys_registered(app, chords=("Pause", "Alt+Shift+Space")):

@@ -5,7 +5,7 @@ import json
 import os
 import time
 
-from harness import running, wait_until
+from harness import SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
@@ -28,8 +28,12 @@ def sql(app, query, values=None):
     return rows
 
 
+WORDMARK = "return (document.querySelector('.vl-shell .vl-wordmark') || {}).textContent || null"
+
+
 def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
-    with running(build) as app:
+    # A settled user: no onboarding over the Brief (it takes the focus).
+    with running(build, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
         main = app.page("main")
         wait_until(lambda: main.execute(BRIEF), timeout=20, what="the Brief on the first start")
         assert main.execute(BRIEF_COUNT) == "Tasks is feeding this brief."
@@ -63,7 +67,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         assert [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")][3:] == \
             ["app_open", "briefing_shown"]
         wait_until(lambda: not main.execute(BRIEF), timeout=30, what="the Brief closing itself")
-        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+        assert main.execute(WORDMARK) == "Yoxel"
 
 
 def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
@@ -85,14 +89,13 @@ def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
         # A crash after the interface is drawn is stored but not painted over it.
         main = app.page("main")
         assert "Vorlane hit an error" not in main.execute(ROOT_TEXT)
-        assert main.execute("return document.querySelector('h1').textContent") == "Yoxel"
+        assert main.execute(WORDMARK) == "Yoxel"
         app.stop_keeping_home()
 
         app.launch()
         app.attach()
         main = app.page("main")
-        wait_until(lambda: main.execute("return document.querySelector('h1') !== null"), timeout=20,
-                   what="the main page after the restart")
+        wait_frame_ready(main)
         kept = json.loads(main.execute("return localStorage.getItem('vl:crash-log')"))
         assert [r["message"] for r in kept] == ["Error: main went wrong", "TypeError: panel went wrong"]
 

@@ -3,7 +3,7 @@ desktop's keyring: the own key stored through the command, a brain-dump filed by
 added as written and then sorted, all kept across a restart; commands work with the stand-in gone,
 and a question while signed out is answered without any request."""
 from chat_page import ENTER, LAST_ANSWER, open_chat, say
-from harness import forget_api_key, running, wait_until
+from harness import SETTLED_USER, forget_api_key, running, seed_settings, wait_until
 from standins import ServiceStandin, tasks_reply
 
 DB = "sqlite:vorlane.db"
@@ -19,7 +19,8 @@ def sql(app, query, values=None):
 def test_chat_files_with_the_stored_key_and_works_without_the_ai(build):
     standin = ServiceStandin()
     try:
-        with running(build, binary="yoxel-e2e", env=standin.app_env()) as app:
+        with running(build, binary="yoxel-e2e", env=standin.app_env(),
+                     prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
             main = open_chat(app)
             assert app.invoke("main", "set_api_key", {"key": KEY}) == ("ok", None)
 

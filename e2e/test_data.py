@@ -3,9 +3,11 @@ a failure page when the file cannot be used."""
 import os
 import sqlite3
 
-from harness import running, wait_until
+from harness import running, wait_frame_ready, wait_until
 
-DB_SUMMARY = "return (document.querySelector('[data-testid=\"data-summary\"]') || {}).textContent || null"
+# The sidebar's cases with their counts of open rows.
+CASES = ("return [...document.querySelectorAll('.vl-side-cases .vl-side-item')]"
+         ".map(e => [e.querySelector('.vl-side-name').textContent, e.querySelector('.vl-side-count').textContent])")
 ROOT_TEXT = "return document.getElementById('root').textContent"
 
 
@@ -21,8 +23,9 @@ def main_window_shown(app):
 def test_first_start_creates_and_migrates_the_database_with_nothing_to_back_up(build):
     with running(build) as app:
         main = app.page("main")
-        summary = wait_until(lambda: main.execute(DB_SUMMARY), timeout=20, what="the main page drawn from its data")
-        assert summary == "0 open tasks in 1 case.", summary
+        wait_frame_ready(main)
+        cases = main.execute(CASES)
+        assert cases == [["Tasks", ""]], cases  # no open task in the one case
         wait_until(lambda: main_window_shown(app), what="the main window shown")
         folder = user_folder(app)
         assert os.path.isfile(os.path.join(folder, "vorlane.db"))
@@ -55,7 +58,7 @@ def test_an_older_database_with_tasks_is_backed_up_before_it_is_migrated(build):
 
     with running(build, prepare=older_database) as app:
         main = app.page("main")
-        wait_until(lambda: main.execute(DB_SUMMARY), timeout=20, what="the main page drawn from its data")
+        wait_frame_ready(main)
         backup = os.path.join(user_folder(app), "vorlane.pre-v14.bak")
         assert os.path.isfile(backup)
         with sqlite3.connect(f"file:{backup}?mode=ro", uri=True) as copy:
@@ -76,7 +79,7 @@ def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
                           timeout=20, what="the failure page")
         assert text == "Vorlane could not open its local database." + detail, text
         wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
-        assert main.execute("return document.querySelector('h1')") is None
+        assert main.execute("return document.querySelector('.vl-shell')") is None
         assert not os.path.exists(os.path.join(user_folder(app), "vorlane.pre-v14.bak"))
         assert app.proc.poll() is None
 
@@ -90,3 +93,35 @@ def test_a_garbage_vorlane_db_shows_the_failure_page(build):
         with open(path, "wb") as f:
             f.write(b"this is not a database, just some bytes " * 200)
     unreadable_database_shows_the_failure_page(build, garbage, "file is not a database")
+
+
+def test_backups_of_the_open_database_keep_its_locks(build):
+    """A backup of the database the page holds must leave the program's locks on it: another SQLite
+    program reading it afterwards then leaves its log alone, and later writes survive a crash."""
+    with running(build) as app:
+        main = app.page("main")
+        wait_frame_ready(main)
+        database = os.path.join(user_folder(app), "vorlane.db")
+        assert app.invoke("main", "backup_database", {"targetVersion": 99})[0] == "ok"
+        assert app.invoke("main", "backup_database_labeled", {"label": "before sync"})[0] == "ok"
+
+        outside = sqlite3.connect(database)
+        assert outside.execute("SELECT count(*) FROM settings").fetchone()[0] > 0
+        outside.close()  # the last connection it believes: it would checkpoint and delete the log
+        assert os.path.exists(database + "-wal")
+        fd_folder = f"/proc/{app.proc.pid}/fd"
+        targets = []
+        for fd in os.listdir(fd_folder):
+            try:
+                targets.append(os.readlink(os.path.join(fd_folder, fd)))
+            except OSError:
+                pass
+        assert not [t for t in targets if "vorlane.db" in t and t.endswith("(deleted)")], targets
+
+        assert app.invoke("main", "plugin:sql|execute", {
+            "db": "sqlite:vorlane.db", "query": "CREATE TABLE probe(x); INSERT INTO probe VALUES ('kept')"})[0] == "ok"
+        app.proc.kill()
+        app.proc.wait()
+        after = sqlite3.connect(database)
+        assert after.execute("SELECT x FROM probe").fetchall() == [("kept",)]
+        after.close()

@@ -167,5 +167,5 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         assert holder.errors == []
         set_setting(app, "panel.enabled", "true")
         reload_main(app)
-        wait_until(lambda: app.page("main").execute("return document.querySelector('.vl-toast-line').textContent")
+        wait_until(lambda: app.page("main").execute("return (document.querySelector('.vl-toast-text') || {}).textContent")
                    == "Shortcut unavailable: Pause — another app owns it.", what="the toast naming the taken chord")

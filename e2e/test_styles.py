@@ -8,7 +8,7 @@ import os
 import tempfile
 import subprocess
 
-from harness import running, wait_until
+from harness import SETTLED_USER, running, seed_settings, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -116,14 +116,18 @@ def read_root(wd, skin, names):
 @contextlib.contextmanager
 def with_app(build, gtk_settings=None):
     """The program with WebDriver attached; gtk_settings lines go to its GTK settings file."""
-    def write_gtk_settings(app):
+    def prepare(app):
+        # A settled user (no onboarding or tour over the page) whose window is not maximized, so
+        # that the tests can size it.
+        seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "0", "window.y": "0",
+                            "window.w": "1100", "window.h": "760"})
         if gtk_settings:
             folder = os.path.join(app.home, ".config", "gtk-3.0")
             os.makedirs(folder)
             with open(os.path.join(folder, "settings.ini"), "w") as f:
                 f.write("[Settings]\n" + gtk_settings + "\n")
 
-    with running(build, prepare=write_gtk_settings) as app:
+    with running(build, prepare=prepare) as app:
         # The main page applies the saved skin during its start-up: let that finish before a test
         # switches skins itself.
         main = app.page("main")
@@ -272,20 +276,13 @@ def test_styles_motion_values_and_reduced_motion(build):
         assert opacity == "0" and elapsed < 1000, (opacity, elapsed)
 
 
-# A classic frame to watch the breakpoints act on: a sidebar with its word mark, a main column,
-# and the right-hand rail, in a flex row as the classic shell lays them out.
-FRAME_FIXTURE = """
-const shell = document.createElement('div'); shell.id = 'fixture-shell';
-shell.style.cssText = 'display:flex; position:fixed; inset:0;';
-shell.innerHTML = '<aside class="vl-sidebar"><span class="vl-wordmark">Yoxel</span></aside>'
-  + '<main style="flex:1"></main><section class="vl-rail">rail</section>';
-document.body.appendChild(shell);
-"""
+# The classic frame at a width: the rail, the sidebar and its word mark, names and initials.
 FRAME_READ = """
 const q = s => getComputedStyle(document.querySelector(s));
 return {width: innerWidth, rail: q('.vl-rail').display, sidebar: q('.vl-sidebar').display,
         sidebarWidth: q('.vl-sidebar').width, padding: q('.vl-sidebar').paddingLeft,
-        wordmark: q('.vl-wordmark').display};
+        wordmark: q('.vl-wordmark').display, name: q('.vl-side-cases .vl-side-name').display,
+        mono: [q('.vl-side-cases .vl-side-mono').width, q('.vl-side-cases .vl-side-mono').borderTopWidth]};
 """
 
 
@@ -306,16 +303,16 @@ def resize_viewport(app, width, height=700):
 
 def test_styles_width_breakpoints_of_the_classic_frame(build):
     with with_app(build) as app:
-        app.page("main").execute(FRAME_FIXTURE)
         seen = {}
         for width in (987, 986, 610, 609):
             resize_viewport(app, width)
             seen[width] = app.page("main").execute(FRAME_READ)
-        assert seen[987]["rail"] == "block" and seen[987]["wordmark"] != "none"
-        assert seen[987]["sidebarWidth"] != "55px" and seen[987]["padding"] == "0px"
-        assert seen[986]["rail"] == "none" and seen[986]["wordmark"] == "none"
+        assert seen[987]["rail"] != "none" and seen[987]["wordmark"] != "none" and seen[987]["name"] != "none"
+        assert seen[987]["sidebarWidth"] == "233px" and seen[987]["padding"] != "5px"
+        assert seen[986]["rail"] == "none" and seen[986]["wordmark"] == "none" and seen[986]["name"] == "none"
         assert (seen[986]["sidebarWidth"], seen[986]["padding"]) == ("55px", "5px")
-        assert seen[610]["sidebar"] == "block" and seen[610]["sidebarWidth"] == "55px"
+        assert seen[986]["mono"] == ["21px", "1px"], seen[986]  # the initial in its ringed circle
+        assert seen[610]["sidebar"] != "none" and seen[610]["sidebarWidth"] == "55px"
         assert seen[609]["sidebar"] == "none"
 
 
@@ -387,14 +384,16 @@ def test_styles_page_frames_and_screenshots(build):
 
             def corner_matches():
                 # Photographed through the X server (WebDriver's own snapshots do not answer reliably
-                # for views drawn without GPU compositing); the bottom-left corner is page, not
-                # title bar. The picture can lag a frame or two behind the page on a busy machine.
+                # for views drawn without GPU compositing); the bottom-right corner is page, not
+                # title bar, and the right-hand rail lets the page's background through (the sidebar
+                # on the left is a raised surface). The picture can lag a frame or two behind the
+                # page on a busy machine.
                 path = os.path.join(SCREENSHOTS, f"styles-main-{skin}.png")
                 subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
-                height = int(subprocess.run(["identify", "-format", "%h", path], capture_output=True,
-                                            text=True).stdout.strip())
+                width, height = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", path],
+                                                                 capture_output=True, text=True).stdout.split())
                 # Inside the window's frame (a few pixels of border) by a margin.
-                corner = subprocess.run(["convert", path, "-format", f"%[pixel:p{{12,{height - 12}}}]", "info:"],
+                corner = subprocess.run(["convert", path, "-format", f"%[pixel:p{{{width - 12},{height - 12}}}]", "info:"],
                                         capture_output=True, text=True).stdout.strip()
                 r, g, b = (int(x) for x in corner[corner.index("(") + 1:-1].split(","))
                 return rgb(expected_palette(skin)["--vl-bg"]) == f"rgb({r}, {g}, {b})"

@@ -27,7 +27,11 @@ def add_local_tasks(app, *titles):
 
 
 def open_sync(app):
-    return main_after_brief(app, ".vl-sync", "the Sync section")
+    """The main page on the Settings destination, where the Sync section stands."""
+    main = main_after_brief(app, ".vl-side-settings", "the sidebar")
+    main.execute("document.querySelector('.vl-side-settings').click()")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-sync') !== null"), what="the Sync section")
+    return main
 
 
 def click(main, label):
@@ -89,7 +93,8 @@ def first_device(app, standin):
     click(main, "Sync now")
     wait_until(lambda: sql(app, "SELECT title, due_at FROM task WHERE id = 'from-phone'")
                == [{"title": "Call the plumber", "due_at": "2026-03-10"}], what="the other device's task")
-    wait_until(lambda: text(main, "[data-testid=data-summary]") == "2 open tasks in 1 case.", what="the task in the store")
+    # The store has it: the one case's count of open tasks in the sidebar.
+    wait_until(lambda: text(main, ".vl-side-cases .vl-side-count") == "2", what="the task in the store")
 
     # A restart keeps the sign-in: sync starts by itself and pulls again.
     app.stop_keeping_home()

@@ -65,7 +65,7 @@ class Dictation {
 
   // dictation_install_model: downloads, verifies (exact size and SHA-256) and installs one
   // catalogue model, emitting "vl://dictation-download" progress. May take minutes; blocks the
-  // calling thread meanwhile.
+  // calling thread meanwhile (never call it from a worker of the pool).
   // Errors: "unknown model {id}", "this model is already downloading", the models folder's text,
   // "could not start the download: {}", "could not reach the model host: {}",
   // "model download failed: HTTP {code} {reason}", "the download did not match the expected size ...",

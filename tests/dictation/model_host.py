@@ -13,8 +13,10 @@ Serves one model body of --size bytes (byte i is (7*i + 3) % 251) under
   missing     404
   oddstatus   599 (a code without a standard reason phrase)
   redirect-N  302 to redirect-(N-1), redirect-0 serves ok
+  held        no Content-Length, the first 16 KiB, then nothing more until the file --release-file
+              exists (at most a minute); then the connection ends (the body stays short)
 """
-import argparse, http.server, socketserver, ssl, sys, time
+import argparse, http.server, os, socketserver, ssl, sys, time
 
 CHUNK = 16384
 
@@ -78,6 +80,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.connection.shutdown(2)
             return
+        if scenario == 'held':
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body[:CHUNK])
+            self.wfile.flush()
+            deadline = time.monotonic() + 60
+            while not os.path.exists(self.server.release_file or '') and time.monotonic() < deadline:
+                time.sleep(0.05)
+            return
         if scenario == 'missing':
             return self.send_error(404)
         if scenario == 'oddstatus':
@@ -97,9 +108,11 @@ def main():
     ap.add_argument('--cert', required=True)
     ap.add_argument('--key', required=True)
     ap.add_argument('--size', type=int, required=True)
+    ap.add_argument('--release-file')
     a = ap.parse_args()
     server = Server(('127.0.0.1', 0), Handler)
     server.body = body_bytes(a.size)
+    server.release_file = a.release_file
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(a.cert, a.key)
     server.socket = ctx.wrap_socket(server.socket, server_side=True)

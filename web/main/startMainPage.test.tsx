@@ -6,6 +6,10 @@ import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
+import { resetListsLoad } from "./data/lists";
+import { resetNotificationPermission } from "./reminders/reminders";
+import { resetShownDestinations } from "./shell/DestinationEntrance";
+import { resetLaunchDuties } from "./shell/launchOnce";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
 
@@ -22,6 +26,12 @@ beforeEach(() => {
   bridge.reply("plugin:webview|load_deferred", () => null);
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
+  resetListsLoad();
+  resetLaunchDuties();
+  resetShownDestinations();
+  resetNotificationPermission();
+  bridge.reply("plugin:notification|is_permission_granted", () => true);
+  bridge.reply("plugin:window|available_monitors", () => []);
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {
@@ -47,25 +57,24 @@ const listenersOf = (event: string) =>
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
-it("creates and migrates a new database (nothing to back up), loads the store, shows the window and draws", async () => {
+it("creates and migrates a new database (nothing to back up), loads the store, places and shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
-  // A new database: nothing to back up.
-  expect(startupCommands()).toEqual(["plugin:window|show"]);
-  expect(root.querySelector("h1")?.textContent).toBe("Yoxel");
-  expect(root.querySelector('[data-testid="data-summary"]')?.textContent).toBe("0 open tasks in 1 case.");
+  // A new database has nothing to back up; a first start has no stored placement: the window is
+  // maximized before it is shown.
+  expect(startupCommands().slice(0, 2)).toEqual(["plugin:window|maximize", "plugin:window|show"]);
+  expect(root.querySelector(".vl-shell .vl-wordmark")?.textContent).toBe("Yoxel");
+  expect([...root.querySelectorAll(".vl-side-cases .vl-side-name")].map((e) => e.textContent)).toEqual(["Tasks"]);
   expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
   expect(useStore.getState().settings.skin).toBe("daylight");
-
-  const readyListeners = listenersOf("vl://panel-ready");
-  expect(readyListeners.length).toBeGreaterThan(0);
-  await act(async () => {
-    for (const call of readyListeners) {
-      bridge.deliver((call.args as { handler: number }).handler, { event: "vl://panel-ready", id: 9, payload: {} });
-    }
-  });
-  expect(root.textContent).toContain("The floating panel is running.");
+  await vi.waitFor(() =>
+    expect(commands().filter((c) => c.cmd === "plugin:notification|notify").map((c) => c.args)).toEqual([
+      { options: { title: "Yoxel", body: "Your briefing is ready - 0 tasks." } },
+    ]),
+  );
+  // The root starts the panel bridge, which listens for the panel.
+  expect(listenersOf("vl://panel-ready").length).toBeGreaterThan(0);
 });
 
 it("asks no backup for a current database and counts what it holds", async () => {
@@ -78,7 +87,11 @@ it("asks no backup for a current database and counts what it holds", async () =>
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(commands().map((c) => c.cmd)).not.toContain("backup_database");
-  expect(root.textContent).toContain("2 open tasks in 2 cases.");
+  const sidebar = [...root.querySelectorAll(".vl-side-cases .vl-side-item")].map((e) => [
+    e.querySelector(".vl-side-name")?.textContent,
+    e.querySelector(".vl-side-count")?.textContent,
+  ]);
+  expect(sidebar).toEqual([["Tasks", "2"], ["Work", ""]]);
 });
 
 it.each([
@@ -112,7 +125,11 @@ it("runs on the store's start values with a note when the settings cannot be rea
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   const logged = errors.mock.calls.map((c) => String(c[0])).filter((text) => text.startsWith("Vorlane:"));
-  expect(logged).toEqual(["Vorlane: launch normalization failed (app continues)", "Vorlane: failed to load settings, using defaults"]);
+  expect(logged).toEqual([
+    "Vorlane: launch normalization failed (app continues)",
+    "Vorlane: failed to load settings, using defaults",
+    "Vorlane: could not restore the window geometry",
+  ]);
   expect(useStore.getState()).toMatchObject({ settingsLoadFailed: true, aiNote: SETTINGS_LOAD_FAILED_NOTE });
   expect(document.documentElement.dataset.skin).toBe("editorial");
   expect(root.textContent).toContain(SETTINGS_LOAD_FAILED_NOTE);
@@ -124,6 +141,7 @@ it("still draws when the window cannot be shown", async () => {
   });
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
-  expect(root.textContent).toContain("The workspace is not built yet.");
+  expect(root.querySelector(".vl-shell")).not.toBeNull();
+  expect(root.textContent).toContain("This view is not built yet.");
   expect(errors).toHaveBeenCalledWith("Vorlane: could not show the main window", "no window");
 });

@@ -1,27 +1,26 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
-// stale state, loads the settings and the lists into the store, shows the window (created hidden)
-// and draws. A database that cannot be opened stops everything after painting the failure.
-// Order: crash handlers, database, normalisation, settings, window shown, background services
-// (sync, the launch archive queued for sync, telemetry), then the interface inside the error boundary.
+// stale state, loads the settings and the lists into the store, places the window where it was
+// left and shows it (it was created hidden), and draws. A database that cannot be opened stops
+// everything after painting the failure. Order: crash handlers, database, normalisation, settings,
+// window placed and shown, background services (sync, the launch archive queued for sync,
+// telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
-import { listen } from "../platform/event";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
 import { showDatabaseFailure } from "./data/failure";
 import { normalizeOnLaunch } from "./data/normalize";
 import { openDatabase } from "./data/open";
-import { loadCases } from "./data/repositories/cases";
-import { enqueueTasksById, loadTasks } from "./data/repositories/tasks";
+import { loadListsOnce, queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
-import { MainRoot } from "./brief/MainRoot";
+import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
+import { restoreWindowGeometry, screenMonitors } from "./window/windowGeometry";
 import "../styles/fonts.css";
 import "../styles/main.css";
 
-export const PANEL_READY_EVENT = "vl://panel-ready";
 export const SETTINGS_LOAD_FAILED_NOTE =
   "Your settings could not be loaded this launch — running on defaults. Restart the app to retry.";
 
@@ -79,13 +78,18 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   try {
     performance.mark("vl:load-lists");
-    store.setCases(await loadCases());
-    store.setTasks(await loadTasks());
+    await loadListsOnce();
     performance.measure("vl:lists-loaded", "vl:load-lists");
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
   }
 
+  try {
+    const { getCurrentWindow } = await import("../platform/window");
+    await restoreWindowGeometry(getCurrentWindow(), screenMonitors);
+  } catch (error) {
+    console.error("Vorlane: could not restore the window geometry", error);
+  }
   await showMainWindow("Vorlane: could not show the main window");
 
   try {
@@ -97,7 +101,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   if (archived.length > 0) {
     try {
-      await enqueueTasksById(archived);
+      await queueLaunchArchive(archived);
     } catch (error) {
       console.error("Vorlane: could not queue the launch archive for sync", error);
     }
@@ -109,19 +113,11 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: telemetry failed to start (app continues)", error);
   }
 
-  const root = createRoot(rootElement);
-  const render = (panelReady: boolean) =>
-    root.render(
-      <ErrorBoundary label="main">
-        <AfterFirstPaint then={loadHeldBackPages}>
-          <MainRoot panelReady={panelReady} />
-        </AfterFirstPaint>
-      </ErrorBoundary>,
-    );
-  render(false);
-  try {
-    await listen(PANEL_READY_EVENT, () => render(true));
-  } catch (error) {
-    console.error("Vorlane: could not listen for the panel", error);
-  }
+  createRoot(rootElement).render(
+    <ErrorBoundary label="main">
+      <AfterFirstPaint then={loadHeldBackPages}>
+        <MainRoot />
+      </AfterFirstPaint>
+    </ErrorBoundary>,
+  );
 }

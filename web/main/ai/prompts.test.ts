@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeTask as task } from "../brief/testTasks";
+import { makeTask as task } from "../../test/tasks";
 import type { Case, Task } from "../data/records";
 import { ValidationError } from "../data/validation";
 import { HELP_TOPICS } from "../help/helpTopics";

@@ -7,7 +7,7 @@ import { initialMainState, useStore } from "../data/store";
 import { BriefScreen } from "./BriefScreen";
 import { emptyBriefMessage } from "./briefTexts";
 import { BRIEF_AUTO_CLOSE_MS, BRIEF_CLOSING_MS } from "./useBriefCountdown";
-import { makeTask as task } from "./testTasks";
+import { makeTask as task } from "../../test/tasks";
 
 const tracked = vi.hoisted(() => ({ shown: 0 }));
 vi.mock("../telemetry/telemetry", () => ({

@@ -5,19 +5,18 @@ import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
 import { CountdownBar } from "./CountdownBar";
-import { briefProgress, caseBrief } from "./ranking";
+import { buildBrief } from "./briefModel";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
-import { useFocusTrap } from "./useFocusTrap";
+import { useFocusTrap } from "../ui/useFocusTrap";
 import "./brief.css";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
-
 
 export function BriefScreen() {
   const tasks = useStore((s) => s.tasks);
   const cases = useStore((s) => s.cases);
   const settings = useStore((s) => s.settings);
-  const { activeCaseId, showSnoozedInBriefing, briefShowNotes, briefMax, briefAutoClose } = settings;
+  const { briefShowNotes, briefAutoClose } = settings;
   const { closing, counting, close, hold } = useBriefCountdown(briefAutoClose);
   const dialog = useRef<HTMLDivElement>(null);
   useFocusTrap(dialog, { initial: "container" });
@@ -28,22 +27,18 @@ export function BriefScreen() {
     requestAnimationFrame(() => performance.mark("vl:brief-painted"));
   }, []);
 
-  performance.mark("vl:brief-build");
+  // The build is timed for the benchmarks; the measure is recorded after the drawing, not in it.
   const now = new Date();
-  const { rows, ranked: open } = caseBrief(tasks, activeCaseId, briefMax, now);
-  const [headline, ...then] = rows;
-  const more = Math.max(0, open - rows.length);
-  const caseTasks = tasks.filter((t) => t.caseId === activeCaseId);
-  const snoozed = showSnoozedInBriefing ? caseTasks.filter((t) => t.status === "snoozed") : [];
-  const { done, total } = briefProgress(caseTasks);
-  const activeCase = cases.find((c) => c.id === activeCaseId);
+  const buildStart = performance.now();
+  const brief = buildBrief(tasks, cases, settings, now);
+  const buildMs = performance.now() - buildStart;
+  const [headline, ...then] = brief.rows;
+  const { snoozed } = brief;
   const empty = emptyBriefMessage(now);
-  performance.measure("vl:brief-built", "vl:brief-build");
 
-  let count: string;
-  if (!activeCase) count = "Choose a case for your brief.";
-  else if (rows.length > 0) count = `${open} open in ${activeCase.name}${more > 0 ? ` · ${more} more` : ""}`;
-  else count = `${activeCase.name} is feeding this brief.`;
+  useEffect(() => {
+    performance.measure("vl:brief-built", { start: buildStart, duration: buildMs });
+  });
 
   return (
     <div
@@ -71,7 +66,7 @@ export function BriefScreen() {
         </button>
         <div className="vl-brief-rule">
           <span>{briefDateLine(now)}</span>
-          <span>{`${done} of ${total} done`}</span>
+          <span>{`${brief.done} of ${brief.total} done`}</span>
         </div>
         <div className="vl-brief-main">
           <p className="vl-brief-hello">{greetingFor(now)}</p>
@@ -104,7 +99,7 @@ export function BriefScreen() {
           <button type="button" className="vl-brief-begin" onClick={close}>
             Begin
           </button>
-          <span className="vl-brief-count">{count}</span>
+          <span className="vl-brief-count">{brief.countLine}</span>
         </div>
         {counting ? <CountdownBar durationMs={BRIEF_AUTO_CLOSE_MS} /> : null}
       </div>

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, expect, it } from "vitest";
 import type { Note, RecoveredCapture } from "../data/records";
 import { emptyBriefMessage } from "./briefTexts";
 import { buildNotesView, buildPanelSnapshot } from "./panelSnapshot";
-import { makeTask as task } from "./testTasks";
+import { makeTask as task } from "../../test/tasks";
 
 const NOW = new Date("2026-08-01T08:00:00.000Z");
 const NO_NOTES = { notes: [], deletedNotes: [], recovered: [] };

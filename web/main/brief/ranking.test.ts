@@ -6,7 +6,7 @@ import {
   caseBrief, dueUrgency, effectiveScores, hiddenCount, isUnscored, marksForScore, nextPlannedTask, pickBriefRows,
   rankForBrief, rankTasks, taskScore,
 } from "./ranking";
-import { makeTask as task } from "./testTasks";
+import { makeTask as task } from "../../test/tasks";
 
 const NOW = new Date("2026-03-10T12:00:00.000Z");
 const HOUR = 3_600_000;

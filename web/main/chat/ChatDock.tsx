@@ -3,10 +3,10 @@
 // thinking, and the 15 s waits for background sorts). Every text is drawn as React text.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { onSortSettled } from "../capture/sortReplies";
-import { loadChatThread } from "../data/repositories/chat";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "./postMessage";
+import { loadThreadIntoStore } from "./thread";
 import "./chat.css";
 
 /** How long the dock waits for a background sort before saying the task was added as written. */
@@ -78,17 +78,7 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
 
   useEffect(() => {
     let current = true;
-    const startedAt = new Date().toISOString();
-    loadChatThread(caseId, THREAD_SIZE).then(
-      (loaded) => {
-        if (!current) return;
-        // Messages posted while the thread loaded stay: the load may have read before they were saved.
-        const known = new Set(loaded.map((m) => m.id));
-        const since = useStore.getState().chatMessages.filter((m) => m.caseId === caseId && m.createdAt >= startedAt && !known.has(m.id));
-        useStore.getState().setChatMessages([...loaded, ...since]);
-      },
-      (error) => console.error("chat: could not load messages", error),
-    );
+    loadThreadIntoStore(caseId, THREAD_SIZE, () => current).catch((error) => console.error("chat: could not load messages", error));
     return () => {
       current = false;
     };

@@ -5,7 +5,7 @@ import { create } from "zustand";
 import type { Case, ChatMessage, Note, RecoveredCapture, Task } from "./records";
 import { SETTINGS_START, type AppSettings } from "./settings";
 
-export type SelectionKind = "case" | "snoozed" | "completed" | "recent" | "calendar" | "settings" | "stats" | "help";
+export type SelectionKind = "case" | "snoozed" | "completed" | "recent" | "calendar" | "settings" | "stats";
 export interface Selection {
   kind: SelectionKind;
   /** The case's id when `kind` is case. */

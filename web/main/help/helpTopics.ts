@@ -65,3 +65,6 @@ export const HELP_TOPICS: readonly HelpTopic[] = Object.freeze([
     body: "Settings has six skins — Daylight is the bright default, Editorial the dark one — plus zoom with Ctrl+= and Ctrl+-, and a replay of this tour.",
   },
 ].map((topic) => Object.freeze(topic)));
+
+/** The topic with this id, or undefined. */
+export const helpTopic = (id: string): HelpTopic | undefined => HELP_TOPICS.find((t) => t.id === id);

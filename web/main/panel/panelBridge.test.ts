@@ -3,14 +3,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { PanelConfig, PanelSnapshot } from "../../shared/panel/protocol";
-import { makeTask } from "../brief/testTasks";
+import { makeTask } from "../../test/tasks";
 import { initialPanelConfigState, PanelConfigStore } from "../data/panelConfigStore";
 import type { Task } from "../data/records";
 import { createNote, loadNotes, softDeleteNote, updateNote } from "../data/repositories/notes";
 import { keepRecovered, loadRecovered } from "../data/repositories/recovered";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
-import { updateTask } from "../reminders/updateTask";
+import { updateTask } from "../data/updateTask";
 import { installAiClient } from "../ai/aiService";
 import type { AiClient, RewriteOutcome } from "../ai/client";
 import { AiAuthError } from "../ai/errors";

@@ -2,11 +2,11 @@
 // to be snoozed again.
 import { useRef } from "react";
 import type { Task } from "../data/records";
-import { useFocusTrap } from "../brief/useFocusTrap";
+import { useFocusTrap } from "../ui/useFocusTrap";
 import { trackTaskCompleted } from "../telemetry/telemetry";
 import { checkinAfter, checkinQuestion } from "./checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
-import { updateTask } from "./updateTask";
+import { updateTask } from "../data/updateTask";
 import "./checkin.css";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {

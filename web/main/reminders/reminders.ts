@@ -3,8 +3,9 @@
 // the window gains focus.
 import { isPermissionGranted, requestPermission, sendNotification } from "../../platform/notification";
 import type { Task } from "../data/records";
-import { dueCheckins, dueReminders, saveTask } from "../data/repositories/tasks";
+import { dueCheckins, dueReminders } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
+import { updateTask } from "../data/updateTask";
 
 export const REMINDER_PERIOD_MS = 60_000;
 export const NOTIFICATION_TITLE = "Yoxel";
@@ -15,19 +16,18 @@ export function backText(tasks: readonly Pick<Task, "title">[]): string {
 }
 
 /**
- * Opens each task again (one time for all), without its reminder when `clearReminder`; each goes
- * into the store and is saved in turn. Answers the reopened tasks; rejects with a save's error
- * (those before it stay reopened).
+ * Opens each task again, without its reminder when `clearReminder`, through `updateTask` (the
+ * store first, then the save), one after another. A due task the store does not hold yet joins it
+ * first. Answers the reopened tasks; rejects with a save's error (those before it stay reopened).
  */
 export async function reopenTasks(tasks: readonly Task[], clearReminder: boolean): Promise<Task[]> {
-  const now = new Date().toISOString();
   const reopened: Task[] = [];
   for (const task of tasks) {
-    const copy: Task = { ...task, status: "open", updatedAt: now };
-    if (clearReminder) delete copy.remindAt;
-    useStore.getState().upsertTask(copy);
-    await saveTask(copy);
-    reopened.push(copy);
+    const store = useStore.getState();
+    if (!store.tasks.some((t) => t.id === task.id)) store.upsertTask(task);
+    const changes: Partial<Task> = clearReminder ? { status: "open", remindAt: undefined } : { status: "open" };
+    const copy = await updateTask(task.id, changes);
+    if (copy) reopened.push(copy);
   }
   return reopened;
 }

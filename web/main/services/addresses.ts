@@ -26,3 +26,9 @@ export function openRouterBase(): string {
 export function hostedProjectUrl(): string {
   return withoutTrailingSlash(testServiceOrigin() ?? BUILT_IN_PROJECT_URL);
 }
+
+/**
+ * The hosted account whose owner sees the statistics page: CMake's YX_OWNER_ACCOUNT_ID, read when
+ * asked; empty when the build names none.
+ */
+export const ownerAccountId = (): string => import.meta.env?.VITE_YX_OWNER_ACCOUNT_ID ?? "";

@@ -1,7 +1,7 @@
 // The questions binding a device's data to an account asks: modal dialogs over a backdrop,
 // labelled by their titles, with the focus on the default choice.
 import { useId, useRef } from "react";
-import { useFocusTrap } from "../brief/useFocusTrap";
+import { useFocusTrap } from "../ui/useFocusTrap";
 
 interface Choice {
   label: string;

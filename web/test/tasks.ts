@@ -1,5 +1,5 @@
-// Task records for the brief's tests: every field at its default, changed where a case needs it.
-import type { Task } from "../data/records";
+// Task records for tests: every field at its default, changed where a case needs it.
+import type { Task } from "../main/data/records";
 
 export function makeTask(id: string, changes: Partial<Task> = {}): Task {
   return {

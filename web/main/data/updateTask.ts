@@ -1,8 +1,8 @@
 // The one way a task in the store is changed and saved: the store first (the interface answers at
 // once), then the whole changed record is written and queued for sync.
-import type { Task } from "../data/records";
-import { saveTask } from "../data/repositories/tasks";
-import { useStore } from "../data/store";
+import type { Task } from "./records";
+import { saveTask } from "./repositories/tasks";
+import { useStore } from "./store";
 
 export type TaskPatch = Partial<Task> | ((task: Task) => Partial<Task>);
 

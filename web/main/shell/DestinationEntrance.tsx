@@ -1,0 +1,47 @@
+// The wrapper of the destination area: content shown under a destination key for the first time in
+// this launch rises 18 px into place while it fades in; a key seen before, or reduced motion,
+// shows at once.
+import { animated, useSpring } from "@react-spring/web";
+import { useLayoutEffect, type ReactNode } from "react";
+
+export const ENTRANCE_RISE_PX = 18;
+const SPRING = { mass: 1, tension: 170, friction: 26 };
+
+/** Destination keys already shown in this launch (kept with the page, not with the root). */
+const shownKeys = new Set<string>();
+
+/** Forgets the keys shown (tests: each starts a page of its own). */
+export function resetShownDestinations(): void {
+  shownKeys.clear();
+}
+
+/** Reduced motion switches the origin morph off, and with it this entrance. */
+function motionOff(): boolean {
+  return getComputedStyle(document.documentElement).getPropertyValue("--vl-motion-origin-morph-enabled").trim() === "0";
+}
+
+export function DestinationEntrance({ viewKey, children }: { viewKey: string; children: ReactNode }) {
+  const [style, api] = useSpring(() => ({ progress: 1 }));
+
+  useLayoutEffect(() => {
+    api.stop();
+    const seen = shownKeys.has(viewKey);
+    shownKeys.add(viewKey);
+    if (seen || motionOff()) {
+      api.set({ progress: 1 });
+      return;
+    }
+    api.set({ progress: 0 });
+    void api.start({ progress: 1, config: SPRING });
+  }, [viewKey, api]);
+
+  return (
+    <animated.div
+      className="vl-classic-destination-entrance"
+      data-view-key={viewKey}
+      style={{ opacity: style.progress, top: style.progress.to((p) => `${(1 - p) * ENTRANCE_RISE_PX}px`) }}
+    >
+      {children}
+    </animated.div>
+  );
+}

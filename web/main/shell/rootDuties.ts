@@ -1,0 +1,117 @@
+// The main root's duties, one hook each, so a later duty (the panel bridge, hotkeys, …) is one more
+// hook in MainRoot. Each starts when the root mounts and stops when it goes away; the duties that
+// run once per launch claim their flag in launchOnce.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { getCurrentWindow } from "../../platform/window";
+import { loadListsOnce } from "../data/lists";
+import { DEFAULT_CASE_ID, type Task } from "../data/records";
+import { saveSetting } from "../data/settings";
+import { useStore } from "../data/store";
+import { markOnboardingDone } from "../onboarding/onboardingActions";
+import { startReminders } from "../reminders/reminders";
+import { scaleOfUiScale } from "../ui/pageScale";
+import { trackWindowGeometry } from "../window/windowGeometry";
+import { notifyBriefReady } from "./briefReady";
+import { claimLaunchDuty } from "./launchOnce";
+import { stepUiScale, zoomDirectionOf } from "./navigation";
+
+/** The root element's skin, layout and zoom follow the settings (before the frame is painted). */
+export function useDocumentAttributes(): void {
+  const skin = useStore((s) => s.settings.skin);
+  const shell = useStore((s) => s.settings.shell);
+  const uiScale = useStore((s) => s.settings.uiScale);
+  useLayoutEffect(() => {
+    document.documentElement.setAttribute("data-skin", skin);
+  }, [skin]);
+  useLayoutEffect(() => {
+    document.documentElement.setAttribute("data-shell", shell);
+  }, [shell]);
+  useLayoutEffect(() => {
+    document.documentElement.style.setProperty("zoom", String(scaleOfUiScale(uiScale)));
+  }, [uiScale]);
+}
+
+/** Ctrl with =/+, -/_ or 0 zooms the page in tens, stores it and says the new percent. */
+export function useZoomKeys(): void {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const direction = zoomDirectionOf(event);
+      if (!direction) return;
+      event.preventDefault();
+      const store = useStore.getState();
+      const current = store.settings.uiScale;
+      const next = stepUiScale(current, direction);
+      if (next === current) return;
+      store.setSettings({ uiScale: next });
+      saveSetting("uiScale", next).catch((error) => console.error("shell: could not save the zoom", error));
+      store.showToast(`Zoom ${next}%`);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+}
+
+/** A signed-in user (sync running) never sees the onboarding: it is marked done. */
+export function useOnboardingDoneWhenSignedIn(): void {
+  const onboardingDone = useStore((s) => s.settings.onboardingDone);
+  const syncStatus = useStore((s) => s.sync.syncStatus);
+  const saving = useRef(false);
+  useEffect(() => {
+    if (onboardingDone || syncStatus === "disabled" || saving.current) return;
+    saving.current = true;
+    markOnboardingDone()
+      .catch((error) => console.error("shell: could not mark onboarding done", error))
+      .finally(() => (saving.current = false));
+  }, [onboardingDone, syncStatus]);
+}
+
+/** Open rows of a case, headings, subtasks and suggestions included. */
+export const openRowsOf = (tasks: readonly Task[], caseId: string): number =>
+  tasks.reduce((n, t) => (t.caseId === caseId && t.status === "open" ? n + 1 : n), 0);
+
+/** On the page's performance timeline once the frame is drawn from the loaded lists (tests, benchmarks). */
+export const FRAME_READY_MARK = "vl:frame-ready";
+
+/**
+ * Once per launch: waits for the lists (loaded by the start-up), selects the active case (the
+ * default case when the active one is gone) and posts the brief-ready notification.
+ */
+export function useInitialLoad(): void {
+  useEffect(() => {
+    if (!claimLaunchDuty("initial-load")) return;
+    (async () => {
+      try {
+        const { tasks, cases } = await loadListsOnce();
+        const { activeCaseId } = useStore.getState().settings;
+        const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
+        useStore.getState().setSelection({ kind: "case", id: selected });
+        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        await notifyBriefReady(openRowsOf(tasks, activeCaseId));
+      } catch (error) {
+        // The page goes on with what it has: the frame shows empty lists.
+        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        console.error("shell: initial load failed", error);
+      }
+    })();
+  }, []);
+}
+
+/** The reminder loop; tasks whose check-in came queue for the check-in card. */
+export function useCheckinQueue(): { queue: Task[]; advance: () => void } {
+  const [queue, setQueue] = useState<Task[]>([]);
+  useEffect(() => startReminders((tasks) => setQueue((waiting) => [...waiting, ...tasks])), []);
+  const advance = useCallback(() => setQueue((waiting) => waiting.slice(1)), []);
+  return { queue, advance };
+}
+
+/** The main window's placement is remembered while the root lives. */
+export function useWindowGeometryTracking(): void {
+  useEffect(() => {
+    try {
+      return trackWindowGeometry(getCurrentWindow());
+    } catch (error) {
+      console.error("window: could not follow the window", error);
+      return undefined;
+    }
+  }, []);
+}

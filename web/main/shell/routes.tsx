@@ -1,0 +1,87 @@
+// What the destination area and the rail show for each selection. Each route is one entry of
+// ROUTES: a view replaces its placeholder here, with the props the route hands it, e.g.
+//
+//   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
+//
+// Nothing else in the shell changes when a view lands.
+import type { ReactNode } from "react";
+import { ChatDock } from "../chat/ChatDock";
+import type { Task } from "../data/records";
+import { useStore, type MainView, type Selection } from "../data/store";
+import type { MorphAnchor } from "../ui/morphAnchor";
+import { SyncSection } from "../sync/SyncSection";
+import { RoutePlaceholder } from "./RoutePlaceholder";
+
+export interface CaseRouteProps {
+  caseId: string;
+  /** Opens a task as a project from the anchor of the gesture (the rail's project surface follows). */
+  openProject: (task: Task, anchor: MorphAnchor) => void;
+}
+
+export interface Routes {
+  caseRanked: (props: CaseRouteProps) => ReactNode;
+  caseCalendar: (props: CaseRouteProps) => ReactNode;
+  caseChat: (props: CaseRouteProps) => ReactNode;
+  caseMatrix: (props: CaseRouteProps) => ReactNode;
+  recent: () => ReactNode;
+  snoozed: () => ReactNode;
+  completed: () => ReactNode;
+  calendar: () => ReactNode;
+  settings: () => ReactNode;
+  stats: () => ReactNode;
+  /** The right-hand rail of a selected case, its own element (class vl-rail) included. */
+  rail: (props: CaseRouteProps & { projectAnchor: MorphAnchor | null }) => ReactNode;
+  /** The whole golden layout. */
+  golden: () => ReactNode;
+}
+
+/** The task list keeps the page's sticky note (AI problems, a failed settings load) above it. */
+function CaseListPlaceholder() {
+  const aiNote = useStore((s) => s.aiNote);
+  return (
+    <>
+      {aiNote ? <p role="status" className="vl-ainote-line">{aiNote}</p> : null}
+      <RoutePlaceholder name="Task list" />
+    </>
+  );
+}
+
+export const ROUTES: Routes = {
+  caseRanked: () => <CaseListPlaceholder />,
+  caseCalendar: () => <RoutePlaceholder name="Calendar" />,
+  caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
+  caseMatrix: () => <RoutePlaceholder name="Matrix" />,
+  recent: () => <RoutePlaceholder name="Recently added" />,
+  snoozed: () => <RoutePlaceholder name="Snoozed" />,
+  completed: () => <RoutePlaceholder name="Completed" />,
+  calendar: () => <RoutePlaceholder name="Calendar" />,
+  // Until the settings page exists, its account section stands under the placeholder.
+  settings: () => (
+    <>
+      <RoutePlaceholder name="Settings" />
+      <div className="vl-route-interim">
+        <SyncSection />
+      </div>
+    </>
+  ),
+  stats: () => <RoutePlaceholder name="Statistics" />,
+  rail: () => (
+    <aside className="vl-rail">
+      <RoutePlaceholder name="Planner" />
+    </aside>
+  ),
+  golden: () => <RoutePlaceholder name="Golden layout" />,
+};
+
+const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {
+  ranked: "caseRanked",
+  calendar: "caseCalendar",
+  chat: "caseChat",
+  matrix: "caseMatrix",
+};
+
+/** The destination area's content for a selection and the case's effective view. */
+export function destinationContent(selection: Selection, view: MainView, openProject: CaseRouteProps["openProject"]): ReactNode {
+  if (selection.kind === "case") return ROUTES[CASE_ROUTES[view]]({ caseId: selection.id ?? "", openProject });
+  return ROUTES[selection.kind]();
+}

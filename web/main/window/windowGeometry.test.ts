@@ -1,0 +1,194 @@
+// Window geometry: the rows read and written on the program's SQL service, the fitting rules, and
+// the restore and the tracker against a recording stand-in for the platform's window.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
+import {
+  DEFAULT_GEOMETRY,
+  fitToMonitors,
+  geometryFromRows,
+  readWindowGeometry,
+  restoreWindowGeometry,
+  trackWindowGeometry,
+  writeWindowGeometry,
+  type GeometryWindow,
+  type WindowGeometry,
+} from "./windowGeometry";
+
+const rows = (values: Record<string, string>) => Object.entries(values).map(([key, value]) => ({ key: `window.${key}`, value }));
+const geometry = (changes: Partial<WindowGeometry>): WindowGeometry => ({ ...DEFAULT_GEOMETRY, ...changes });
+
+describe("reading the rows", () => {
+  it.each([
+    ["no rows", {}, DEFAULT_GEOMETRY],
+    ["a normal rectangle", { maximized: "false", x: "10", y: "-20", w: "800", h: "600" }, geometry({ maximized: false, x: 10, y: -20, w: 800, h: 600 })],
+    ["numbers leading their text", { maximized: "false", x: " 12px", y: "+7", w: "800.9", h: "600e2" }, geometry({ maximized: false, x: 12, y: 7, w: 800, h: 600 })],
+    ["garbage and blanks", { maximized: "yes", x: "", y: "abc", w: "abc", h: "-" }, geometry({ maximized: false })],
+    ["a number past any pixel count", { maximized: "false", x: "0", y: "0", w: "9".repeat(30), h: "600" }, geometry({ maximized: false, x: 0, y: 0, w: null, h: 600 })],
+  ])("%s", (_, values, want) => {
+    expect(geometryFromRows([...rows(values), { key: "window.gridHourPx", value: "55" }])).toEqual(want);
+  });
+});
+
+describe("fitting onto the monitors", () => {
+  const wide = { x: 0, y: 0, width: 1920, height: 1080 };
+  const right = { x: 1920, y: 0, width: 1280, height: 1024 };
+  it.each([
+    ["no rectangle", geometry({}), [wide], null],
+    ["no monitor", geometry({ x: 0, y: 0, w: 800, h: 600 }), [], null],
+    ["a zero width", geometry({ x: 0, y: 0, w: 0, h: 600 }), [wide], null],
+    ["a negative height", geometry({ x: 0, y: 0, w: 800, h: -5 }), [wide], null],
+    ["a rectangle that fits", geometry({ x: 100, y: 50, w: 800, h: 600 }), [wide, right], { x: 100, y: 50, width: 800, height: 600 }],
+    ["the second monitor holding the centre", geometry({ x: 2000, y: 10, w: 800, h: 600 }), [wide, right], { x: 2000, y: 10, width: 800, height: 600 }],
+    ["too large for the monitor", geometry({ x: 50, y: 50, w: 3000, h: 2000 }), [wide], { x: 0, y: 0, width: 1920, height: 1080 }],
+    ["too small", geometry({ x: 10, y: 10, w: 300, h: 200 }), [wide], { x: 10, y: 10, width: 420, height: 480 }],
+    ["on a monitor no longer attached", geometry({ x: 5000, y: 3000, w: 800, h: 600 }), [right, wide], { x: 2400, y: 424, width: 800, height: 600 }],
+    ["centre on the right edge (exclusive)", geometry({ x: 1520, y: 0, w: 800, h: 600 }), [wide, right], { x: 1920, y: 0, width: 800, height: 600 }],
+  ])("%s", (_, g, monitors, fitted) => {
+    expect(fitToMonitors(g, monitors)).toEqual(fitted);
+  });
+});
+
+/** A recording window: its state is set by the test, its calls are listed. */
+function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?: boolean } = {}) {
+  const calls: string[] = [];
+  const handlers: Array<() => void> = [];
+  const unlistened: number[] = [];
+  let release: () => void = () => {};
+  const gate = { subscriptions: Promise.resolve() };
+  const subscribe = async (handler: () => void) => {
+    await gate.subscriptions;
+    const n = handlers.push(handler);
+    return async () => {
+      unlistened.push(n);
+    };
+  };
+  const win: GeometryWindow = {
+    maximize: async () => void calls.push("maximize"),
+    setSize: async (s: PhysicalSize) => void calls.push(`size ${s.width}x${s.height}`),
+    setPosition: async (p: PhysicalPosition) => void calls.push(`position ${p.x},${p.y}`),
+    isVisible: async () => state.visible ?? true,
+    isMinimized: async () => state.minimized ?? false,
+    isMaximized: async () => state.maximized ?? false,
+    outerPosition: async () => ({ x: 30, y: 40 }) as PhysicalPosition,
+    innerSize: async () => ({ width: 900, height: 700 }) as PhysicalSize,
+    onResized: subscribe,
+    onMoved: subscribe,
+  };
+  return {
+    win,
+    calls,
+    unlistened,
+    fire: () => handlers.forEach((h) => h()),
+    holdSubscriptions() {
+      gate.subscriptions = new Promise((r) => (release = r));
+    },
+    releaseSubscriptions: () => release(),
+  };
+}
+
+describe("on the SQL service", () => {
+  let t: TestDatabase;
+  const stored = async () =>
+    Object.fromEntries(
+      ((await t.handle.select("SELECT key, value FROM settings WHERE key LIKE 'window.%' ORDER BY key")) as { key: string; value: string }[]).map(
+        (r) => [r.key, r.value],
+      ),
+    );
+  let writesBefore = 0;
+  const writes = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length - writesBefore;
+  beforeEach(async () => {
+    t = await migratedTestDatabase();
+    writesBefore = 0;
+    writesBefore = writes();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+  });
+  afterEach(async () => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+    await t.stop();
+  });
+
+  it("writes five rows, rounded, with blanks for no number, and reads them back", async () => {
+    await writeWindowGeometry(geometry({ maximized: false, x: 10.4, y: -3, w: 800.6, h: null }));
+    expect(await stored()).toEqual({ "window.h": "", "window.maximized": "false", "window.w": "801", "window.x": "10", "window.y": "-3" });
+    expect(await readWindowGeometry()).toEqual(geometry({ maximized: false, x: 10, y: -3, w: 801, h: null }));
+  });
+
+  it.each([
+    ["maximizes on a first start", {}, ["maximize"]],
+    ["maximizes when the rows say so, leaving the rectangle", { maximized: "true", x: "10", y: "10", w: "800", h: "600" }, ["maximize"]],
+    ["maximizes when the width is not a number", { maximized: "false", x: "10", y: "10", w: "abc", h: "600" }, ["maximize"]],
+    ["sizes, then places", { maximized: "false", x: "3000", y: "10", w: "300", h: "2000" }, ["size 420x1080", "position 1500,0"]],
+  ])("restore %s", async (_, values, calls) => {
+    for (const { key, value } of rows(values)) await t.handle.execute("INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)", [key, value]);
+    const fake = fakeWindow();
+    await restoreWindowGeometry(fake.win, async () => [{ x: 0, y: 0, width: 1920, height: 1080 }]);
+    expect(fake.calls).toEqual(calls);
+  });
+
+  it("writes once, 500 ms after the last of two seconds of moves", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const fake = fakeWindow();
+    const stop = trackWindowGeometry(fake.win);
+    await vi.waitFor(() => expect(fake.unlistened).toEqual([])); // subscribed
+    await Promise.resolve();
+    for (let ms = 0; ms < 2000; ms += 50) {
+      fake.fire();
+      vi.advanceTimersByTime(50);
+    }
+    expect(writes()).toBe(0);
+    vi.advanceTimersByTime(449);
+    expect(writes()).toBe(0);
+    vi.advanceTimersByTime(1);
+    await vi.waitFor(() => expect(writes()).toBe(5));
+    expect(await stored()).toEqual({ "window.h": "700", "window.maximized": "false", "window.w": "900", "window.x": "30", "window.y": "40" });
+    stop();
+    expect(fake.unlistened).toHaveLength(2);
+  });
+
+  it("keeps the last normal rectangle while maximized and writes nothing while hidden or iconic", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    await writeWindowGeometry(geometry({ maximized: false, x: 1, y: 2, w: 800, h: 600 }));
+    writesBefore += writes();
+    const state = { maximized: true, visible: true, minimized: false };
+    const fake = fakeWindow(state);
+    const stop = trackWindowGeometry(fake.win);
+    await vi.waitFor(() => expect(fake.unlistened).toEqual([]));
+    await Promise.resolve();
+    fake.fire();
+    vi.advanceTimersByTime(500);
+    await vi.waitFor(() => expect(writes()).toBe(5));
+    expect(await readWindowGeometry()).toEqual(geometry({ maximized: true, x: 1, y: 2, w: 800, h: 600 }));
+    for (const change of [{ visible: false }, { visible: true, minimized: true }]) {
+      Object.assign(state, change);
+      fake.fire();
+      vi.advanceTimersByTime(500);
+      await new Promise((r) => setImmediate(r));
+      expect(writes()).toBe(5);
+    }
+    stop();
+  });
+
+  it("logs a failed write and goes on; a stop before the subscriptions exist drops them when they come", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    t.bridge.reply("plugin:sql|execute", () => {
+      throw "disk I/O error";
+    });
+    const fake = fakeWindow();
+    const stop = trackWindowGeometry(fake.win);
+    await Promise.resolve();
+    await Promise.resolve();
+    fake.fire();
+    vi.advanceTimersByTime(500);
+    await vi.waitFor(() => expect(console.error).toHaveBeenCalledWith("window: could not remember geometry", "disk I/O error"));
+    stop();
+
+    const late = fakeWindow();
+    late.holdSubscriptions();
+    const stopEarly = trackWindowGeometry(late.win);
+    stopEarly();
+    late.releaseSubscriptions();
+    await vi.waitFor(() => expect(late.unlistened).toHaveLength(2));
+  });
+});

@@ -1,0 +1,31 @@
+// The repository's lint rules run with the front-end tests, so CI enforces them: the whole front
+// end must pass, and the rule that keeps storage out of components must really refuse.
+import { ESLint } from "eslint";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { describe, expect, it } from "vitest";
+
+const REPO = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const eslint = new ESLint({ cwd: REPO, overrideConfigFile: join(REPO, "eslint.config.js") });
+
+const problems = (results: ESLint.LintResult[]) =>
+  results.flatMap((r) => r.messages.map((m) => `${r.filePath.slice(REPO.length + 1)}:${m.line} ${m.ruleId ?? ""} ${m.message}`));
+
+describe("lint", () => {
+  it("the front end passes every rule", async () => {
+    expect(problems(await eslint.lintFiles(["web"]))).toEqual([]);
+  }, 60_000);
+
+  it.each([
+    ["a component importing a repository", "web/main/shell/Example.tsx", 'import { loadTasks } from "../data/repositories/tasks";', true],
+    ["a component importing the database handle", "web/main/shell/Example.tsx", 'import { database } from "../data/db";', true],
+    ["a component importing the SQL page API", "web/main/shell/Example.tsx", 'import { Database } from "../../platform/sql";', true],
+    ["a component importing an action module", "web/main/shell/Example.tsx", 'import { loadListsOnce } from "../data/lists";', false],
+    ["an action module importing a repository", "web/main/shell/example.ts", 'import { loadTasks } from "../data/repositories/tasks";', false],
+  ])("%s (refused: %s)", async (_, file, line, refused) => {
+    const [result] = await eslint.lintText(`${line}\nexport const used = [typeof ${line.match(/\{ (\w+) \}/)![1]}];\n`, {
+      filePath: join(REPO, file),
+    });
+    expect(result.messages.some((m) => m.ruleId === "no-restricted-imports")).toBe(refused);
+  });
+});
