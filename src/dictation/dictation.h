@@ -27,8 +27,10 @@ namespace yx::dictation {
 
 class Dictation {
  public:
-  // Records from `audio`'s default input device and downloads models from `models`.
-  explicit Dictation(os::AudioHost& audio, ModelSource models = default_model_source());
+  // Records from `audio`'s default input device and downloads models from `models`; the models it
+  // knows are `catalogue`'s rows, whose storage must outlive it.
+  explicit Dictation(os::AudioHost& audio, ModelSource models = default_model_source(),
+                     Catalogue catalogue = kModelCatalogue);
   // Ends a recording that still runs (its capture thread is joined).
   ~Dictation();
   Dictation(const Dictation&) = delete;
@@ -87,6 +89,7 @@ class Dictation {
  private:
   os::AudioHost& audio_;
   ModelSource models_;
+  Catalogue catalogue_;
   Poisonable<std::optional<DictationSession>> session_;
   InputLevel level_;
   Downloads downloads_;

@@ -146,11 +146,17 @@ Result<json> set_position(Window& w) {
   return json(nullptr);
 }
 
+// The window manager carries out the move until the button is released. A press that was already
+// released (a quick click) starts none: the window manager would otherwise move the window with
+// the pointer until the next click, and swallow that click.
 Result<json> start_dragging(Window& w) {
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  GdkDevice* pointer = gdk_seat_get_pointer(seat);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
   int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gdk_window_get_device_position(gdk_screen_get_root_window(gdk_display_get_default_screen(display)), pointer, &x,
+                                 &y, &mask);
+  if ((mask & GDK_BUTTON1_MASK) == 0) return json(nullptr);
   gtk_window_begin_move_drag(w.gtk, 1, x, y, GDK_CURRENT_TIME);
   return json(nullptr);
 }

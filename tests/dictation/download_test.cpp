@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "dictation/dictation.h"
 #include "dictation/dictation_commands.h"
 #include "fake_audio_host.h"
@@ -20,7 +20,7 @@
 namespace yx::dictation {
 namespace {
 
-using testing::ChildProcess;
+using test::ChildProcess;
 using test::FakeApp;
 using test::TempDir;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -57,15 +58,17 @@ class RecordingResponder : public platform::Responder {
   Answer answer_;
 };
 
-// Hands one request (arguments as JSON text) from `window` to the dispatcher and answers the
-// responder that records its answer; the request must name a registered command.
+// Hands one request (arguments as JSON text) from `window`'s page load `page` to the dispatcher and
+// answers the responder that records its answer; the request must name a registered command.
 inline std::shared_ptr<RecordingResponder> dispatch_json(const platform::CommandRegistry& commands,
                                                          platform::WorkerPool& pool, platform::AppHandle& app,
-                                                         std::string name, std::string window, std::string json) {
+                                                         std::string name, std::string window, std::string json,
+                                                         std::uint64_t page = 0) {
   auto responder = std::make_shared<RecordingResponder>();
   platform::CommandRequest request;
   request.name = std::move(name);
   request.window = std::move(window);
+  request.page = page;
   request.app = &app;
   request.payload.json = std::move(json);
   request.responder = responder;

@@ -9,7 +9,8 @@ import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import { useStore, type MainView, type Selection } from "../data/store";
 import type { MorphAnchor } from "../ui/morphAnchor";
-import { SyncSection } from "../sync/SyncSection";
+import { SettingsPage } from "../settings/SettingsPage";
+import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import { RoutePlaceholder } from "./RoutePlaceholder";
 
 export interface CaseRouteProps {
@@ -55,16 +56,8 @@ export const ROUTES: Routes = {
   snoozed: () => <RoutePlaceholder name="Snoozed" />,
   completed: () => <RoutePlaceholder name="Completed" />,
   calendar: () => <RoutePlaceholder name="Calendar" />,
-  // Until the settings page exists, its account section stands under the placeholder.
-  settings: () => (
-    <>
-      <RoutePlaceholder name="Settings" />
-      <div className="vl-route-interim">
-        <SyncSection />
-      </div>
-    </>
-  ),
-  stats: () => <RoutePlaceholder name="Statistics" />,
+  settings: () => <SettingsPage />,
+  stats: () => <OwnerStatsPage />,
   rail: () => (
     <aside className="vl-rail">
       <RoutePlaceholder name="Planner" />
