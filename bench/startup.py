@@ -29,6 +29,7 @@ MARKS = [
     ("window-shown", "window shown (mapped, as the X server reports it)"),
     ("frame-ready", "frame drawn from the data (floor: first frame)"),
     ("painted", "Brief painted (floor: first frame)"),
+    ("first-contentful-paint", "first contentful paint (WebKit's own; floor: none, its page is blank)"),
 ]
 
 PAGE_MARKS = (
@@ -39,6 +40,8 @@ PAGE_MARKS = (
     "return {'first-script': mark('vl:first-script'), 'database-ready': end('vl:database-ready'),"
     "  'frame-ready': mark('vl:frame-ready') || mark('vl:painted'),"
     "  'painted': mark('vl:brief-painted') || mark('vl:painted'),"
+    "  'first-contentful-paint': (e => e ? t0 + e.startTime : null)("
+    "    performance.getEntriesByName('first-contentful-paint', 'paint')[0]),"
     "  'brief-open': !!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]')};"
 )
 WINDOW_MAPPED = None  # set by run(): this build's bench/xwatch/yx_window_mapped
