@@ -50,6 +50,15 @@ def windows_of(app):
     return windows["Yoxel"], windows["Yoxel panel"]
 
 
+def wait_for_dot(app, panel_x):
+    """The panel at rest as its dot after a launch. A launch on a busy machine can take a while to
+    place the panel, so this waits longer than a step does, and says where the panel was instead."""
+    try:
+        wait_until(lambda: x_rect(panel_x) == DOT, timeout=30, what="the dot")
+    except AssertionError:
+        raise AssertionError(f"timed out waiting for the dot: the panel at {x_rect(panel_x)}, mode {mode(app)!r}")
+
+
 def command(app, kind):
     """A panel command as the main window posts it."""
     status, _ = app.invoke("main", "plugin:event|emit", {"event": "vl://panel-command", "payload": {"kind": kind}})

@@ -5,7 +5,7 @@ import ctypes
 import time
 
 from harness import hotkeys_registered, reload_main, run, running, wait_until, x_rect
-from panel_page import CARD_OF_3, DOT, PANEL_MODE, seed_three_tasks, set_setting, windows_of
+from panel_page import CARD_OF_3, DOT, PANEL_MODE, seed_three_tasks, set_setting, wait_for_dot, windows_of
 
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
 
@@ -52,7 +52,7 @@ def test_panel_login_summon_shows_the_card_and_hides_main_unless_full_screen(bui
     with running(build) as app:
         main_x, panel_x = windows_of(app)
         # First start: onboarding is not done, so nothing is summoned; the panel rests as its dot.
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        wait_for_dot(app, panel_x)
         assert app.page("panel").execute(PANEL_MODE) == "dot"
         assert app.is_mapped(main_x) and app.page("main").execute(BRIEF)
         seed_three_tasks(app)
@@ -91,7 +91,7 @@ def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
 def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
     with running(build) as app, contextlib.ExitStack() as cleanup:
         main_x, panel_x = windows_of(app)
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        wait_for_dot(app, panel_x)
         seed_three_tasks(app)
         # Dictation off: a press toggles. The reload also shows that a page's registrations end with
         # it: the new page registers the same chords again.

@@ -8,7 +8,7 @@ import tempfile
 
 from dictation_rig import GeneratedModel, ModelHost, PulseDaemon, models_folder, settle_audio
 from harness import forget_api_key, running, wait_until, x_rect
-from panel_page import DOT, click_js, mode, select, windows_of
+from panel_page import click_js, mode, select, wait_for_dot, windows_of
 from standins import ServiceStandin, tasks_reply
 
 SETUP = [772, 827, 377, 200]       # the setup card at the bottom
@@ -44,7 +44,7 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
         env = {**standin.app_env(), **sound.env(), **host.env(model)}
         with running(build, binary="yoxel-e2e", env=env) as app:
             main_x, panel_x = windows_of(app)
-            wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+            wait_for_dot(app, panel_x)
             folder = models_folder(app.home)
 
             # No model yet: the microphone offers the smallest one, at its size.

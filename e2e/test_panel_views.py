@@ -5,15 +5,15 @@ import subprocess
 import time
 
 from harness import reload_main, run, running, wait_until, x_rect
-from panel_page import (CARD_OF_3, DOT, click_at, click_js, command, mode, press_and_move, screen_point, seed_tasks,
-                        select, settings, windows_of)
+from panel_page import (CARD_OF_3, click_at, click_js, command, mode, press_and_move, screen_point, seed_tasks,
+                        select, settings, wait_for_dot, windows_of)
 
 ROWS = "return [...document.querySelectorAll('.vl-panel-row-title')].map(e => e.textContent)"
 
 
 def open_card_with_tasks(app, titles):
     main_x, panel_x = windows_of(app)
-    wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+    wait_for_dot(app, panel_x)
     seed_tasks(app, titles)
     reload_main(app)  # the main window's store reads the tasks
     command(app, "summon")
@@ -97,7 +97,7 @@ def live_notes(app):
 def test_panel_note_pad_saves_formats_restores_and_copies(build):
     with running(build) as app:
         main_x, panel_x = windows_of(app)
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        wait_for_dot(app, panel_x)
         # The rail's "Write a note": the pad opens on a new note, since there is none.
         click_js(app, ".vl-panel-dot-hit")
         click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')

@@ -59,7 +59,7 @@ class SaveDialog : public ::testing::Test {
     while (!responder->now() && std::chrono::steady_clock::now() < deadline) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(5000);
     }
-    return responder->now().value_or(Answer{false, "no answer"});
+    return responder->now().value_or(Answer{false, "no answer", {}, 0});
   }
 
   std::shared_ptr<SaveGrants> grants_ = std::make_shared<SaveGrants>();
@@ -119,7 +119,9 @@ TEST_F(SaveDialog, TheChosenPathIsAnsweredAndMayBeWrittenOnce) {
     SCOPED_TRACE(c.name);
     auto written = write(c.path, std::string("day,dau\r\n") + c.name + "\r\n");
     EXPECT_EQ(written.resolved, c.written) << written.text;
-    if (!c.written) EXPECT_EQ(written.text, kPathNotChosen);
+    if (!c.written) {
+      EXPECT_EQ(written.text, kPathNotChosen);
+    }
   }
   EXPECT_EQ(test::read_file(chosen), "day,dau\r\nthe chosen path\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere.csv"));

@@ -341,7 +341,7 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
   auto call = [&](const char* command, std::string args) {
     return service.send(std::string("plugin:updater|") + command, std::move(args), "main", 3)
         ->wait()
-        .value_or(test::Answer{false, "no answer"});
+        .value_or(test::Answer{false, "no answer", {}, 0});
   };
 
   auto found = call("check", "{}");
