@@ -80,13 +80,18 @@ void bench_transcription() {
   std::printf("dictation: 10 s of speech, tiny-sized model, the program's settings (median of 5 runs, all settings taking turns)\n");
   std::printf("  %-8s %9s %9s %14s %15s %10s %8s\n", "threads", "load", "mel", "encode/run", "decode/token", "total",
               "RTF");
-  const std::vector<int> counts = {1, 2, 4, all};
+  // The program transcribes on transcription_threads() of the machine (half its processors): the
+  // levers are measured there, where a busy machine leaves them room, rather than on all threads.
+  const int program_threads = transcription_threads(std::thread::hardware_concurrency());
+  std::vector<int> counts = {1, 2, 4, all, program_threads};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   std::vector<TranscribeSettings> settings;
   for (int threads : counts) settings.push_back({threads});
-  // Each lever undone alone, on all threads, beside the program's settings.
+  // Each lever undone alone, beside the program's settings.
   const char* lever_names[] = {"flash attention off", "language detected (English-only model)"};
-  settings.push_back({all, false, true});
-  settings.push_back({all, true, false});
+  settings.push_back({program_threads, false, true});
+  settings.push_back({program_threads, true, false});
   auto medians = median_runs(audio, settings);
   if (!medians) {
     std::printf("dictation: transcription failed: %s\n", medians.error().c_str());
@@ -94,16 +99,18 @@ void bench_transcription() {
   }
   for (std::size_t i = 0; i < counts.size(); ++i) {
     const auto& t = (*medians)[i];
-    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f\n", counts[i], t.load_ms, t.mel_ms,
-                t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.total_ms / 10000.0);
+    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f%s\n", counts[i], t.load_ms, t.mel_ms,
+                t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.total_ms / 10000.0,
+                counts[i] == program_threads ? "  (the program's)" : "");
     json += (i == 0 ? "\"" : ", \"") + std::to_string(counts[i]) + "\": " + json_of(t);
   }
   json += "}, \"levers\": {";
-  const auto& program = (*medians)[counts.size() - 1];
+  const auto& program =
+      (*medians)[std::find(counts.begin(), counts.end(), program_threads) - counts.begin()];
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& t = (*medians)[counts.size() + i];
-    std::printf("  %-40s total %7.0f ms beside %.0f ms (encode/run %.1f ms, decode/token %.2f ms)%s\n", lever_names[i],
-                t.total_ms, program.total_ms, t.encode_ms_per_run, t.decode_ms_per_token,
+    std::printf("  %-40s total %7.0f ms beside %.0f ms on %d threads (encode/run %.1f ms, decode/token %.2f ms)%s\n",
+                lever_names[i], t.total_ms, program.total_ms, program_threads, t.encode_ms_per_run, t.decode_ms_per_token,
                 t.text == program.text ? ", same transcript" : ", DIFFERENT transcript");
     json += std::string(i == 0 ? "\"" : ", \"") + lever_names[i] + "\": " + json_of(t);
   }
