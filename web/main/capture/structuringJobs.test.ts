@@ -10,7 +10,7 @@ import { createCase, setCasePrivate } from "../data/repositories/cases";
 import { loadChatThread } from "../data/repositories/chat";
 import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
 import { AUTOFILL_NOTES, describeAiFailure, onSortSettled, rememberSortReply, sortedSummary } from "./sortReplies";
 import { structuringJobs } from "./structuringJobs";

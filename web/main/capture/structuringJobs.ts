@@ -13,7 +13,7 @@ import type { Structuring, Task } from "../data/records";
 import { saveTasksTogether, softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { ValidationError } from "../data/validation";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import { trackEvent } from "../telemetry/telemetry";
 import { createJobQueue, type JobQueue } from "./jobQueue";
 import { answerSortReply } from "./sortReplies";

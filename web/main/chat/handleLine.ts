@@ -9,7 +9,7 @@ import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
 import { saveTask, softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
 import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";

@@ -52,3 +52,17 @@ it("merges settings and sync fields, keeping the rest", () => {
   expect(state.sync).toEqual({ syncStatus: "idle", lastSyncAt: "2026-03-01T09:00:00.000Z", syncError: null });
   expect([state.selection, state.mainView, state.briefingOpen]).toEqual([{ kind: "case", id: "tasks" }, "ranked", true]);
 });
+
+it("patches many tasks in one change, keeping untouched tasks as they were", () => {
+  const s = useStore.getState();
+  s.setTasks([task("a"), task("b"), task("c")]);
+  const [, b] = useStore.getState().tasks;
+  const heard = vi.fn();
+  const unsubscribe = useStore.subscribe(heard);
+  s.patchTasks(new Map([["a", { flag: 1 }], ["c", { flag: 3 }], ["missing", { flag: 2 }]]));
+  unsubscribe();
+  expect(heard).toHaveBeenCalledTimes(1);
+  const tasks = useStore.getState().tasks;
+  expect(tasks.map((t) => t.flag)).toEqual([1, undefined, 3]);
+  expect(tasks[1]).toBe(b);
+});

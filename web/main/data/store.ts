@@ -59,6 +59,11 @@ export interface MainActions {
   addChatMessage(message: ChatMessage): void;
   /** Merges `changes` into the task with that id; an unknown id changes nothing (subscribers still hear it). */
   patchTask(id: string, changes: Partial<Task>): void;
+  /**
+   * Merges each entry's changes into the task with that id, all in one store change (one
+   * notification however many tasks change); unknown ids are skipped.
+   */
+  patchTasks(changes: ReadonlyMap<string, Partial<Task>>): void;
   /** Replaces the task with the same id in place, or appends it. */
   upsertTask(task: Task): void;
   removeTask(id: string): void;
@@ -116,6 +121,11 @@ export const useStore = create<MainStore>()((set) => ({
       const tasks = [...s.tasks];
       tasks[at] = { ...tasks[at], ...changes };
       return { tasks };
+    }),
+  patchTasks: (changes) =>
+    set((s) => {
+      if (changes.size === 0) return {};
+      return { tasks: s.tasks.map((t) => (changes.has(t.id) ? { ...t, ...changes.get(t.id) } : t)) };
     }),
   upsertTask: (task) =>
     set((s) => {

@@ -10,7 +10,7 @@ import { createNote, loadDeletedNotes, noteExists, restoreNote, softDeleteNote, 
 import { forgetRecovered, loadRecovered } from "../data/repositories/recovered";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import { handleAiIntent, isAiIntent } from "./aiIntents";
 import { saveCardWidth, saveNoteSize, savePanelPosition } from "./configStorage";
 import { notifyModeWaiters } from "./panelControl";

@@ -10,7 +10,7 @@ import { createNote, loadNotes, softDeleteNote, updateNote } from "../data/repos
 import { keepRecovered, loadRecovered } from "../data/repositories/recovered";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import { installAiClient } from "../ai/aiService";
 import type { AiClient, RewriteOutcome } from "../ai/client";
 import { AiAuthError } from "../ai/errors";

@@ -6,7 +6,7 @@ import { useFocusTrap } from "../ui/useFocusTrap";
 import { trackTaskCompleted } from "../telemetry/telemetry";
 import { checkinAfter, checkinQuestion } from "./checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 import "./checkin.css";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {

@@ -5,7 +5,7 @@ import { isPermissionGranted, requestPermission, sendNotification } from "../../
 import type { Task } from "../data/records";
 import { dueCheckins, dueReminders } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { updateTask } from "../data/updateTask";
+import { updateTask } from "../tasks/taskOps";
 
 export const REMINDER_PERIOD_MS = 60_000;
 export const NOTIFICATION_TITLE = "Yoxel";

@@ -168,7 +168,8 @@ describe("navigation", () => {
     await click($$(".vl-toolbar [role=tab]")[2]);
     expect(entrance().dataset.viewKey).toBe("case:tasks:chat");
     expect(entrance().querySelector(".vl-chatdock-pane")).not.toBeNull();
-    expect($(".vl-rail")?.textContent).toBe("PlannerThis view is not built yet.");
+    expect($(".vl-rail")?.getAttribute("aria-label")).toBe("Planner");
+    expect($(".vl-rail .vl-route-placeholder")?.textContent).toBe("Day plannerThis view is not built yet.");
 
     for (const [name, kind, title] of [
       ["Snoozed", "snoozed", "Snoozed"],
@@ -202,7 +203,7 @@ describe("navigation", () => {
   });
 
   it("selects tasks when the active case is gone, and counts the sidebar in one pass", async () => {
-    await saveTask(task("a", { aiNew: true }));
+    await saveTask(task("a", { aiNew: true, createdAt: new Date().toISOString() })); // a fresh suggestion, not yet kept by its row
     await saveTask(task("b"));
     await saveTask(task("h", { kind: "heading" }));
     await saveTask(task("s", { status: "snoozed" }));

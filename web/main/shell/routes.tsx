@@ -5,9 +5,11 @@
 //
 // Nothing else in the shell changes when a view lands.
 import type { ReactNode } from "react";
+import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
-import { useStore, type MainView, type Selection } from "../data/store";
+import type { MainView, Selection } from "../data/store";
+import { PlannerRail } from "../rail/PlannerRail";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { SettingsPage } from "../settings/SettingsPage";
 import { OwnerStatsPage } from "../stats/OwnerStatsPage";
@@ -36,19 +38,8 @@ export interface Routes {
   golden: () => ReactNode;
 }
 
-/** The task list keeps the page's sticky note (AI problems, a failed settings load) above it. */
-function CaseListPlaceholder() {
-  const aiNote = useStore((s) => s.aiNote);
-  return (
-    <>
-      {aiNote ? <p role="status" className="vl-ainote-line">{aiNote}</p> : null}
-      <RoutePlaceholder name="Task list" />
-    </>
-  );
-}
-
 export const ROUTES: Routes = {
-  caseRanked: () => <CaseListPlaceholder />,
+  caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
   caseCalendar: () => <RoutePlaceholder name="Calendar" />,
   caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
   caseMatrix: () => <RoutePlaceholder name="Matrix" />,
@@ -58,11 +49,7 @@ export const ROUTES: Routes = {
   calendar: () => <RoutePlaceholder name="Calendar" />,
   settings: () => <SettingsPage />,
   stats: () => <OwnerStatsPage />,
-  rail: () => (
-    <aside className="vl-rail">
-      <RoutePlaceholder name="Planner" />
-    </aside>
-  ),
+  rail: ({ caseId, projectAnchor }) => <PlannerRail caseId={caseId} projectAnchor={projectAnchor} />,
   golden: () => <RoutePlaceholder name="Golden layout" />,
 };
 

@@ -1,7 +1,7 @@
 // The right-click and "more" menu shared by the views: placed at a point, kept inside the window,
 // driven by the arrow keys and closed by any action outside it. It is drawn into the page body, so
 // no view's clipping or stacking can cut it off.
-import { useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "../data/store";
 import { placeMenu } from "./menuPlacement";
@@ -114,7 +114,8 @@ export function ContextMenu({ x, y, onClose, label = "Actions", children }: Cont
 }
 
 export interface MenuItemProps {
-  onSelect: () => void;
+  /** Gets the click, so an entry can open a surface anchored at itself (detail 0: from the keyboard). */
+  onSelect: (event: MouseEvent<HTMLButtonElement>) => void;
   children: ReactNode;
   /** A second, smaller line under the main one. */
   detail?: ReactNode;

@@ -75,3 +75,21 @@ export const SunGlyph = () => (
     <path d="M8 1.25v1.5M8 13.25v1.5M1.25 8h1.5M13.25 8h1.5M3.2 3.2l1.1 1.1M11.7 11.7l1.1 1.1M3.2 12.8l1.1-1.1M11.7 4.3l1.1-1.1" />
   </Glyph>
 );
+
+// The task row's two symbols that the program's type faces lack ("ⓘ" and "＋"), drawn the same
+// way at 12 px; the buttons carry their names.
+
+/** Task settings: an "i" in a circle. */
+export const InfoGlyph = () => (
+  <Glyph size={12}>
+    <circle cx="8" cy="8" r="6.25" />
+    <path d="M8 7.25v4M8 4.75v.01" />
+  </Glyph>
+);
+
+/** Add a subtask: a plus. */
+export const PlusGlyph = () => (
+  <Glyph size={12}>
+    <path d="M8 3v10M3 8h10" />
+  </Glyph>
+);

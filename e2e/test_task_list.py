@@ -1,0 +1,360 @@
+"""The task list in the real program: keys, capture and completion; drags through the X server
+(WebDriver's pointer actions start an HTML drag here but never drop it) checked in the database
+and after a restart; the Task settings dialog shrinking into its Close button once its row has
+scrolled away; the project sheet over the rail; the scroll region's keys and thumb; and drags,
+menus and the dialog's start at 125 %."""
+import contextlib
+import time
+
+from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
+
+DB = "sqlite:vorlane.db"
+COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
+           "case_id,flag,structuring,ai_new,sort_order,parent_id,kind,brief_pinned,keep_private")
+INSERT = (f"INSERT INTO task ({COLUMNS}) VALUES ($1,$2,'other',45,55,'open',0,0,'manual',$3,$3,'tasks',0,'none',0,"
+          "$4,$5,$6,0,0)")
+TOAST = "return (document.querySelector('.vl-toast') || {}).textContent || null"
+
+# Loose a, b; "Errands" with c (its subtask c1) and d; "Later" with e, f and 30 more tasks, so the
+# list scrolls.
+FILLERS = [f"g{i:02d}" for i in range(30)]
+CASE = ([("a", "Call Anna", None, "task"), ("b", "Buy milk", None, "task"), ("H", "Errands", None, "heading"),
+         ("c", "Post office", None, "task"), ("d", "Bank", None, "task"), ("K", "Later", None, "heading"),
+         ("e", "Read", None, "task"), ("f", "Fix bike", None, "task")]
+        + [(g, f"Filler {g}", None, "task") for g in FILLERS])
+
+
+def seed_case(app):
+    """The case above, numbered in that order (c1 under c), loaded into a fresh page life."""
+    now = "2026-03-01T09:00:00.000Z"
+    for n, (tid, title, parent, kind) in enumerate(CASE):
+        status, reply = app.invoke("main", "plugin:sql|execute",
+                                   {"db": DB, "query": INSERT, "values": [tid, title, now, (n + 1) * 10, parent, kind]})
+        assert status == "ok", reply
+    app.invoke("main", "plugin:sql|execute",
+               {"db": DB, "query": INSERT, "values": ["c1", "Stamps", now, 10, "c", "task"]})
+    reload_main(app)
+    main = main_after_brief(app, '[data-task-id="a"]', "the seeded rows")
+    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
+    return main
+
+
+def stored_order(app):
+    """The case's open items from the table: top-level ones by number, each followed by its open
+    subtasks as "parent>child"."""
+    rows = app.select("SELECT id, parent_id, sort_order FROM task WHERE status = 'open' AND deleted_at IS NULL "
+                      "ORDER BY sort_order IS NOT NULL, sort_order, created_at DESC")
+    out = []
+    for row in rows:
+        if row["parent_id"] is None:
+            out.append(row["id"])
+            out += [f"{row['id']}>{s['id']}" for s in rows if s["parent_id"] == row["id"]]
+    return out
+
+
+def shown_order(wd):
+    return wd.execute("return [...document.querySelectorAll('.vl-rows [data-task-id]')].map(r => "
+                      "(r.classList.contains('vl-row2-sub') ? '>' : '') + r.dataset.taskId)")
+
+
+# An element's box in window pixels (its box is in page units; the page is zoomed by uiScale).
+BOX = ("const e = document.querySelector(arguments[0]); if (arguments[1]) e.scrollIntoView({block: 'nearest'});"
+       "const r = e.getBoundingClientRect(); const z = parseFloat(document.documentElement.style.zoom) || 1;"
+       "return [r.left * z, r.top * z, r.width * z, r.height * z];")
+
+
+def page_origin(app, wd):
+    """Where the page's window pixel (0, 0) is on the screen: a pointer move over the page tells
+    (its screenX - clientX)."""
+    wid = app.x_windows()["Yoxel"]
+    wd.execute("window.__yxOrigin = null; addEventListener('mousemove', e => "
+               "{ window.__yxOrigin = [e.screenX - e.clientX, e.screenY - e.clientY]; }, {once: true});")
+    run(["xdotool", "mousemove", "--window", wid, "300", "300"])
+    run(["xdotool", "mousemove_relative", "--", "3", "3"])
+    return wait_until(lambda: wd.execute("return window.__yxOrigin"), what="the page's place on the screen")
+
+
+def x_point(app, wd, css, fx=0.3, fy=0.5, reveal=True, origin=None):
+    """A point of an element in screen pixels (scrolled into view first unless `reveal` is off).
+    During a drag the page hears no pointer moves: pass the origin taken before it."""
+    ox, oy = origin or page_origin(app, wd)
+    left, top, width, height = wd.execute(BOX, css, reveal)
+    return round(ox + left + width * fx), round(oy + top + height * fy)
+
+
+def x_move(x, y):
+    run(["xdotool", "mousemove", str(x), str(y)])
+
+
+def x_press(app, wd, source, origin):
+    """Presses on `source` and moves past the drag threshold: an HTML drag starts."""
+    sx, sy = x_point(app, wd, source, origin=origin)
+    x_move(sx, sy)
+    run(["xdotool", "mousedown", "1"])
+    for i in range(1, 4):
+        x_move(sx, sy + 3 * i)
+        time.sleep(0.03)
+    return sx, sy + 9
+
+
+def x_glide(start, end):
+    for i in range(1, 9):
+        x_move(round(start[0] + (end[0] - start[0]) * i / 8), round(start[1] + (end[1] - start[1]) * i / 8))
+        time.sleep(0.03)
+
+
+def x_hover(at):
+    """Moves to `at` and stirs there. This web view turns a move that changes the element under
+    the pointer into dragleave/dragenter only; a move within the same element gives the dragover
+    (which a drop needs, and which starts edge scrolling)."""
+    x_move(*at)
+    time.sleep(0.05)
+    for dy in (1, 0):
+        x_move(at[0], at[1] + dy)
+        time.sleep(0.05)
+
+
+def x_release(end):
+    x_hover(end)
+    time.sleep(0.1)
+    run(["xdotool", "mouseup", "1"])
+
+
+def x_drag(app, wd, source, target, fy=0.5):
+    """Presses on `source`, moves in small steps to height `fy` of `target` and lets go, all
+    through the X server."""
+    origin = page_origin(app, wd)
+    start = x_press(app, wd, source, origin)
+    end = x_point(app, wd, target, fy=fy, reveal=False, origin=origin)
+    x_glide(start, end)
+    x_release(end)
+
+
+def x_drag_to_bottom_edge(app, wd, source):
+    """From the top of the list, presses on `source` and holds it just above the port's bottom
+    edge, where the list scrolls by itself. Answers the page's origin and the held point."""
+    wd.execute("document.querySelector('.vl-rows').scrollTop = 0")
+    origin = page_origin(app, wd)
+    start = x_press(app, wd, source, origin)
+    edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=origin)
+    near_edge = (start[0], edge[1] - 8)
+    x_glide(start, near_edge)
+    x_hover(near_edge)
+    return origin, near_edge
+
+
+def dropped(app, wd, expected, toast):
+    """Waits for the table to hold `expected` (its first items) and the drop's toast; the page shows
+    the same order."""
+    wait_until(lambda: stored_order(app)[:len(expected)] == expected, what=f"the stored order {expected}")
+    wait_until(lambda: wd.execute(TOAST) == toast, what=f"the toast {toast!r}")
+    shown = [">" + x.split(">")[1] if ">" in x else x for x in expected]
+    assert shown_order(wd)[:len(expected)] == shown
+
+
+@contextlib.contextmanager
+def list_at(build, ui_scale, width, height):
+    settings = {**SETTLED_USER, "uiScale": str(ui_scale), "window.maximized": "false", "window.x": "0", "window.y": "0",
+                "window.w": str(width), "window.h": str(height)}
+    with running(build, prepare=lambda app: seed_settings(app, settings)) as app:
+        wait_frame_ready(app.page("main"))
+        yield app, seed_case(app)
+
+
+def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        # Ctrl+N: a new task first, its title editor focused with the text selected.
+        main.press("Control", "n")
+        wait_until(lambda: main.execute("return document.activeElement.classList.contains('vl-edit-title')"),
+                   what="the new task's editor")
+        main.send_keys(main.find("input.vl-edit-title"), "Plan trip\ue007")
+        new_id = wait_until(lambda: main.execute(
+            "const r = document.querySelector('.vl-rows [data-task-id]'); return r && r.textContent.includes('Plan trip') && r.dataset.taskId"),
+            what="the new task first")
+        wait_until(lambda: stored_order(app)[:3] == [new_id, "a", "b"], what="the new task stored first")
+
+        # The capture field adds a task; its circle completes it after a short while.
+        main.send_keys(main.find("input.vl-capture-input"), "Call the garage\ue007")
+        captured = wait_until(lambda: next((r["id"] for r in app.select("SELECT id, title FROM task")
+                                            if r["title"] == "Call the garage"), None), what="the captured task")
+        main.execute("document.querySelector(`[data-task-id='${arguments[0]}'] .vl-circle`).click()", captured)
+        wait_until(lambda: app.select("SELECT status FROM task WHERE id = $1", [captured]) == [{"status": "done"}],
+                   what="the captured task done")
+
+        start = [new_id, "a", "b", "H", "c", "c>c1", "d", "K", "e", "f"]
+        assert stored_order(app)[:10] == start
+        # Before a row (its top part) and after one (its bottom part).
+        x_drag(app, main, '[data-task-id="d"]', '[data-task-id="a"]', fy=0.15)
+        dropped(app, main, [new_id, "d", "a", "b", "H", "c", "c>c1", "K", "e"], "Moved")
+        x_drag(app, main, '[data-task-id="b"]', '[data-task-id="e"]', fy=0.85)
+        dropped(app, main, [new_id, "d", "a", "H", "c", "c>c1", "K", "e", "b", "f"], "Moved")
+        # Into a row's middle: a subtask.
+        x_drag(app, main, '[data-task-id="a"]', '[data-task-id="f"]', fy=0.5)
+        dropped(app, main, [new_id, "d", "H", "c", "c>c1", "K", "e", "b", "f", "f>a"], "Now a subtask of Fix bike")
+        # A task with an open subtask never nests: over another task's middle it lands before it.
+        x_drag(app, main, '[data-task-id="c"]', '[data-task-id="e"]', fy=0.5)
+        dropped(app, main, [new_id, "d", "H", "K", "c", "c>c1", "e", "b", "f", "f>a"], "Moved")
+        # A heading dropped on a task of its own block does nothing.
+        x_drag(app, main, '[data-task-id="K"]', '[data-task-id="e"]', fy=0.85)
+        time.sleep(0.8)
+        assert stored_order(app)[:10] == [new_id, "d", "H", "K", "c", "c>c1", "e", "b", "f", "f>a"]
+        # A section's block moves as one: "Later" and everything under it before "Errands".
+        x_drag(app, main, '[data-task-id="K"]', '[data-task-id="H"]', fy=0.35)
+        block = ["K", "c", "c>c1", "e", "b", "f", "f>a"] + FILLERS
+        dropped(app, main, [new_id, "d"] + block + ["H"], "Moved")
+        # A subtask dragged to the end zone: near the port's bottom edge the list scrolls by itself
+        # until the end zone shows; dropped there it is the last top-level item, no longer a subtask.
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="a"]')
+        wait_until(lambda: main.execute("const p = document.querySelector('.vl-rows');"
+                                        "return p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
+                   what="the list scrolled to its end under the drag")
+        end_zone = x_point(app, main, ".vl-drop-end", fy=0.5, reveal=False, origin=origin)
+        x_glide(near_edge, end_zone)
+        x_release(end_zone)
+        moved = [new_id, "d", "K", "c", "c>c1", "e", "b", "f"] + FILLERS + ["H", "a"]
+        dropped(app, main, moved, "No longer a subtask")
+        assert app.select("SELECT parent_id FROM task WHERE id = 'a'") == [{"parent_id": None}]
+
+        # Everything is as it was after a restart.
+        app.stop_keeping_home(settle=0.5)
+        app.launch()
+        main = main_after_brief(app, '[data-task-id="a"]', "the list after a restart")
+        assert stored_order(app) == moved
+        assert [x for x in shown_order(main) if not x.startswith(">")] == [x for x in moved if ">" not in x]
+
+
+def test_dialog_project_sheet_and_scrolling(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        # The port pages with the keyboard and draws its thumb.
+        main.execute("document.querySelector('.vl-rows').focus()")
+        height = main.execute("return document.querySelector('.vl-rows').clientHeight")
+        main.perform({"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": "\ue00f"},
+                                                                   {"type": "keyUp", "value": "\ue00f"}]})
+        wait_until(lambda: abs(main.execute("return document.querySelector('.vl-rows').scrollTop") - 0.9 * height) < 2,
+                   what="PageDown scrolling 0.9 of the port")
+        assert main.execute("return !!document.querySelector('.vl-scroll-thumb')")
+
+        # The dialog opened from a row that then scrolls out of view shrinks into its Close button.
+        main.execute("document.querySelector('.vl-rows').scrollTop = 1e6")
+        main.execute("document.querySelector('[data-task-id=\"g29\"] .vl-info').click()")
+        wait_until(lambda: main.execute("const s = document.querySelector('.vl-origin-morph-shell');"
+                                        "return s && s.dataset.morphPhase === 'open'"), what="the dialog open")
+        main.execute("document.querySelector('.vl-rows').scrollTop = 0")
+        path = main.execute_async(
+            "const done = arguments[0]; const close = [...document.querySelectorAll('.vl-popup button')]"
+            "  .find(b => b.textContent === 'Close');"
+            "const c = close.getBoundingClientRect(); const frames = [];"
+            "close.click();"
+            "const step = () => { const s = document.querySelector('.vl-origin-morph-shell');"
+            "  if (!s) return done({close: [c.left, c.top, c.width, c.height], frames});"
+            "  const r = s.getBoundingClientRect(); frames.push([r.left, r.top, r.width, r.height]);"
+            "  requestAnimationFrame(step); };"
+            "requestAnimationFrame(step);")
+        last = path["frames"][-1]
+        cx, cy, cw, ch = path["close"]
+        assert len(path["frames"]) > 5, path
+        assert abs(last[0] - cx) < 8 and abs(last[1] - cy) < 8 and abs(last[2] - cw) < 16 and abs(last[3] - ch) < 16, path
+        wait_until(lambda: main.execute("return document.activeElement === document.querySelector('[data-task-id=\"g29\"] .vl-info')"),
+                   what="the focus back on the dialog's button")
+
+        # The project sheet settles over the rail, covers it until closed, and stores the next step.
+        main.execute("document.querySelector('[data-task-id=\"e\"] .vl-rowbar-btn').click()")
+        wait_until(lambda: main.execute("const s = document.querySelector('.vl-origin-morph-shell[data-profile=classic-project]');"
+                                        "return s && s.dataset.morphPhase === 'open'"), what="the project sheet open")
+        sheet, rail = main.execute(
+            "const b = e => { const r = document.querySelector(e).getBoundingClientRect(); return [r.right, r.top, r.height]; };"
+            "return [b('.vl-origin-morph-shell'), b('.vl-rail')];")
+        assert all(abs(s - r) < 1 for s, r in zip(sheet, rail)), (sheet, rail)
+        assert main.execute("return document.querySelector('.vl-rail').inert")
+        main.send_keys(main.find("input.vl-next-input"), "Borrow a ladder\ue007")
+        wait_until(lambda: app.select("SELECT project_data FROM task WHERE id = 'e'") == [{"project_data": '{"nextStep":"Borrow a ladder"}'}],
+                   what="the next step stored")
+        main.execute("[...document.querySelectorAll('.vl-proj-back')][0].click()")
+        wait_until(lambda: not main.execute("return !!document.querySelector('.vl-origin-morph-shell')"), what="the sheet closed")
+        assert not main.execute("return document.querySelector('.vl-rail').inert")
+
+
+def test_drags_menus_and_the_dialog_at_125(build):
+    # 900 x 700 window pixels are 720 x 560 page units at 125 %: the rail is hidden and the list
+    # reaches the window's right edge.
+    with list_at(build, 125, 900, 700) as (app, main):
+        assert main.execute("return document.documentElement.style.zoom") == "1.25"
+        # Drops land where the pointer is on the screen: before a row by its top part, into one by its middle.
+        x_drag(app, main, '[data-task-id="d"]', '[data-task-id="a"]', fy=0.15)
+        dropped(app, main, ["d", "a", "b", "H", "c", "c>c1", "K"], "Moved")
+        x_drag(app, main, '[data-task-id="b"]', '[data-task-id="a"]', fy=0.5)
+        dropped(app, main, ["d", "a", "a>b", "H", "c", "c>c1", "K"], "Now a subtask of Call Anna")
+
+        # A right-click near the window's right edge opens the menu to the left of the pointer,
+        # placed in page units (window pixels / 1.25) and inside the window.
+        ox, _ = page_origin(app, main)
+        x, y = x_point(app, main, '[data-task-id="e"]', fx=0.97, fy=0.5)
+        run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        menu = wait_until(lambda: main.execute(
+            "const m = document.querySelector('.vl-ctx'); if (!m || m.style.visibility === 'hidden') return null;"
+            "const r = m.getBoundingClientRect(); return [r.left, r.right, innerWidth / 1.25];"), what="the task menu")
+        left, right, page_width = menu
+        pointer = (x - ox) / 1.25
+        assert right <= page_width - 8 + 0.5 and left < pointer and abs(right - pointer) < 8, (menu, pointer)
+        main.press("Escape")
+        wait_until(lambda: not main.execute("return !!document.querySelector('.vl-ctx')"), what="the menu closed")
+
+        # The dialog starts exactly at its button: its first frame is the button's box.
+        first = main.execute_async(
+            "const done = arguments[0]; const b = document.querySelector('[data-task-id=\"e\"] .vl-info');"
+            "const a = b.getBoundingClientRect(); b.click();"
+            "const step = () => { const s = document.querySelector('.vl-origin-morph-shell');"
+            "  if (!s || s.dataset.morphPhase === 'measuring') return requestAnimationFrame(step);"
+            "  const r = s.getBoundingClientRect(); done([[a.left, a.top, a.width, a.height], [r.left, r.top, r.width, r.height]]); };"
+            "requestAnimationFrame(step);")
+        anchor, frame = first
+        assert all(abs(p - q) < 6 for p, q in zip(anchor, frame)), first
+
+
+def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        more = [f"z{i:03d}" for i in range(400)]
+        now = "2026-03-01T09:00:00.000Z"
+        for n, tid in enumerate(more):
+            status, reply = app.invoke("main", "plugin:sql|execute",
+                                       {"db": DB, "query": INSERT, "values": [tid, f"More {tid}", now, 1000 + n * 10, None, "task"]})
+            assert status == "ok", reply
+        reload_main(app)
+        main = main_after_brief(app, '[data-task-id="a"]', "the long list")
+        wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
+        drawn = "return document.querySelectorAll('.vl-rows [data-task-id]').length"
+        assert main.execute(drawn) < 120, main.execute(drawn)
+
+        # An open title editor stays open, with its text, while the list scrolls far away from it.
+        main.press("Control", "n")
+        wait_until(lambda: main.execute("return document.activeElement.classList.contains('vl-edit-title')"),
+                   what="the new task's editor")
+        main.send_keys(main.find("input.vl-edit-title"), "Kept while scrolling")
+        main.execute("document.querySelector('.vl-rows').scrollTop = 1e6")
+        wait_until(lambda: main.execute("return !!document.querySelector('[data-task-id=\"z399\"]')"), what="the last row drawn")
+        time.sleep(0.5)
+        assert main.execute("return document.activeElement.value") == "Kept while scrolling"
+        main.press("Enter")
+        wait_until(lambda: app.select("SELECT count(*) AS n FROM task WHERE title = 'Kept while scrolling' AND sort_order = 10")
+                   == [{"n": 1}], what="the edited new task stored first")
+
+        # A row dragged far down by edge scrolling (its own row long out of view) drops on a row
+        # drawn only after the list scrolled.
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="b"]')
+        wait_until(lambda: main.execute("return document.querySelector('.vl-rows').scrollTop") > 3000,
+                   what="the list scrolled far under the drag")
+        middle = x_point(app, main, ".vl-rows", fy=0.5, reveal=False, origin=origin)
+        x_glide(near_edge, middle)
+        x_hover(middle)
+        target = main.execute(
+            "const p = document.querySelector('.vl-rows').getBoundingClientRect();"
+            "const row = document.elementFromPoint(p.left + p.width * 0.3, p.top + p.height / 2).closest('[data-task-id]');"
+            "return row.classList.contains('vl-row2-sub') ? null : row.dataset.taskId")
+        assert target and target.startswith("z"), target
+        end = x_point(app, main, f'[data-task-id="{target}"]', fy=0.15, reveal=False, origin=origin)
+        x_glide(middle, end)
+        x_release(end)
+        wait_until(lambda: (lambda order: order.index("b") + 1 == order.index(target))(stored_order(app)),
+                   what=f"b stored just before {target}")
+        wait_until(lambda: main.execute(TOAST) == "Moved", what="the toast 'Moved'")
+        assert main.execute("return !document.querySelector('.is-dragging')")

@@ -1,0 +1,90 @@
+// What the task list's buttons, keys and capture field do. Each changes the store first, saves,
+// and says so with a toast once the save went through (a failing save rejects to the caller and
+// on to the crash log, with no toast).
+import type { Task } from "../data/records";
+import { renameCase } from "../data/repositories/cases";
+import { useStore } from "../data/store";
+import { addTaskToSection, applyOrder, openCaseItems } from "../tasks/caseOps";
+import { renumber } from "../tasks/ordering";
+import { makeTask } from "../tasks/makeTask";
+import { addTask, makeSubtask, updateTasks } from "../tasks/taskOps";
+import { setMark } from "../taskrow/taskActions";
+import { trackEvent } from "../telemetry/telemetry";
+import { newSectionOrder } from "./listLogic";
+
+const toast = (text: string) => useStore.getState().showToast(text);
+const recordCreated = () => trackEvent("task_created", { source: "manual", count: 1 });
+
+/**
+ * "New task" first in the case, the whole list renumbered after it. The new task and the new
+ * numbers reach the store together and `shown` gets the task at once (its title editor opens);
+ * the saves follow, however many rows they are. Answers it once saved.
+ */
+export async function addTaskAtTop(caseId: string, shown?: (task: Task) => void): Promise<Task> {
+  const numbers = renumber([{ id: "" }, ...openCaseItems(caseId)]);
+  const task: Task = { ...makeTask("New task", caseId), sortOrder: numbers[0].sortOrder };
+  const saves = Promise.all([addTask(task), applyOrder(numbers.slice(1))]);
+  shown?.(task);
+  await saves;
+  await recordCreated();
+  toast("Task added");
+  return task;
+}
+
+/** "New task" at the end of a section (null: the loose tasks). Answers it, or null when the section is gone. */
+export async function addTaskAtSectionEnd(caseId: string, headingId: string | null): Promise<Task | null> {
+  const task = await addTaskToSection(caseId, headingId);
+  if (task) toast("Task added");
+  return task;
+}
+
+/** A "New section" heading after everything else. Answers it (its title editor opens). */
+export async function addSection(caseId: string): Promise<Task> {
+  const heading: Task = { ...makeTask("New section", caseId), kind: "heading", sortOrder: newSectionOrder(openCaseItems(caseId)) };
+  await addTask(heading);
+  toast("Section added");
+  return heading;
+}
+
+/** A "New subtask" last under a top-level task (nothing for a heading or a subtask). */
+export async function addSubtask(parent: Task): Promise<void> {
+  if (parent.kind === "heading" || parent.parentId) return;
+  await addTask(makeSubtask(parent, "New subtask"));
+  await recordCreated();
+  toast("Subtask added");
+}
+
+/** A task from the capture field's text (nothing for blank text); unnumbered, so it stands first. */
+export async function captureTask(caseId: string, typed: string): Promise<Task | null> {
+  const title = typed.trim();
+  if (title === "") return null;
+  const task = makeTask(title, caseId);
+  await addTask(task);
+  await recordCreated();
+  toast("Task added");
+  return task;
+}
+
+/** Keeps every pending AI suggestion of the case. */
+export async function keepAllPending(caseId: string): Promise<void> {
+  const pending = useStore.getState().tasks.filter((t) => t.caseId === caseId && t.status === "open" && t.aiNew);
+  if (pending.length === 0) return;
+  await updateTasks(pending.map((t) => ({ id: t.id, patch: { aiNew: false } })));
+  toast(`Kept ${pending.length}`);
+}
+
+/** The next mark: one more, from three back to none. */
+export function cycleMark(task: Task): Promise<void> {
+  return setMark(task.id, (task.flag + 1) % 4);
+}
+
+/** Renames the case from the list's header (nothing for blank or unchanged text). */
+export async function renameCaseInList(caseId: string, typed: string): Promise<void> {
+  const name = typed.trim();
+  const current = useStore.getState().cases.find((c) => c.id === caseId);
+  if (!current || name === "" || name === current.name) return;
+  await renameCase(caseId, name);
+  const { cases, setCases } = useStore.getState();
+  setCases(cases.map((c) => (c.id === caseId ? { ...c, name } : c)));
+  toast("Case renamed");
+}

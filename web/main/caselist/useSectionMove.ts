@@ -1,0 +1,80 @@
+// Moving a section with the keyboard, and hiding sections, for one case's list (the classic task
+// list and the golden shell's list). While a section moves, ↑ ↓ Home End move it, Enter or Space
+// drops it, and Escape puts back every number the case had when the move began. The state belongs
+// to the case it was made in: showing another case starts afresh.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useStore } from "../data/store";
+import { moveSection, orderSnapshot, restoreOrder } from "../tasks/caseOps";
+import type { OrderPair } from "../tasks/ordering";
+import { isTypingTarget, sectionMoveKey } from "./listLogic";
+
+export const MOVING_TEXT = "Moving — ↑ ↓ to place, Enter to drop, Esc to cancel";
+
+export interface SectionMove {
+  /** The heading being moved, or null. */
+  movingId: string | null;
+  /** The headings whose tasks are hidden. */
+  hidden: ReadonlySet<string>;
+  startMove(headingId: string): void;
+  endMove(): void;
+  toggleHidden(headingId: string): void;
+}
+
+interface MoveState {
+  caseId: string;
+  movingId: string | null;
+  hidden: ReadonlySet<string>;
+}
+
+const NONE: ReadonlySet<string> = new Set();
+
+export function useSectionMove(caseId: string): SectionMove {
+  const [stored, setState] = useState<MoveState>({ caseId, movingId: null, hidden: NONE });
+  const state: MoveState = stored.caseId === caseId ? stored : { caseId, movingId: null, hidden: NONE };
+  const snapshot = useRef<{ caseId: string; order: OrderPair[] } | null>(null);
+
+  const startMove = useCallback(
+    (headingId: string) => {
+      snapshot.current = { caseId, order: orderSnapshot(caseId) };
+      setState((s) => ({ ...(s.caseId === caseId ? s : { caseId, hidden: NONE }), movingId: headingId }));
+      useStore.getState().showToast(MOVING_TEXT);
+    },
+    [caseId],
+  );
+
+  const endMove = useCallback(() => {
+    snapshot.current = null;
+    setState((s) => ({ ...s, movingId: null }));
+  }, []);
+
+  const toggleHidden = useCallback(
+    (headingId: string) =>
+      setState((s) => {
+        const hidden = new Set(s.caseId === caseId ? s.hidden : NONE);
+        if (!hidden.delete(headingId)) hidden.add(headingId);
+        return { caseId, movingId: s.caseId === caseId ? s.movingId : null, hidden };
+      }),
+    [caseId],
+  );
+
+  const movingId = state.movingId;
+  useEffect(() => {
+    if (!movingId) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (isTypingTarget(event.target)) return;
+      const action = sectionMoveKey(event.key);
+      if (!action) return;
+      event.preventDefault();
+      if (action === "drop") endMove();
+      else if (action === "cancel") {
+        const taken = snapshot.current;
+        endMove();
+        if (taken?.caseId === caseId) void restoreOrder(taken.order);
+      } else void moveSection(caseId, movingId, action);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [movingId, caseId, endMove]);
+
+  return { movingId, hidden: state.hidden, startMove, endMove, toggleHidden };
+}

@@ -1,0 +1,12 @@
+// "Snooze" in the task settings dialog: sends the task away as a check-in.
+import type { Task } from "../data/records";
+import { SnoozePicker } from "../reminders/SnoozePicker";
+import { snoozeTask } from "./taskActions";
+
+export function SnoozeMenu({ task }: { task: Task }) {
+  return (
+    <SnoozePicker label="Snooze / check-in" onCommit={(minutes) => void snoozeTask(task.id, minutes)}>
+      Snooze
+    </SnoozePicker>
+  );
+}

@@ -1,0 +1,66 @@
+// The rules of a task row and the task settings dialog that do not need the page: the marks a
+// row shows, when a typed text is written, the suggestion drain, and the date field's value.
+import { marksForScore, taskScore } from "../brief/ranking";
+import type { Task } from "../data/records";
+import { atMinutes, dayFromKey, dayKey, readTime } from "../dates/days";
+import { dateFormat } from "../dates/format";
+
+/** How long a suggestion waits before it is kept by itself. */
+export const SUGGESTION_DRAIN_MS = 30_000;
+/** How long a completing row shows its tick before the task is stored done. */
+export const COMPLETE_DELAY_MS = 700;
+/** Due dates chosen as a day are stored at this local time. */
+export const DUE_MINUTES = 9 * 60;
+
+export const NOTES_PLACEHOLDER = "Add a note…";
+
+/** The exclamation marks of flag level `n` ("" for 0). */
+export function markText(n: number): string {
+  return "!".repeat(Math.max(0, Math.min(3, Math.trunc(n))));
+}
+
+/** The mark a row shows: the flag, or the score's marks when marks follow priority. */
+export function shownMark(task: Pick<Task, "flag" | "urgency" | "importance" | "dueAt">, marksFollowPriority: boolean, now: Date): number {
+  return marksFollowPriority ? marksForScore(taskScore(task, now)) : task.flag;
+}
+
+/** The title to store for a typed text: trimmed; null when it is empty or unchanged. */
+export function titleToStore(typed: string, current: string): string | null {
+  const text = typed.trim();
+  return text === "" || text === current ? null : text;
+}
+
+/**
+ * The notes change for a typed text: trimmed; null when that equals the current notes ("" when
+ * none), else the text, or no notes when it is empty (spaces alone clear the notes).
+ */
+export function notesToStore(typed: string, current: string | undefined): { notes: string | undefined } | null {
+  const text = typed.trim();
+  if (text === (current ?? "")) return null;
+  return { notes: text === "" ? undefined : text };
+}
+
+/** Time left before a suggestion made at `createdAt` is kept: 0..30 s; the full 30 s for an unreadable time. */
+export function drainRemaining(createdAt: string, now: number): number {
+  const made = Date.parse(createdAt);
+  if (!Number.isFinite(made)) return SUGGESTION_DRAIN_MS;
+  return Math.min(SUGGESTION_DRAIN_MS, Math.max(0, made + SUGGESTION_DRAIN_MS - now));
+}
+
+/** " · due <date>" in the locale's default date form, or "" without a readable due time. */
+export function dueSuffix(dueAt: string | undefined, locale?: string): string {
+  const due = readTime(dueAt);
+  return due ? ` · due ${dateFormat({}, locale).format(due)}` : "";
+}
+
+/** The date field's value for a due time: its local calendar day, "" when none. */
+export function dueFieldValue(dueAt: string | undefined): string {
+  const due = readTime(dueAt);
+  return due ? dayKey(due) : "";
+}
+
+/** The due time for a date field's value: that day at 09:00 local; undefined for an empty or unreadable value. */
+export function dueAtFromField(value: string): string | undefined {
+  const day = dayFromKey(value);
+  return day ? atMinutes(day, DUE_MINUTES).toISOString() : undefined;
+}
