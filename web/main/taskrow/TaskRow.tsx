@@ -29,6 +29,7 @@ import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
 import "./taskrow.css";
+import { fitHeight } from "../ui/fitHeight";
 
 /** A list's drag handlers for its rows; each gets the row's task. */
 export interface RowDragHandlers {
@@ -131,11 +132,6 @@ function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
   }
 }
 
-/** A text area as tall as its content plus its borders. */
-function fitHeight(area: HTMLTextAreaElement) {
-  area.style.height = "auto";
-  area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
-}
 
 function TaskLine({
   task,

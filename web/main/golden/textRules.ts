@@ -1,0 +1,21 @@
+// What a typed text in the golden views writes: trimmed and cut to the record's limits before it
+// reaches the store, so the store never holds a text the database would store differently.
+import { LIMITS } from "../data/limits";
+import { cleanText } from "../data/validation";
+import { notesToStore, titleToStore } from "../taskrow/rowLogic";
+
+/** The title to store for a typed text; null when it is blank or unchanged. */
+export function typedTitle(typed: string, current: string): string | null {
+  return titleToStore(cleanText(typed, LIMITS.taskTitle), current);
+}
+
+/** The notes change for a typed text (spaces alone remove the note); null when unchanged. */
+export function typedNotes(typed: string, current: string | undefined): { notes: string | undefined } | null {
+  return notesToStore(cleanText(typed, LIMITS.taskNotes), current);
+}
+
+/** A case or section name as stored; null when blank or unchanged. */
+export function typedName(typed: string, current: string | undefined, limit: number = LIMITS.caseName): string | null {
+  const name = cleanText(typed, limit);
+  return name === "" || name === current ? null : name;
+}
