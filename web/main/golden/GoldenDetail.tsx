@@ -3,14 +3,13 @@
 // stays in the field until the field is left.
 import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode, type RefObject } from "react";
 import type { Task } from "../data/records";
-import { softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { readTime, startOfDay } from "../dates/days";
 import { subtasksInOrder } from "../tasks/ordering";
 import { updateTask } from "../tasks/taskOps";
 import { dueAtFromField, dueFieldValue, NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
-import { addStep, addToMyDay, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
+import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
 import { typedNotes, typedTitle } from "./textRules";
 
 export const MARKS = [
@@ -242,10 +241,6 @@ function StepLine({ step }: { step: Task }) {
     setTyped(null);
     if (title !== null) save(step.id, { title });
   };
-  const remove = () => {
-    useStore.getState().removeTask(step.id);
-    void softDeleteTask(step.id);
-  };
   return (
     <li className={`g-step${done ? " is-done" : ""}`}>
       <input
@@ -263,7 +258,7 @@ function StepLine({ step }: { step: Task }) {
         onKeyDown={leaveOnEnter}
         onBlur={leave}
       />
-      <button type="button" className="g-x" aria-label={`Delete ${step.title}`} onClick={remove}>
+      <button type="button" className="g-x" aria-label={`Delete ${step.title}`} onClick={() => void deleteStep(step)}>
         ✕
       </button>
     </li>

@@ -92,7 +92,7 @@ describe("golden workspace", () => {
     await show("order", task("a"), task("b"));
     pressKey(document.body, { key: "N", ctrlKey: true, shiftKey: true });
     await vi.waitFor(async () => expect((await loadTasks()).find((x) => x.kind === "heading")?.sortOrder).toBe(10));
-    expect(useStore.getState().toast?.text).toBe("Section added");
+    await vi.waitFor(() => expect(useStore.getState().toast?.text).toBe("Section added"));
     expect($$(".g-section-line").map((l) => l.textContent)).toEqual(["Loose2 OPEN", "0 OPEN"]);
     expect($<HTMLInputElement>('[aria-label="Section name"]').value).toBe("New section");
   });

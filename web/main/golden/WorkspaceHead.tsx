@@ -1,11 +1,10 @@
 // The workspace's head: the case's name to edit, the actions with their key hints, the counts and
 // the view tabs.
 import { useState, type MouseEvent } from "react";
+import { renameCaseQuietly } from "../caselist/listActions";
 import { modifierLabel } from "../caselist/listLogic";
-import { renameCase } from "../data/repositories/cases";
 import { useStore } from "../data/store";
 import type { WorkspaceTab } from "./GoldenWorkspace";
-import { typedName } from "./textRules";
 
 const MODIFIER = modifierLabel(typeof navigator === "undefined" ? "" : navigator.platform || navigator.userAgent);
 
@@ -72,14 +71,10 @@ export function WorkspaceHead(props: WorkspaceHeadProps) {
 function CaseName({ caseId }: { caseId: string }) {
   const name = useStore((s) => s.cases.find((c) => c.id === caseId)?.name);
   const [typed, setTyped] = useState<string | null>(null);
-  const leave = async () => {
+  const leave = () => {
     if (typed === null) return;
     setTyped(null);
-    const next = name === undefined ? null : typedName(typed, name);
-    if (next === null) return;
-    await renameCase(caseId, next);
-    const { cases, setCases } = useStore.getState();
-    setCases(cases.map((c) => (c.id === caseId ? { ...c, name: next } : c)));
+    void renameCaseQuietly(caseId, typed);
   };
   return (
     <input
@@ -94,7 +89,7 @@ function CaseName({ caseId }: { caseId: string }) {
           e.currentTarget.blur();
         }
       }}
-      onBlur={() => void leave()}
+      onBlur={leave}
     />
   );
 }

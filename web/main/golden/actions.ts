@@ -56,6 +56,12 @@ export async function deleteWithUndo(task: Task): Promise<void> {
   toast(`Deleted “${task.title}”`, () => void restoreTasks(removed));
 }
 
+/** Removes a step from the store and deletes it at once; no toast, no undo. */
+export async function deleteStep(step: Task): Promise<void> {
+  useStore.getState().removeTask(step.id);
+  await softDeleteTask(step.id);
+}
+
 /** A task from typed text in the case; none for a blank text. */
 export async function addTaskFromText(text: string, caseId: string): Promise<Task | null> {
   const title = text.trim();
