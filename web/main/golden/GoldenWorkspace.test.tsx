@@ -119,7 +119,7 @@ describe("golden workspace", () => {
     pressKey(name, "Enter");
     act(() => name.blur());
     await vi.waitFor(async () => expect((await loadTasks()).find((x) => x.id === "h")!.title).toBe("Shops"));
-    expect($$(".g-loose")).toHaveLength(1);
+    expect($$(".g-section-loose")).toHaveLength(1);
   });
 
   it("closes the open detail at once before a menu delete, with the undo toast", async () => {

@@ -82,8 +82,12 @@ function deriveCase(tasks: readonly Task[], caseId: string, autoAiRanking: boole
   };
 }
 
-export function GoldenWorkspace({ caseId, tab, setTab, detailId, openDetail, closeDetailNow }: GoldenWorkspaceProps) {
+export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, openDetail, closeDetailNow }: GoldenWorkspaceProps) {
   const tasks = useStore((s) => s.tasks);
+  const chatCapture = useStore((s) => s.settings.chatCapture);
+  const matrixEnabled = useStore((s) => s.settings.matrixEnabled);
+  // A tab whose setting was switched off shows the ladder.
+  const tab = (chosenTab === "chat" && !chatCapture) || (chosenTab === "matrix" && !matrixEnabled) ? "ranked" : chosenTab;
   const autoAiRanking = useStore((s) => s.settings.autoAiRanking);
   const now = useNow(MINUTE_MS);
   const derived = useMemo(() => deriveCase(tasks, caseId, autoAiRanking, now), [tasks, caseId, autoAiRanking, now]);
@@ -326,7 +330,7 @@ function OrderBody(props: {
               {heading ? (
                 <SectionHeading heading={heading} focus={focusHeadingId === heading.id} onFocused={onHeadingFocused} />
               ) : at === 0 ? (
-                <span className="g-section-name g-loose">Loose</span>
+                <span className="g-section-name g-section-loose">Loose</span>
               ) : null}
               <span className="g-section-rule" aria-hidden="true" />
               <span className="g-section-count">{`${group.tasks.length} OPEN`}</span>

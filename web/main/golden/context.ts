@@ -9,7 +9,7 @@ import { hhmm } from "../dates/times";
 import { subtasksInOrder } from "../tasks/ordering";
 import { isOnDay, timeLabel } from "./actions";
 
-type PageKind = Exclude<Selection["kind"], "case">;
+export type PageKind = Exclude<Selection["kind"], "case">;
 
 /** The work pane's head over a built-in page. */
 export const PAGE_LABELS: Readonly<Record<PageKind, string>> = {
@@ -20,6 +20,11 @@ export const PAGE_LABELS: Readonly<Record<PageKind, string>> = {
   settings: "Settings",
   stats: "Stats",
 };
+
+/** The built-in page a selection shows in the work pane; null for a case or a kind without a page. */
+export function pageOf(selection: Selection): PageKind | null {
+  return selection.kind !== "case" && Object.hasOwn(PAGE_LABELS, selection.kind) ? selection.kind : null;
+}
 
 /** The context pane's shortcuts, in order (the statistics page is reached from elsewhere). */
 export const JUMPS: ReadonlyArray<{ kind: PageKind; label: string }> = [
