@@ -10,7 +10,7 @@ import { updateTask } from "../tasks/taskOps";
 import { dueAtFromField, dueFieldValue, NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
 import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
-import { typedNotes, typedTitle } from "./textRules";
+import { leaveOnEnter, typedNotes, typedTitle } from "./textRules";
 
 export const MARKS = [
   { value: 0, label: "—", name: "No mark" },
@@ -36,12 +36,6 @@ export function GoldenDetail(props: GoldenDetailProps) {
 }
 
 const save = (id: string, patch: Partial<Task>) => void updateTask(id, patch);
-const leaveOnEnter = (event: KeyboardEvent<HTMLElement>) => {
-  if (event.key === "Enter" && !event.shiftKey) {
-    event.preventDefault();
-    event.currentTarget.blur();
-  }
-};
 
 /** A text area that grows with its content (its rest height comes from `rows`). */
 function GrowingField(props: {

@@ -1,10 +1,10 @@
 // One task of the golden case workspace: its tick, the title and the note edited in place, the
 // one status chip and the button that opens the detail. Everything else happens in the drawer.
-import { memo, useEffect, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useEffect, type MouseEvent } from "react";
 import type { Task } from "../data/records";
 import { activationOf, anchorFrom } from "../morph/anchor";
 import { updateTask } from "../tasks/taskOps";
-import { EditableTitle } from "../taskrow/EditableTitle";
+import { EditableTitle, notesKeys } from "../taskrow/EditableTitle";
 import { NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { useInlineEdit, type InlineEdit } from "../taskrow/useInlineEdit";
 import { fitHeight } from "../ui/fitHeight";
@@ -83,16 +83,6 @@ export const GoldenRow = memo(function GoldenRow({ task, size, selected, section
   );
 });
 
-function noteKeys(event: KeyboardEvent, finish: InlineEdit["finish"]) {
-  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-    event.preventDefault();
-    finish(true);
-  } else if (event.key === "Escape") {
-    event.preventDefault();
-    event.stopPropagation();
-    finish(false);
-  }
-}
 
 function NoteLine({ edit, notes }: { edit: InlineEdit; notes: string | undefined }) {
   if (edit.editing) {
@@ -108,7 +98,7 @@ function NoteLine({ edit, notes }: { edit: InlineEdit; notes: string | undefined
           edit.setText(e.currentTarget.value);
           fitHeight(e.currentTarget);
         }}
-        onKeyDown={(e) => noteKeys(e, edit.finish)}
+        onKeyDown={(e) => notesKeys(e, edit.finish)}
         onBlur={() => edit.finish(true)}
       />
     );

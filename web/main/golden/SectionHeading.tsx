@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef, useState } from "react";
 import { LIMITS } from "../data/limits";
 import type { Task } from "../data/records";
 import { updateTask } from "../tasks/taskOps";
-import { typedName } from "./textRules";
+import { leaveOnEnter, typedName } from "./textRules";
 
 export interface SectionHeadingProps {
   heading: Task;
@@ -36,12 +36,7 @@ export function SectionHeading({ heading, focus, onFocused }: SectionHeadingProp
       spellCheck={false}
       value={typed ?? heading.title}
       onChange={(e) => setTyped(e.currentTarget.value)}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") {
-          e.preventDefault();
-          e.currentTarget.blur();
-        }
-      }}
+      onKeyDown={leaveOnEnter}
       onBlur={leave}
     />
   );

@@ -5,6 +5,7 @@ import { renameCaseQuietly } from "../caselist/listActions";
 import { modifierLabel } from "../caselist/listLogic";
 import { useStore } from "../data/store";
 import type { WorkspaceTab } from "./GoldenWorkspace";
+import { leaveOnEnter } from "./textRules";
 
 const MODIFIER = modifierLabel(typeof navigator === "undefined" ? "" : navigator.platform || navigator.userAgent);
 
@@ -83,12 +84,7 @@ function CaseName({ caseId }: { caseId: string }) {
       spellCheck={false}
       value={typed ?? name ?? ""}
       onChange={(e) => setTyped(e.currentTarget.value)}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") {
-          e.preventDefault();
-          e.currentTarget.blur();
-        }
-      }}
+      onKeyDown={leaveOnEnter}
       onBlur={leave}
     />
   );

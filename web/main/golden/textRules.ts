@@ -1,5 +1,6 @@
 // What a typed text in the golden views writes: trimmed and cut to the record's limits before it
 // reaches the store, so the store never holds a text the database would store differently.
+import type { KeyboardEvent } from "react";
 import { LIMITS } from "../data/limits";
 import { cleanText } from "../data/validation";
 import { notesToStore, titleToStore } from "../taskrow/rowLogic";
@@ -18,4 +19,12 @@ export function typedNotes(typed: string, current: string | undefined): { notes:
 export function typedName(typed: string, current: string | undefined, limit: number = LIMITS.caseName): string | null {
   const name = cleanText(typed, limit);
   return name === "" || name === current ? null : name;
+}
+
+/** The golden fields' Enter: leaves the field (which commits it) instead of typing a new line. */
+export function leaveOnEnter(event: KeyboardEvent<HTMLElement>): void {
+  if (event.key === "Enter" && !event.shiftKey) {
+    event.preventDefault();
+    event.currentTarget.blur();
+  }
 }

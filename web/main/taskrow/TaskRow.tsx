@@ -5,7 +5,7 @@
 //
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
 // draws only that row.
-import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
 import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -26,7 +26,7 @@ import {
 import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
-import { EditableTitle } from "./EditableTitle";
+import { EditableTitle, notesKeys } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
 import "./taskrow.css";
 import { fitHeight } from "../ui/fitHeight";
@@ -120,17 +120,6 @@ function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowP
   );
 }
 
-function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
-  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-    // No stopPropagation: Ctrl+Enter also reaches the list, which keeps the pending suggestions.
-    event.preventDefault();
-    finish(true);
-  } else if (event.key === "Escape") {
-    event.preventDefault();
-    event.stopPropagation();
-    finish(false);
-  }
-}
 
 
 function TaskLine({
