@@ -307,6 +307,21 @@ def main_after_brief(app, ready_css, what):
     return main
 
 
+def open_settings(app, tab=None):
+    """Past the Brief to the Settings destination, on `tab` ("Briefing", "Account & Sync", ...) when
+    given; answers the main page's driver."""
+    main = main_after_brief(app, ".vl-side-settings", "the sidebar")
+    main.execute("document.querySelector('.vl-side-settings').click()")
+    wait_until(lambda: main.execute("return document.querySelector('.vl-settings [role=tablist]') !== null"),
+               what="the settings page")
+    if tab:
+        main.execute("[...document.querySelectorAll('.vl-settings [role=tab]')].find(t => t.textContent === arguments[0])"
+                     ".click()", tab)
+        wait_until(lambda: main.execute("return document.querySelector('.vl-settings [role=tab][aria-selected=true]')"
+                                        ".textContent") == tab, what=f"the {tab} tab")
+    return main
+
+
 @contextlib.contextmanager
 def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
     """The program launched in a throwaway HOME, with WebDriver attached when automation is on.

@@ -1,6 +1,7 @@
 """The program's commands from the pages that are granted them, through the real bridge."""
 import base64
 import os
+import sqlite3
 import subprocess
 import time
 import zlib
@@ -45,11 +46,15 @@ def test_backups_from_the_main_page(build):
         assert app.invoke("main", "plugin:sql|load", {"db": "sqlite:vorlane.db"}) == ("ok", "sqlite:vorlane.db")
         app.invoke("main", "plugin:sql|execute", {"db": "sqlite:vorlane.db", "query": "CREATE TABLE IF NOT EXISTS t(x)"})
         kind, path = app.invoke("main", "backup_database", {"targetVersion": 99})
-        assert kind == "ok" and path == os.path.join(folder, "vorlane.pre-v99.bak")
-        assert os.path.getsize(path) == os.path.getsize(os.path.join(folder, "vorlane.db"))
+        assert (kind, path) == ("ok", os.path.join(folder, "vorlane.pre-v99.bak"))
+        # One complete database, taken through the program's connection, the log's content included.
+        assert not os.path.exists(path + "-wal")
+        copy = sqlite3.connect(path)
+        assert copy.execute("SELECT name FROM sqlite_master WHERE name = 't'").fetchall() == [("t",)]
+        copy.close()
         assert app.invoke("main", "backup_database", {"targetVersion": 99}) == ("ok", path)  # kept, not copied again
         kind, labeled = app.invoke("main", "backup_database_labeled", {"label": "Pre Account/Switch"})
-        assert kind == "ok" and os.path.basename(labeled).startswith("vorlane.pre-account-switch-")
+        assert kind == "ok" and os.path.basename(labeled).startswith("vorlane.pre-account-switch-"), (kind, labeled)
         assert app.invoke("main", "backup_database", {})[1] == (
             "invalid args `targetVersion` for command `backup_database`: "
             "command backup_database missing required key targetVersion")

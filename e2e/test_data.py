@@ -1,6 +1,7 @@
 """The main page's database at start-up: created, backed up and migrated in the per-user folder, or
 a failure page when the file cannot be used."""
 import os
+import sqlite3
 
 from harness import running, wait_frame_ready, wait_until
 
@@ -66,3 +67,35 @@ def test_a_garbage_vorlane_db_shows_the_failure_page(build):
         with open(path, "wb") as f:
             f.write(b"this is not a database, just some bytes " * 200)
     unreadable_database_shows_the_failure_page(build, garbage, "file is not a database")
+
+
+def test_backups_of_the_open_database_keep_its_locks(build):
+    """A backup of the database the page holds must leave the program's locks on it: another SQLite
+    program reading it afterwards then leaves its log alone, and later writes survive a crash."""
+    with running(build) as app:
+        main = app.page("main")
+        wait_frame_ready(main)
+        database = os.path.join(user_folder(app), "vorlane.db")
+        assert app.invoke("main", "backup_database", {"targetVersion": 99})[0] == "ok"
+        assert app.invoke("main", "backup_database_labeled", {"label": "before sync"})[0] == "ok"
+
+        outside = sqlite3.connect(database)
+        assert outside.execute("SELECT count(*) FROM settings").fetchone()[0] > 0
+        outside.close()  # the last connection it believes: it would checkpoint and delete the log
+        assert os.path.exists(database + "-wal")
+        fd_folder = f"/proc/{app.proc.pid}/fd"
+        targets = []
+        for fd in os.listdir(fd_folder):
+            try:
+                targets.append(os.readlink(os.path.join(fd_folder, fd)))
+            except OSError:
+                pass
+        assert not [t for t in targets if "vorlane.db" in t and t.endswith("(deleted)")], targets
+
+        assert app.invoke("main", "plugin:sql|execute", {
+            "db": "sqlite:vorlane.db", "query": "CREATE TABLE probe(x); INSERT INTO probe VALUES ('kept')"})[0] == "ok"
+        app.proc.kill()
+        app.proc.wait()
+        after = sqlite3.connect(database)
+        assert after.execute("SELECT x FROM probe").fetchall() == [("kept",)]
+        after.close()

@@ -5,29 +5,9 @@ import ctypes
 import time
 
 from harness import hotkeys_registered, reload_main, run, running, wait_until, x_rect
+from panel_page import CARD_OF_3, DOT, PANEL_MODE, seed_three_tasks, set_setting, wait_for_dot, windows_of
 
-DB = "sqlite:vorlane.db"
-DOT = [946, 999, 28, 28]              # bottom centre of the work area (0, 0, 1920, 1040)
-CARD_OF_3 = [772, 809, 377, 218]      # the brief card of three rows, at the bottom
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
-PANEL_MODE = ("const s = document.querySelector('.vl-panel-stage');"
-              "return document.body.hasAttribute('data-vl-placed') && s ? s.dataset.mode : null")
-
-
-def sql(app, query, values=None):
-    status, result = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": query, "values": values or []})
-    assert status == "ok", result
-
-
-def seed_three_tasks(app):
-    now = "2026-03-01T09:00:00.000Z"
-    for i in range(3):
-        sql(app, "INSERT INTO task (id,title,urgency,created_at,updated_at) VALUES ($1,$2,$3,$4,$4)",
-            [f"t{i}", f"Task {i}", 90 - i, now])
-
-
-def set_setting(app, key, value):
-    sql(app, "INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)", [key, value])
 
 
 # Records each panel command reaching the panel page, with its arrival time on the page's clock.
@@ -68,17 +48,11 @@ class KeyHolder:
         self.x.XCloseDisplay(self.dpy)
 
 
-def windows_of(app):
-    """The X ids of the main window and the panel."""
-    windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), what="both windows")
-    return windows["Yoxel"], windows["Yoxel panel"]
-
-
 def test_panel_login_summon_shows_the_card_and_hides_main_unless_full_screen(build):
     with running(build) as app:
         main_x, panel_x = windows_of(app)
         # First start: onboarding is not done, so nothing is summoned; the panel rests as its dot.
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        wait_for_dot(app, panel_x)
         assert app.page("panel").execute(PANEL_MODE) == "dot"
         assert app.is_mapped(main_x) and app.page("main").execute(BRIEF)
         seed_three_tasks(app)
@@ -117,7 +91,7 @@ def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
 def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
     with running(build) as app, contextlib.ExitStack() as cleanup:
         main_x, panel_x = windows_of(app)
-        wait_until(lambda: x_rect(panel_x) == DOT, what="the dot")
+        wait_for_dot(app, panel_x)
         seed_three_tasks(app)
         # Dictation off: a press toggles. The reload also shows that a page's registrations end with
         # it: the new page registers the same chords again.

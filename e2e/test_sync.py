@@ -6,7 +6,7 @@ own is asked to merge, starts fresh and finds the backup made first."""
 import os
 import re
 
-from harness import main_after_brief, running, wait_until
+from harness import open_settings, running, wait_until
 from standins import ServiceStandin
 
 DB = "sqlite:vorlane.db"
@@ -27,9 +27,8 @@ def add_local_tasks(app, *titles):
 
 
 def open_sync(app):
-    """The main page on the Settings destination, where the Sync section stands."""
-    main = main_after_brief(app, ".vl-side-settings", "the sidebar")
-    main.execute("document.querySelector('.vl-side-settings').click()")
+    """The main page on Settings' "Account & Sync" tab, where the Sync section stands."""
+    main = open_settings(app, "Account & Sync")
     wait_until(lambda: main.execute("return document.querySelector('.vl-sync') !== null"), what="the Sync section")
     return main
 

@@ -22,7 +22,18 @@ done
 
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d /tmp/yx-desktop.XXXXXX)
+# Every process started inside the session carries YX_DESKTOP_TMP in its environment, also the
+# services the session bus starts on demand. Those can outlive the bus and keep our output pipe open,
+# which would leave whoever reads it (ctest, tee) waiting: end them all.
+end_session_processes() {
+  local pid
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$pid" = "$$" ] && continue
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "YX_DESKTOP_TMP=$tmp" && kill "$pid" 2>/dev/null
+  done
+}
 cleanup() {
+  end_session_processes
   [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$tmp"
@@ -34,7 +45,7 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >"$tmp/x
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 300); do
-  display=$(tr -dc '0-9' <"$tmp/display" 2>/dev/null)
+  display=$({ tr -dc '0-9' <"$tmp/display"; } 2>/dev/null)
   [ -n "$display" ] && grep -q $'\n' "$tmp/display" 2>/dev/null && break
   display=""
   kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -62,10 +73,14 @@ if [ "$wm" = 1 ]; then
 XML
   openbox --config-file "$tmp/openbox-rc.xml" >"$tmp/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  # A loaded machine can take seconds to start it; tests of window placement are meaningless
+  # without it, so fail loudly rather than run them on a bare X server.
+  wm_ready=0
+  for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_ready=1; break; }
     sleep 0.1
   done
+  [ "$wm_ready" = 1 ] || { echo "with-desktop: the window manager did not start" >&2; cat "$tmp/openbox.log" >&2; exit 1; }
 fi
 
 export YX_DESKTOP_TMP="$tmp"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "dictation/download.h"
 #include "dictation/sample_pipeline.h"
 #include "dictation/transcribe.h"
@@ -66,7 +66,7 @@ void bench_capture_callback() {
 }
 
 void bench_download() {
-  using namespace yx::dictation::testing;
+  using yx::test::ChildProcess;
   using yx::test::FakeApp;
   using yx::test::TempDir;
   constexpr std::uint64_t size = 64ull * 1024 * 1024;

@@ -4,6 +4,11 @@
 (() => {
   if (window.__YX_INTERNALS__) return;
   const handler = window.webkit.messageHandlers.yx;
+  // Taken before any script of the page runs. The key is this process's invoke key: the bridge
+  // answers only messages that carry it, and only this script knows it, so a frame inside the page
+  // cannot call commands through the message handler it can also reach.
+  const post = handler.postMessage.bind(handler);
+  const key = "__YX_INVOKE_KEY__";
   const callbacks = new Map();
   let nextCallback = 1;
 
@@ -25,14 +30,22 @@
     entry.callback(payload);
   }
 
+  // A byte body as base64 text: WebKit would hand a typed array to the native side as a plain
+  // object of numbered keys.
+  function base64(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    return btoa(text);
+  }
+
   // Resolves with the command's JSON value (which arrives as its JSON text); rejects with its plain
-  // error text.
+  // error text. A typed array or an ArrayBuffer is sent as a byte body, anything else as JSON.
   function invoke(cmd, args = {}) {
     let message;
-    if (args instanceof ArrayBuffer) message = { cmd, bytes: new Uint8Array(args) };
-    else if (ArrayBuffer.isView(args)) message = { cmd, bytes: new Uint8Array(args.buffer, args.byteOffset, args.byteLength) };
-    else message = { cmd, payload: JSON.stringify(args ?? {}) };
-    return handler.postMessage(message).then(
+    if (args instanceof ArrayBuffer) message = { key, cmd, bytes: base64(new Uint8Array(args)) };
+    else if (ArrayBuffer.isView(args)) message = { key, cmd, bytes: base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)) };
+    else message = { key, cmd, payload: JSON.stringify(args ?? {}) };
+    return post(message).then(
       (json) => JSON.parse(json),
       (error) => Promise.reject(error instanceof Error ? error.message : String(error)),
     );

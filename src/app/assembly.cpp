@@ -5,18 +5,23 @@
 #include "platform/plugins/services.h"
 #include "platform/plugins/single_instance.h"
 #include "platform/plugins/sql_plugin.h"
+#include "platform/plugins/updater/updater_plugin.h"
 #include "shell/setup.h"
 
 namespace yx::app {
 
 platform::Builder assemble(shell::Program& program) {
   platform::Builder builder;
-  builder.plugin(platform::single_instance_plugin(shell::on_second_instance))
+  auto instance = platform::single_instance_plugin(shell::on_second_instance);
+  auto* single_instance = instance.get();  // owned by the application, which lives until the process ends
+  // A page writes a text file only where the user chose to save one.
+  auto saved = std::make_shared<platform::SaveGrants>();
+  builder.plugin(std::move(instance))
       .plugin(platform::global_shortcut_plugin())
-      .plugin(platform::service_without_commands("dialog", {"save"}))
-      .plugin(platform::fs_plugin())
-      .plugin(platform::service_without_commands("updater", {"check", "download", "install", "download_and_install"}))
-      .plugin(platform::process_plugin())
+      .plugin(platform::dialog_plugin(saved))
+      .plugin(platform::fs_plugin(saved))
+      .plugin(platform::updater_plugin())
+      .plugin(platform::process_plugin([single_instance] { single_instance->release_instance(); }))
       .plugin(platform::sql_plugin())
       .plugin(platform::notification_plugin())
       // Launch at login is the shell's autostart commands; the service has no page commands.

@@ -12,6 +12,9 @@
 #ifdef YX_E2E_SERVICES
 #include "app/e2e_services.h"
 #endif
+#ifdef YX_UPDATE_TEST
+#include "app/update_test_feed.h"
+#endif
 
 namespace {
 
@@ -59,7 +62,12 @@ platform::AppContext build_context() {
 }
 
 [[noreturn]] void run() {
+#ifdef YX_E2E_SERVICES
+  // Test builds only: speech models from a loopback host, with a generated model's size and digest.
+  auto* program = new shell::Program(app::test_model_source(), app::test_model_catalogue());
+#else
   auto* program = new shell::Program;  // kept until the process ends
+#endif
   platform::Builder builder = app::assemble(*program);
 #ifdef YX_E2E_SERVICES
   // Test builds only: the loopback stand-ins of the internet services.
@@ -67,6 +75,10 @@ platform::AppContext build_context() {
 #endif
 
   platform::AppContext context = build_context();
+#ifdef YX_UPDATE_TEST
+  // Test builds only: a loopback update feed and the key its packages are signed with.
+  app::use_test_update_feed(context);
+#endif
   auto app = std::move(builder).build(std::move(context));
   if (!app) fatal("error while running the application: " + app.error());
   (*app).release()->run();

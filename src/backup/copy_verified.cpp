@@ -1,8 +1,11 @@
 #include "backup/copy_verified.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,53 @@ class OpenFile {
   FileHandle handle_;
 };
 
+// The temporary files this process is writing now: remove_stale_copies leaves them alone.
+class CopiesInFlight {
+ public:
+  void add(const fs::path& temporary) {
+    std::lock_guard lock(mu_);
+    paths_.insert(temporary.filename());
+  }
+  void remove(const fs::path& temporary) {
+    std::lock_guard lock(mu_);
+    paths_.erase(temporary.filename());
+  }
+  bool contains(const fs::path& name) {
+    std::lock_guard lock(mu_);
+    return paths_.contains(name);
+  }
+
+ private:
+  std::mutex mu_;
+  std::set<fs::path> paths_;
+};
+
+CopiesInFlight& copies_in_flight() {
+  static auto* copies = new CopiesInFlight;  // used until the process ends
+  return *copies;
+}
+
+// The process id in a temporary sibling's name "<name>.<pid>-<sequence>.part", or nothing for a
+// name of another form.
+std::optional<std::uint32_t> temporary_owner(std::string_view name) {
+  constexpr std::string_view suffix = ".part";
+  if (!name.ends_with(suffix)) return std::nullopt;
+  name.remove_suffix(suffix.size());
+  const auto dash = name.rfind('-');
+  const auto dot = name.rfind('.', dash);
+  if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0) return std::nullopt;
+  const std::string_view pid_text = name.substr(dot + 1, dash - dot - 1);
+  const std::string_view sequence_text = name.substr(dash + 1);
+  auto all_digits = [](std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!all_digits(pid_text) || !all_digits(sequence_text)) return std::nullopt;
+  std::uint32_t pid = 0;
+  auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+  if (error != std::errc() || end != pid_text.data() + pid_text.size()) return std::nullopt;
+  return pid;
+}
+
 fs::path temporary_sibling(const fs::path& destination, std::uint32_t pid, std::uint64_t sequence) {
   std::string name = destination.filename().string();
   name += "." + std::to_string(pid) + "-" + std::to_string(sequence) + ".part";
@@ -56,9 +106,8 @@ fs::path folder_of(const fs::path& path) {
   return folder.empty() ? fs::path(".") : folder;
 }
 
-// Copies the whole of `source` into `target`, then flushes `target` and checks its size against
-// the number of bytes written.
-Status copy_contents(FileOps& files, FileHandle source, FileHandle target) {
+// Copies the whole of `source` into `target`; answers the number of bytes copied.
+Result<std::uint64_t> copy_contents(FileOps& files, FileHandle source, FileHandle target) {
   std::vector<std::byte> buffer(kCopyChunk);
   std::uint64_t copied = 0;
   for (;;) {
@@ -66,15 +115,20 @@ Status copy_contents(FileOps& files, FileHandle source, FileHandle target) {
     if (!got.ok()) return std::move(got).take_failure();
     if (*got == 0) break;
     Status written = files.write_all(target, std::span(buffer.data(), *got));
-    if (!written.ok()) return written;
+    if (!written.ok()) return written.failure();
     copied += *got;
   }
+  return copied;
+}
+
+// Flushes `target` and checks its size against the number of bytes written into it.
+Status flush_and_check(FileOps& files, FileHandle target, std::uint64_t copied) {
   if (Status flushed = files.flush(target); !flushed.ok()) return flushed;
   Result<std::uint64_t> on_disk = files.size(target);
   if (!on_disk.ok()) return std::move(on_disk).take_failure();
   if (*on_disk != copied) {
-    return fail("backup is " + std::to_string(*on_disk) +
-                                  " bytes on disk but " + std::to_string(copied) + " were copied");
+    return fail("backup is " + std::to_string(*on_disk) + " bytes on disk but " + std::to_string(copied) +
+                " were copied");
   }
   return {};
 }
@@ -103,32 +157,41 @@ std::optional<Result<CopyOutcome>> existing_destination(FileOps& files,
   return os::already_exists_error();
 }
 
-Result<StagedCopy> stage_copy(FileOps& files, const fs::path& source, const fs::path& destination) {
+Result<StagedCopy> stage_written(FileOps& files, const fs::path& destination, const FillCopy& fill) {
   const std::uint64_t sequence = part_sequence.fetch_add(1);
   StagedCopy staged{destination, temporary_sibling(destination, files.process_id(), sequence)};
+  copies_in_flight().add(staged.temporary);
 
   Status status;
   {
-    Result<FileHandle> in = files.open_read(source);
-    if (in.ok()) {
-      OpenFile source_file(files, *in);
-      Result<FileHandle> out = files.create_new(staged.temporary);
-      if (out.ok()) {
-        OpenFile temporary_file(files, *out);
-        status = copy_contents(files, source_file.get(), temporary_file.get());
-        temporary_file.close();
-      } else {
-        status = std::move(out).take_failure();
-      }
-      source_file.close();
+    Result<FileHandle> out = files.create_new(staged.temporary);
+    if (out.ok()) {
+      OpenFile temporary_file(files, *out);
+      Result<std::uint64_t> copied = fill(temporary_file.get(), staged.temporary);
+      status = copied.ok() ? flush_and_check(files, temporary_file.get(), *copied) : copied.failure();
+      temporary_file.close();
     } else {
-      status = std::move(in).take_failure();
+      status = std::move(out).take_failure();
     }
   }
   if (status.ok()) return staged;
   // Also removes a file left under this very name by an earlier process with the same id.
   discard_copy(files, staged);
   return std::move(status).take_failure();
+}
+
+Result<StagedCopy> stage_copy(FileOps& files, const fs::path& source, const fs::path& destination) {
+  Result<FileHandle> in = files.open_read(source);
+  if (!in.ok()) {
+    // The temporary name is still formed (and a leftover of that name removed), as for every
+    // attempt: names are never reused.
+    StagedCopy unused{destination, temporary_sibling(destination, files.process_id(), part_sequence.fetch_add(1))};
+    discard_copy(files, unused);
+    return std::move(in).take_failure();
+  }
+  OpenFile source_file(files, *in);
+  return stage_written(files, destination,
+                       [&](FileHandle target, const fs::path&) { return copy_contents(files, source_file.get(), target); });
 }
 
 Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
@@ -152,6 +215,7 @@ Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
   }
   Status moved = files.rename_no_replace(staged.temporary, destination);
   if (moved.ok()) {
+    copies_in_flight().remove(staged.temporary);
     (void)files.sync_directory(folder_of(destination));
     return CopyOutcome{destination, true};
   }
@@ -160,7 +224,24 @@ Result<CopyOutcome> publish_copy(FileOps& files, const StagedCopy& staged) {
   return std::move(moved).take_failure();
 }
 
-void discard_copy(FileOps& files, const StagedCopy& staged) { (void)files.remove(staged.temporary); }
+void discard_copy(FileOps& files, const StagedCopy& staged) {
+  (void)files.remove(staged.temporary);
+  copies_in_flight().remove(staged.temporary);
+}
+
+void remove_stale_copies(FileOps& files, const fs::path& folder, std::string_view prefix) {
+  Result<std::vector<fs::path>> names = files.list_folder(folder);
+  if (!names.ok()) return;
+  const std::uint32_t self = files.process_id();
+  for (const fs::path& name : *names) {
+    const std::string text = name.string();
+    if (!text.starts_with(prefix)) continue;
+    const std::optional<std::uint32_t> owner = temporary_owner(text);
+    if (!owner) continue;
+    const bool stale = *owner == self ? !copies_in_flight().contains(name) : !files.process_running(*owner);
+    if (stale) (void)files.remove(folder / name);
+  }
+}
 
 Result<CopyOutcome> copy_verified(FileOps& files, const fs::path& source,
                                   const fs::path& destination) {

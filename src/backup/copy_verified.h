@@ -5,13 +5,16 @@
 // and only then published under the destination's name in one step that never replaces anything.
 // So the destination never shows a half-written file, and a file already there is never touched.
 // A process killed at any point leaves either no destination or a complete one; at worst a
-// temporary sibling remains, and later copies use other temporary names.
+// temporary sibling remains, which later copies never reuse and remove_stale_copies takes away.
 //
 // All calls block the calling thread for the whole copy.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "common/result.h"
 #include "os/file_ops.h"
@@ -66,6 +69,15 @@ struct StagedCopy {
 Result<StagedCopy> stage_copy(os::FileOps& files, const std::filesystem::path& source,
                               const std::filesystem::path& destination);
 
+// Writes a copy into the new temporary file: through `file` (open for writing) or by the name
+// `temporary`, the caller's choice. Answers the number of bytes the copy has, or the error text.
+using FillCopy = std::function<Result<std::uint64_t>(os::FileHandle file, const std::filesystem::path& temporary)>;
+
+// Like stage_copy, with the copy written by `fill` instead of read from a file: creates the
+// temporary sibling, lets `fill` write it, then flushes it and checks its size against the count
+// `fill` answered ("backup is {} bytes on disk but {} were copied").
+Result<StagedCopy> stage_written(os::FileOps& files, const std::filesystem::path& destination, const FillCopy& fill);
+
 // Publishes a staged copy under its destination name without replacing anything, then forces the
 // folder entry to disk. The temporary name is gone afterwards, whatever the outcome. A destination
 // that appeared meanwhile gives { destination, false } when it is a regular file, else the
@@ -74,5 +86,12 @@ Result<CopyOutcome> publish_copy(os::FileOps& files, const StagedCopy& staged);
 
 // Throws a staged copy away (removes its temporary file; the outcome is ignored).
 void discard_copy(os::FileOps& files, const StagedCopy& staged);
+
+// Removes the temporary siblings in `folder` whose names start with `prefix` and that no copy will
+// finish: those of processes that no longer run (killed in the middle of a copy; each can be as
+// large as what it copied) and those of this process that no copy is writing now. Files of a
+// process that still runs are left alone. Failures are ignored: a leftover that cannot be removed
+// now is tried again by the next call.
+void remove_stale_copies(os::FileOps& files, const std::filesystem::path& folder, std::string_view prefix);
 
 }  // namespace yx::backup

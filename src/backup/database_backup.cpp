@@ -1,6 +1,7 @@
 #include "backup/database_backup.h"
 
 #include "backup/backup_names.h"
+#include "platform/database_files.h"
 
 namespace yx::backup {
 namespace {
@@ -9,6 +10,9 @@ namespace fs = std::filesystem;
 
 const char kWalFailurePrefix[] = "could not back up the write-ahead log: ";
 
+// Every backup's name, and so its temporary siblings', starts with this.
+constexpr std::string_view kBackupPrefix = "vorlane.";
+
 // Backs the database up under `name` beside itself and answers the backup's path as text, or no
 // text when there is no database.
 Result<std::optional<std::string>> backup_beside_database(const platform::AppHandle& app,
@@ -16,7 +20,12 @@ Result<std::optional<std::string>> backup_beside_database(const platform::AppHan
                                                           const std::string& name) {
   std::optional<DatabaseLocation> found = locate_database(app, files);
   if (!found) return std::optional<std::string>();
-  Result<CopyOutcome> outcome = backup_with_wal(files, found->database, found->folder / name);
+  remove_stale_copies(files, found->folder, kBackupPrefix);
+  platform::DatabaseFiles* service = app.database_files();
+  const fs::path backup = found->folder / name;
+  Result<CopyOutcome> outcome = service && service->is_open(found->database)
+                                    ? backup_open_database(files, *service, found->database, backup)
+                                    : backup_with_wal(files, found->database, backup);
   if (!outcome.ok()) return std::move(outcome).take_failure();
   return std::optional<std::string>(path_text(outcome->path));
 }
@@ -68,6 +77,19 @@ Result<CopyOutcome> backup_with_wal(os::FileOps& files, const fs::path& database
   Result<CopyOutcome> outcome = publish_copy(files, *main_copy);
   if (!outcome.ok() && log_published) (void)files.remove(wal_path(backup));
   return outcome;
+}
+
+Result<CopyOutcome> backup_open_database(os::FileOps& files, platform::DatabaseFiles& service,
+                                         const fs::path& database, const fs::path& backup) {
+  if (auto existing = existing_destination(files, backup)) return std::move(*existing);
+  Result<StagedCopy> staged = stage_written(files, backup, [&](os::FileHandle, const fs::path& temporary) {
+    return service.copy_open(database, temporary);
+  });
+  if (!staged.ok()) return std::move(staged).take_failure();
+  // The copy holds what the log held: a log copy left beside this name by an earlier, unfinished
+  // backup must not pair with it.
+  (void)files.remove(wal_path(backup));
+  return publish_copy(files, *staged);
 }
 
 Result<std::optional<std::string>> backup_database(const platform::AppHandle& app,

@@ -13,6 +13,7 @@
 #include "common/result.h"
 #include "os/file_ops.h"
 #include "platform/app_handle.h"
+#include "platform/database_files.h"
 
 namespace yx::backup {
 
@@ -39,7 +40,19 @@ std::optional<DatabaseLocation> locate_database(const platform::AppHandle& app, 
 Result<CopyOutcome> backup_with_wal(os::FileOps& files, const std::filesystem::path& database,
                                     const std::filesystem::path& backup);
 
+// Copies `database`, which the SQL service holds open, to `backup` through SQLite on the service's
+// thread (DatabaseFiles::copy_open): never by opening the file, which would drop the service's
+// locks. The copy is the database as last committed and includes what the log holds, so no log copy is made; a stale log copy beside `backup` is
+// removed before it is published. Staged, checked and published like backup_with_wal, with the
+// same answers; a failed copy answers SQLite's message. Runs inside service.run_in_order.
+Result<CopyOutcome> backup_open_database(os::FileOps& files, platform::DatabaseFiles& service,
+                                         const std::filesystem::path& database, const std::filesystem::path& backup);
+
 // The bodies of `backup_database` and `backup_database_labeled` (see backup_commands.h) with their seams.
+// Each first removes stale temporary copies beside the database (remove_stale_copies). A database
+// that the SQL service holds open (app.database_files()) is copied through it
+// (backup_open_database), any other as files (backup_with_wal); with a service, the body must run
+// inside its run_in_order.
 // `now` is the current time in UTC; a time before 1970 fails the labelled backup with "second time
 // provided was later than self" before the database is looked for.
 Result<std::optional<std::string>> backup_database(const platform::AppHandle& app,

@@ -51,7 +51,7 @@ const SpeechModel* find_catalogue_row(std::string_view id, Catalogue catalogue) 
 
 Result<std::vector<ModelEntry>> Dictation::models(const platform::AppHandle& app) {
   auto dir = models_dir(app);
-  return list_catalogue(dir ? std::optional(*dir) : std::nullopt);
+  return list_catalogue(dir ? std::optional(*dir) : std::nullopt, catalogue_);
 }
 
 }  // namespace yx::dictation

@@ -26,8 +26,10 @@ namespace yx::dictation {
 
 class Dictation {
  public:
-  // Records from `audio`'s default input device and downloads models from `models`.
-  explicit Dictation(os::AudioHost& audio, ModelSource models = default_model_source());
+  // Records from `audio`'s default input device and downloads models from `models`; the models it
+  // knows are `catalogue`'s rows, whose storage must outlive it.
+  explicit Dictation(os::AudioHost& audio, ModelSource models = default_model_source(),
+                     Catalogue catalogue = kModelCatalogue);
   // Ends a recording that still runs (its capture thread is joined).
   ~Dictation();
   Dictation(const Dictation&) = delete;
@@ -63,7 +65,7 @@ class Dictation {
 
   // dictation_install_model: downloads, verifies (exact size and SHA-256) and installs one
   // catalogue model, emitting "vl://dictation-download" progress. May take minutes; blocks the
-  // calling thread meanwhile.
+  // calling thread meanwhile (never call it from a worker of the pool).
   // Errors: "unknown model {id}", "this model is already downloading", the models folder's text,
   // "could not start the download: {}", "could not reach the model host: {}",
   // "model download failed: HTTP {code} {reason}", "the download did not match the expected size ...",
@@ -85,6 +87,7 @@ class Dictation {
  private:
   os::AudioHost& audio_;
   ModelSource models_;
+  Catalogue catalogue_;
   Poisonable<std::optional<DictationSession>> session_;
   InputLevel level_;
   Downloads downloads_;

@@ -72,7 +72,8 @@ void add_dictation_commands(platform::CommandRegistry& commands, Dictation& d) {
       [&d](AppHandle& app) { return d.models(app); },
       [](CommandCall& call, const auto& body) -> Reply { return encode_reply(body(call.app), model_list_json); });
   commands.add(
-      "dictation_install_model", Runs::pool, panel_page(),
+      // A download takes minutes: on a blocking thread, so the workers stay free for everything else.
+      "dictation_install_model", Runs::blocking, panel_page(),
       [&d](AppHandle& app, const std::string& id) { return d.install_model(app, id); },
       [](CommandCall& call, const auto& body) -> Reply {
         YX_ARG(id, call.args.text("id"));

@@ -8,12 +8,13 @@
 
 namespace yx::dictation {
 
-Dictation::Dictation(os::AudioHost& audio, ModelSource models) : audio_(audio), models_(std::move(models)) {}
+Dictation::Dictation(os::AudioHost& audio, ModelSource models, Catalogue catalogue)
+    : audio_(audio), models_(std::move(models)), catalogue_(catalogue) {}
 
 Dictation::~Dictation() { cancel(); }
 
 Status Dictation::start(platform::AppHandle& app, std::optional<std::string> language) {
-  if (!find_installed_model(app)) return fail("NO_MODEL");
+  if (!find_installed_model(app, catalogue_)) return fail("NO_MODEL");
   auto state = session_.lock();
   if (state.poisoned()) return fail("dictation state is poisoned");
   if (state->has_value()) return fail("ALREADY_RECORDING");
@@ -30,7 +31,7 @@ Status Dictation::start(platform::AppHandle& app, std::optional<std::string> lan
   return {};
 }
 
-Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio) {
+Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio, Catalogue catalogue) {
   const std::size_t n = audio.samples.size();
   if (audio.stream_error && n < kMinSpeechSamples) return fail(*audio.stream_error);
   if (n < kMinSpeechSamples) return fail("NO_SPEECH");
@@ -39,7 +40,7 @@ Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedA
     if (!std::isnan(x)) peak = std::max(peak, std::fabs(x));
   if (peak < kMinSpeechPeak) return fail("NO_SPEECH");
   const std::uint64_t duration_ms = static_cast<std::uint64_t>(n) * 1000 / 16000;
-  auto model = find_installed_model(app);
+  auto model = find_installed_model(app, catalogue);
   if (!model) return fail("NO_MODEL");
   auto text = transcribe(*model, audio.samples, audio.language);
   if (!text) return std::move(text).take_failure();
@@ -66,7 +67,7 @@ Result<DictationResult> Dictation::stop(platform::AppHandle& app) {
     session = std::exchange(*state, std::nullopt);
   }
   if (!session) return fail("NOT_RECORDING");
-  return transcribe_recording(app, stop_capture(std::move(*session)));
+  return transcribe_recording(app, stop_capture(std::move(*session)), catalogue_);
 }
 
 void Dictation::cancel() {
@@ -81,7 +82,7 @@ void Dictation::cancel() {
 }
 
 Status Dictation::install_model(platform::AppHandle& app, std::string_view id) {
-  return install_model_from(app, downloads_, id, kModelCatalogue, models_);
+  return install_model_from(app, downloads_, id, catalogue_, models_);
 }
 
 }  // namespace yx::dictation

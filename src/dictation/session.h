@@ -5,6 +5,7 @@
 
 #include "common/result.h"
 #include "dictation/capture.h"
+#include "dictation/catalogue.h"
 #include "dictation/dictation_types.h"
 #include "platform/app_handle.h"
 
@@ -13,8 +14,10 @@ namespace yx::dictation {
 inline constexpr std::size_t kMinSpeechSamples = 4'800;  // 0.3 s at 16 kHz
 inline constexpr float kMinSpeechPeak = 0.01f;
 
-// The checks and transcription of a stopped recording: the stream error (under 4,800 samples),
-// "NO_SPEECH", "NO_MODEL", the transcription's text, or the result.
-Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio);
+// The checks and transcription of a stopped recording with the most accurate installed model of
+// `catalogue`: the stream error (under 4,800 samples), "NO_SPEECH", "NO_MODEL", the
+// transcription's text, or the result.
+Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio,
+                                             Catalogue catalogue = kModelCatalogue);
 
 }  // namespace yx::dictation

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/result.h"
 #include "os/os_error.h"
@@ -116,8 +117,15 @@ class FileOps {
   // Forces the folder's entries (names created, linked or removed in it) to stable storage.
   virtual Status sync_directory(const std::filesystem::path& path) = 0;
 
+  // The names of the entries of the folder `path` ("." and ".." left out), in no particular order.
+  virtual Result<std::vector<std::filesystem::path>> list_folder(const std::filesystem::path& path) = 0;
+
   // The id of this process.
   virtual std::uint32_t process_id() = 0;
+
+  // Whether a process with the id `pid` runs now (possibly another program that was given a freed
+  // id). When that cannot be told, it counts as running.
+  virtual bool process_running(std::uint32_t pid) = 0;
 
   // Writes all of `bytes` through `write` (see write_fully).
   Status write_all(FileHandle file, std::span<const std::byte> bytes) {
@@ -145,6 +153,9 @@ Status write_all(FileHandle file, std::span<const std::byte> bytes);
 
 // Forces the file's contents and size to stable storage.
 Status flush_file(FileHandle file);
+
+// The names of the entries of the folder `path`, as FileOps::list_folder answers them.
+Result<std::vector<std::filesystem::path>> list_folder_entries(const std::filesystem::path& path);
 
 // Closes the file; the handle is invalid afterwards, whatever the outcome. A failure reports a
 // write the system could not complete.

@@ -23,7 +23,12 @@ struct HttpGetOptions {
   // Certificates to trust instead of the system's (a test's own authority). Verification of the
   // peer and of its host name is always on.
   std::optional<std::filesystem::path> ca_file;
+  // Only https: the address and every redirect. An address of another scheme fails in the setup
+  // stage with kNotHttps before any connection; a redirect to one fails in the connect stage.
+  bool https_only = false;
 };
+
+inline constexpr std::string_view kNotHttps = "the address is not an https address";
 
 struct HttpResponseHead {
   int status;                                  // of the final response, after redirects

@@ -1,7 +1,7 @@
 // The application handle that the command bridge hands to every command body.
 //
 // Bodies reach the platform only through this interface: the per-user folder, the windows by label,
-// the event bus and the UI thread. Tests give bodies a fake; the running program gives them the
+// the event bus, the UI thread and the SQL service's open databases. Tests give bodies a fake; the running program gives them the
 // platform's application (platform/application.h).
 #pragma once
 
@@ -14,6 +14,8 @@
 #include "os/native_window.h"
 
 namespace yx::platform {
+
+class DatabaseFiles;
 
 class AppHandle {
  public:
@@ -39,6 +41,10 @@ class AppHandle {
   // Runs `task` on the UI thread, after every task posted before it. Any thread. Returns false,
   // dropping the task, once the event loop is gone.
   virtual bool post_to_ui(std::function<void()> task) = 0;
+
+  // The SQL service's open databases (platform/database_files.h), or nullptr when no SQL service
+  // runs (a build without one; tests). Any thread.
+  virtual DatabaseFiles* database_files() const { return nullptr; }
 };
 
 }  // namespace yx::platform

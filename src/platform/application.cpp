@@ -287,4 +287,8 @@ void Application::call_page(std::string_view label, std::uint64_t page, std::uin
 
 bool Application::post_to_ui(std::function<void()> task) { return post_to_ui_thread(std::move(task)); }
 
+DatabaseFiles* Application::database_files() const { return impl_->database_files; }
+
+void Application::provide_database_files(DatabaseFiles& files) { impl_->database_files = &files; }
+
 }  // namespace yx::platform

@@ -117,6 +117,11 @@ class Application final : public AppHandle {
   Status hide_window(std::string_view label) override;
   void emit_all(std::string_view event, std::string payload_json) override;
   bool post_to_ui(std::function<void()> task) override;
+  DatabaseFiles* database_files() const override;
+
+  // --- services ---
+  // Made known by the SQL service while it initialises; lives until the process ends.
+  void provide_database_files(DatabaseFiles& files);
 
   struct Impl;
 

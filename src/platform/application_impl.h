@@ -22,6 +22,7 @@ struct Application::Impl {
   CommandRegistry commands;        // filled while the application is built, read-only afterwards
   PermissionAuthority authority;   // the grants of `commands`
   WorkerPool* pool = nullptr;      // the asynchronous commands' pool; lives until the process ends
+  DatabaseFiles* database_files = nullptr;  // the SQL service's, once it is initialised
   WebKitWebContext* web_context = nullptr;
   std::vector<std::unique_ptr<WindowHost>> windows;  // in configuration order
   std::uint64_t next_event_id = 1;
@@ -32,6 +33,9 @@ struct Application::Impl {
   std::string trusted_cert_host;
   std::string service_origin;
   std::vector<TrayIcon> trays;
+  // The invoke key the page API puts in every request (bridge_message.h): random, made once per
+  // process before the first window, known only to the injected script and the bridge.
+  std::string invoke_key;
 
   WindowHost* find(std::string_view label) const {
     for (const auto& w : windows)
@@ -43,6 +47,7 @@ struct Application::Impl {
   void create_windows();
   // bridge.cpp
   void handle_request(CommandRequest request);
+  static std::string new_invoke_key();
   // events.cpp
   void deliver_event(WindowHost& host, std::string_view event, const std::string& payload_json);
   void emit_everywhere(std::string event, std::string payload_json);

@@ -1,5 +1,6 @@
 #include "platform/args.h"
 
+#include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -254,6 +255,29 @@ Result<std::optional<std::string>> ArgReader::optional_text(std::string_view key
   if (!*v || (*v)->is_null()) return std::optional<std::string>();
   if (!(*v)->is_string()) return refuse(key, invalid_type(type_name((*v)->type()), "a string"));
   return std::optional<std::string>((*v)->get<std::string>());
+}
+
+Result<std::optional<std::uint32_t>> ArgReader::optional_channel(std::string_view key) {
+  constexpr std::string_view prefix = "__CHANNEL__:";
+  auto v = value(key);
+  if (!v) return std::move(v).take_failure();
+  if (!*v || (*v)->is_null()) return std::optional<std::uint32_t>();
+  if ((*v)->is_string()) {
+    const std::string& wire = (*v)->get_ref<const std::string&>();
+    const std::string_view digits = std::string_view(wire).substr(wire.starts_with(prefix) ? prefix.size() : wire.size());
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() && digits[0] != '+')
+      return std::optional<std::uint32_t>(id);
+  }
+  return refuse(key, "expected a channel");
+}
+
+Result<std::uint32_t> ArgReader::channel(std::string_view key) {
+  auto id = optional_channel(key);
+  if (!id) return std::move(id).take_failure();
+  if (!*id) return refuse(key, "expected a channel");
+  return **id;
 }
 
 Result<std::uint32_t> ArgReader::u32(std::string_view key) {

@@ -62,6 +62,12 @@ class ArgReader {
   // true or false.
   Result<bool> boolean(std::string_view key);
 
+  // A channel to the page in its wire form "__CHANNEL__:<callback id>": the callback id. Anything
+  // else is refused with "expected a channel"; `optional_channel` also takes an absent key or null
+  // as no channel.
+  Result<std::uint32_t> channel(std::string_view key);
+  Result<std::optional<std::uint32_t>> optional_channel(std::string_view key);
+
   // An array whose elements are integers 0..255, read whole before returning. Streams the payload
   // text (see above). An element of another type or range refuses the whole argument.
   Result<std::vector<std::uint8_t>> byte_array(std::string_view key);

@@ -1,12 +1,18 @@
 // The command bridge: page -> native requests through a script message handler with reply, the
 // per-window permission check, and one reply per request delivered on the UI thread.
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
+#include <fstream>
+
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "platform/application_impl.h"
+#include "platform/bridge_message.h"
 #include "platform/dispatch.h"
 #include "platform/ui_queue.h"
 
@@ -15,6 +21,20 @@ namespace yx::platform {
 namespace {
 
 constexpr const char* kOrigin = "yoxel://localhost/";
+
+// An error text as the C string WebKit takes: a NUL (a command name may hold one) would cut the text
+// short, so it shows as U+FFFD.
+std::string c_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0')
+      out += "\xEF\xBF\xBD";
+    else
+      out += c;
+  }
+  return out;
+}
 
 // Holds the page's pending promise. The answer is carried to the UI thread and delivered only if
 // the page that asked is still the one loaded in that window: a reply to a reloaded or destroyed
@@ -56,7 +76,7 @@ class ReplyResponder final : public Responder {
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
       } else {
-        webkit_script_message_reply_return_error_message(reply, text.c_str());
+        webkit_script_message_reply_return_error_message(reply, c_text(text).c_str());
       }
       webkit_script_message_reply_unref(reply);
       g_object_unref(js);
@@ -76,62 +96,85 @@ class ReplyResponder final : public Responder {
   std::atomic<bool> answered_{false};
 };
 
-std::string string_property(JSCValue* object, const char* name, bool* present) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  *present = v && jsc_value_is_string(v);
-  if (*present) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
+// A property of the message; never null (an absent property reads as undefined).
+struct Property {
+  Property(JSCValue* object, const char* name) : value(jsc_value_object_get_property(object, name)) {}
+  ~Property() {
+    if (value) g_object_unref(value);
   }
-  if (v) g_object_unref(v);
-  return out;
+  Property(const Property&) = delete;
+  Property& operator=(const Property&) = delete;
+  bool absent() const { return !value || jsc_value_is_undefined(value); }
+  JSCValue* value;
+};
+
+// Every byte of a text property (a NUL included), or nothing when it is not text.
+std::optional<std::string> text_property(JSCValue* object, const char* name) {
+  Property p(object, name);
+  if (p.absent() || !jsc_value_is_string(p.value)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(p.value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// The values of a script message, as the page API posts them.
+BridgeMessage read_message(JSCValue* message) {
+  BridgeMessage read;
+  if (!jsc_value_is_object(message)) return read;
+  read.key = text_property(message, "key");
+  read.name = text_property(message, "cmd");
+  const Property payload(message, "payload");
+  const Property bytes(message, "bytes");
+  if (!payload.absent()) {
+    if (auto json = text_property(message, "payload")) {
+      read.body = BridgeMessage::Body::json;
+      read.json = std::move(*json);
+    } else {
+      read.body = BridgeMessage::Body::other;
+    }
+  } else if (!bytes.absent()) {
+    if (auto text = text_property(message, "bytes")) {
+      read.body = BridgeMessage::Body::bytes;
+      read.bytes_base64 = std::move(*text);
+    } else {
+      read.body = BridgeMessage::Body::other;
+    }
+  }
+  return read;
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* pair = static_cast<std::pair<Application::Impl*, WindowHost*>*>(data);
   Application::Impl* impl = pair->first;
   WindowHost* host = pair->second;
-
-  // Only the program's own pages may call into native code.
-  const char* uri = host->view ? webkit_web_view_get_uri(host->view) : nullptr;
-  if (!uri || !g_str_has_prefix(uri, kOrigin)) {
-    webkit_script_message_reply_return_error_message(reply, "commands are only accepted from the program's own pages");
-    return TRUE;
-  }
-  if (!jsc_value_is_object(message)) {
-    webkit_script_message_reply_return_error_message(reply, "invalid command message");
-    return TRUE;
-  }
-
-  CommandRequest request;
-  bool has_cmd = false;
-  request.name = string_property(message, "cmd", &has_cmd);
-  if (!has_cmd) {
-    webkit_script_message_reply_return_error_message(reply, "invalid command message");
-    return TRUE;
-  }
-  bool has_payload = false;
-  request.payload.json = string_property(message, "payload", &has_payload);
-  if (!has_payload) {
-    JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
-    if (bytes && jsc_value_is_typed_array(bytes)) {
-      gsize length = 0;
-      auto* data_ptr = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-      request.payload.is_bytes = true;
-      request.payload.bytes.assign(data_ptr, data_ptr + length);
-    } else {
-      request.payload.json = "{}";
+  bool handed_on = false;  // once the request is made, its responder owes the answer
+  try {
+    // Only the program's own pages may call into native code, and of those only the page API in the
+    // top frame, which alone knows the invoke key.
+    const char* uri = host->view ? webkit_web_view_get_uri(host->view) : nullptr;
+    if (!uri || !g_str_has_prefix(uri, kOrigin)) {
+      webkit_script_message_reply_return_error_message(reply, std::string(kForeignCaller).c_str());
+      return TRUE;
     }
-    if (bytes) g_object_unref(bytes);
+    auto request = read_bridge_message(read_message(message), impl->invoke_key);
+    if (!request) {
+      webkit_script_message_reply_return_error_message(reply, c_text(request.error()).c_str());
+      return TRUE;
+    }
+    request->window = host->config.label;
+    request->page = host->page_generation;
+    request->app = impl->self;
+    request->responder = std::make_shared<ReplyResponder>(impl, host->config.label, host->page_generation, reply,
+                                                          jsc_value_get_context(message));
+    handed_on = true;
+    impl->handle_request(std::move(*request));
+  } catch (...) {
+    // No request may end the process: what escapes is answered as a command without an answer.
+    if (!handed_on) webkit_script_message_reply_return_error_message(reply, std::string(kNoAnswer).c_str());
   }
-  request.window = host->config.label;
-  request.page = host->page_generation;
-  request.app = impl->self;
-  request.responder = std::make_shared<ReplyResponder>(impl, host->config.label, host->page_generation, reply,
-                                                       jsc_value_get_context(message));
-  impl->handle_request(std::move(request));
   return TRUE;
 }
 
@@ -141,6 +184,30 @@ void register_bridge(Application::Impl& impl, WindowHost& host) {
   auto* data = new std::pair<Application::Impl*, WindowHost*>(&impl, &host);  // lives with the window
   g_signal_connect(host.content, "script-message-with-reply-received::yx", G_CALLBACK(on_message), data);
   webkit_user_content_manager_register_script_message_handler_with_reply(host.content, "yx", nullptr);
+}
+
+std::string Application::Impl::new_invoke_key() {
+  unsigned char random[16];
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    const ssize_t n = getrandom(random + got, sizeof random - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (errno != EINTR) break;
+  }
+  if (got < sizeof random) {
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    urandom.read(reinterpret_cast<char*>(random), sizeof random);
+    // Without randomness no key is safe to use: the bridge refuses every request rather than
+    // trust a guessable one.
+    if (!urandom) return std::string();
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : random) {
+    key += kHex[b >> 4];
+    key += kHex[b & 15];
+  }
+  return key;
 }
 
 void Application::Impl::handle_request(CommandRequest request) {

@@ -52,8 +52,8 @@ namespace yx::platform {
 enum class Runs {
   ui,        // on the UI thread, answered before the dispatcher returns
   pool,      // on a worker of the asynchronous pool, answered from there
-  blocking,  // on a blocking thread that a worker waits for (device probes, transcription), so a
-             // long step never occupies a worker; answered by that worker
+  blocking,  // on a blocking thread of its own (device probes, capture, transcription, downloads),
+             // so a long or blocking step never occupies a worker; answered from that thread
 };
 
 // The windows whose pages may call a command.

@@ -4,6 +4,7 @@
 // Everything here is fixed at build time (config/) and read-only once built.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +22,8 @@ struct SemVer {
   std::uint64_t major = 0, minor = 0, patch = 0;
   // Parses "MAJOR.MINOR.PATCH". nullopt when the text is not of that form.
   static std::optional<SemVer> parse(std::string_view text);
+  // Major, then minor, then patch.
+  auto operator<=>(const SemVer&) const = default;
 };
 
 struct PackageInfo {

@@ -16,67 +16,45 @@ namespace {
 using nlohmann::json;
 using Impl = Application::Impl;
 
-Result<std::string> event_name(CommandCall& call) {
-  auto v = *call.args.value("event");
-  if (!v || !v->is_string()) return core_refusal("event", "expected a string");
-  std::string name = v->get<std::string>();
-  if (name.empty()) return core_refusal("event", "the event name is empty");
-  return name;
-}
-
-// The payload as listeners get it: the page's value with its keys in byte order, or null.
-std::string event_payload(CommandCall& call) {
-  auto v = *call.args.value("payload");
-  return v ? json(*v).dump() : "null";
-}
-
 Result<json> listen(Impl& impl, CommandCall& call) {
-  auto name = event_name(call);
+  auto name = event_name(call.args);
   if (!name) return std::move(name).take_failure();
   WindowHost* host = impl.find(call.window);
   if (!host) return fail("window not found");
-  auto handler = *call.args.value("handler");
-  if (!handler || !handler->is_number_unsigned()) return core_refusal("handler", "expected a callback id");
+  auto handler = callback_id(call.args);
+  if (!handler) return std::move(handler).take_failure();
   std::uint64_t id = impl.next_event_id++;
-  host->listeners[id] = EventListener{*name, handler->get<std::uint32_t>()};
+  host->listeners[id] = EventListener{*name, *handler};
   return json(id);
 }
 
 Result<json> unlisten(Impl& impl, CommandCall& call) {
-  auto name = event_name(call);
+  auto name = event_name(call.args);
   if (!name) return std::move(name).take_failure();
-  auto id = *call.args.value("eventId");
-  if (id && !id->is_number_unsigned()) return core_refusal("eventId", "expected an event id");
+  auto id = event_id(call.args);
+  if (!id) return std::move(id).take_failure();
   WindowHost* host = impl.find(call.window);
-  if (host && id) host->listeners.erase(id->get<std::uint64_t>());
+  if (host && *id) host->listeners.erase(**id);
   return json(nullptr);
 }
 
 Result<json> emit(Impl& impl, CommandCall& call) {
-  auto name = event_name(call);
+  auto name = event_name(call.args);
   if (!name) return std::move(name).take_failure();
-  impl.emit_everywhere(*name, event_payload(call));
+  auto payload = event_payload(call.args);
+  if (!payload) return std::move(payload).take_failure();
+  impl.emit_everywhere(*name, std::move(*payload));
   return json(nullptr);
 }
 
-// The target is a window label, or an object with one ({kind, label}); an object without a label
-// names no window.
 Result<json> emit_to(Impl& impl, CommandCall& call) {
-  auto name = event_name(call);
+  auto name = event_name(call.args);
   if (!name) return std::move(name).take_failure();
-  auto target = *call.args.value("target");
-  std::optional<std::string> label;
-  if (target && target->is_string()) {
-    label = target->get<std::string>();
-  } else if (target && target->is_object()) {
-    auto it = target->find("label");
-    if (it == target->end())
-      label = "";
-    else if (it->is_string())
-      label = it->get<std::string>();
-  }
-  if (!label) return core_refusal("target", "expected a window label");
-  impl.emit_window(*label, *name, event_payload(call));
+  auto label = emit_target(call.args);
+  if (!label) return std::move(label).take_failure();
+  auto payload = event_payload(call.args);
+  if (!payload) return std::move(payload).take_failure();
+  impl.emit_window(*label, *name, std::move(*payload));
   return json(nullptr);
 }
 
@@ -88,7 +66,7 @@ Result<json> all_webviews(Impl& impl, CommandCall&) {
 }
 
 Result<WindowHost*> webview_of(Impl& impl, CommandCall& call) {
-  auto label = optional_label(call);
+  auto label = optional_label(call.args);
   if (!label) return std::move(label).take_failure();
   WindowHost* host = impl.find(label->value_or(call.window));
   if (!host) return fail("webview not found");
@@ -147,17 +125,6 @@ const CoreCommand kCoreCommands[] = {
 };
 
 }  // namespace
-
-Failure core_refusal(std::string_view key, std::string_view reason) {
-  return fail("invalid args `" + std::string(key) + "`: " + std::string(reason));
-}
-
-Result<std::optional<std::string>> optional_label(CommandCall& call) {
-  auto v = *call.args.value("label");
-  if (!v) return std::optional<std::string>();
-  if (!v->is_string()) return core_refusal("label", "expected a string");
-  return std::optional<std::string>(v->get<std::string>());
-}
 
 void add_core_commands(CommandRegistry& commands, Impl& impl, std::span<const CoreCommand> table) {
   for (const auto& c : table) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/application_impl.h"
+#include "platform/service_args.h"
 
 namespace yx::platform {
 
@@ -22,11 +23,5 @@ struct CoreCommand {
 // Registers each command of `table` to run on the UI thread, granted by the configuration, refusing
 // a payload that is not a JSON object before it runs.
 void add_core_commands(CommandRegistry& commands, Application::Impl& impl, std::span<const CoreCommand> table);
-
-// "invalid args `{key}`: {reason}", the core services' refusal.
-Failure core_refusal(std::string_view key, std::string_view reason);
-
-// The "label" argument: a window's label, or none when absent. Another type is refused.
-Result<std::optional<std::string>> optional_label(CommandCall& call);
 
 }  // namespace yx::platform

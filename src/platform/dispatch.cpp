@@ -33,10 +33,8 @@ bool dispatch_command(const CommandRegistry& commands, WorkerPool& pool, Command
       pool.spawn([handler = entry->handler, request = std::move(request)] { run_and_answer(handler, request); });
       break;
     case Runs::blocking:
-      pool.spawn([&pool, handler = entry->handler, request = std::move(request)] {
-        auto reply = pool.run_blocking([&] { return run_handler(handler, request); });
-        if (reply) answer(*request.responder, *reply);
-      });
+      // Straight to a blocking thread, which also answers: no worker waits for it.
+      pool.spawn_blocking([handler = entry->handler, request = std::move(request)] { run_and_answer(handler, request); });
       break;
   }
   return true;

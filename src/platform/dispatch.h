@@ -14,7 +14,8 @@ namespace yx::platform {
 // through its responder and returns true:
 //   Runs::ui        the handler runs and the answer goes out before this returns;
 //   Runs::pool      the request is handed at once to a worker, which runs the handler and answers;
-//   Runs::blocking  a worker runs the handler on a blocking thread, waits for it and answers.
+//   Runs::blocking  the request is handed at once to a blocking thread, which runs the handler and
+//                   answers; no worker is held meanwhile.
 // A handler that answers kAnsweredLater leaves the answer to whoever it gave the responder; one
 // that throws answers kNoAnswer. `request.app` must not be null; `commands` and `pool` must outlive
 // every request handed to them (they live as long as the process).

@@ -32,35 +32,16 @@ json monitor_json(GdkMonitor* monitor) {
             {"size", {{"width", work.width * s}, {"height", work.height * s}}}}}};
 }
 
-// A number argument; absent counts as 0.
-Result<double> number_or_zero(const nlohmann::ordered_json* object, const char* key, std::string_view argument,
-                              std::string_view expected) {
-  auto it = object->find(key);
-  if (it == object->end()) return 0.0;
-  if (!it->is_number()) return core_refusal(argument, expected);
-  return it->get<double>();
-}
-
-// A size or position argument {type: "Logical"|"Physical", <a>, <b>} in logical pixels, rounded half
-// away from zero. Absent fields count as 0, an absent type as Logical.
+// A size or position argument (service_args.h) in logical pixels, rounded half away from zero.
 Result<std::pair<int, int>> logical_pair(CommandCall& call, const char* a, const char* b, int scale,
                                          std::string_view expected) {
-  auto v = *call.args.value("value");
-  static const nlohmann::ordered_json kEmpty = nlohmann::ordered_json::object();
-  if (!v) v = &kEmpty;
-  if (!v->is_object()) return core_refusal("value", expected);
-  auto type = v->find("type");
-  if (type != v->end() && !type->is_string()) return core_refusal("value", expected);
-  const bool physical = type != v->end() && type->get<std::string>() == "Physical";
-  auto first = number_or_zero(v, a, "value", expected);
-  if (!first) return std::move(first).take_failure();
-  auto second = number_or_zero(v, b, "value", expected);
-  if (!second) return std::move(second).take_failure();
+  auto pair = pixel_pair(call.args, a, b, expected);
+  if (!pair) return std::move(pair).take_failure();
   auto round = [&](double x) {
-    if (physical) x /= scale;
+    if (pair->physical) x /= scale;
     return static_cast<int>(x + (x >= 0 ? 0.5 : -0.5));
   };
-  return std::pair<int, int>(round(*first), round(*second));
+  return std::pair<int, int>(round(pair->first), round(pair->second));
 }
 
 // ---- Commands without a window.
@@ -101,13 +82,9 @@ Result<json> available_monitors(Impl&, CommandCall&) {
 
 // Physical pixels in; the monitor whose physical area holds the point, or null.
 Result<json> monitor_from_point(Impl&, CommandCall& call) {
-  double xy[2] = {0, 0};
-  const char* keys[2] = {"x", "y"};
-  for (int i = 0; i < 2; ++i) {
-    auto v = *call.args.value(keys[i]);
-    if (v && !v->is_number()) return core_refusal(keys[i], "expected a number");
-    if (v) xy[i] = v->get<double>();
-  }
+  auto at = point(call.args);
+  if (!at) return std::move(at).take_failure();
+  const double xy[2] = {at->first, at->second};
   GdkDisplay* display = gdk_display_get_default();
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     GdkMonitor* m = gdk_display_get_monitor(display, i);
@@ -169,11 +146,17 @@ Result<json> set_position(Window& w) {
   return json(nullptr);
 }
 
+// The window manager carries out the move until the button is released. A press that was already
+// released (a quick click) starts none: the window manager would otherwise move the window with
+// the pointer until the next click, and swallow that click.
 Result<json> start_dragging(Window& w) {
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  GdkDevice* pointer = gdk_seat_get_pointer(seat);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
   int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gdk_window_get_device_position(gdk_screen_get_root_window(gdk_display_get_default_screen(display)), pointer, &x,
+                                 &y, &mask);
+  if ((mask & GDK_BUTTON1_MASK) == 0) return json(nullptr);
   gtk_window_begin_move_drag(w.gtk, 1, x, y, GDK_CURRENT_TIME);
   return json(nullptr);
 }
@@ -231,7 +214,7 @@ Result<json> is_enabled(Window& w) { return json(static_cast<bool>(gtk_widget_ge
 
 // Runs `fn` on the window named by "label", else on the calling window.
 Result<json> with_window(Impl& impl, CommandCall& call, WindowFn fn) {
-  auto label = optional_label(call);
+  auto label = optional_label(call.args);
   if (!label) return std::move(label).take_failure();
   WindowHost* host = impl.find(label->value_or(call.window));
   if (!host) return fail("window not found");

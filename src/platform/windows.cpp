@@ -175,8 +175,10 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
       };
       fill("__YX_WINDOW_LABEL__", host.config.label);
       fill("__YX_SERVICE_ORIGIN__", impl.service_origin);
+      fill("__YX_INVOKE_KEY__", impl.invoke_key);
       first = false;
     }
+    // The top frame only: a frame inside the page (a sandboxed one included) gets no page API.
     WebKitUserScript* user_script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -214,6 +216,7 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
 void register_bridge(Application::Impl& impl, WindowHost& host);  // bridge.cpp
 
 void Application::Impl::create_windows() {
+  if (invoke_key.empty()) invoke_key = new_invoke_key();
   GdkPixbuf* icon = icon_pixbuf(ctx.window_icon_rgba);
   for (const auto& config : ctx.config.windows) {
     if (!config.create) continue;

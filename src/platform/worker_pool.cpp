@@ -85,10 +85,9 @@ struct WorkerPool::Impl {
   TaskQueue blocking{true};
 };
 
-WorkerPool::WorkerPool() : impl_(new Impl) {
-  unsigned n = std::thread::hardware_concurrency();
-  impl_->workers.start_fixed(n == 0 ? 2 : n);
-}
+WorkerPool::WorkerPool() : WorkerPool(std::thread::hardware_concurrency() == 0 ? 2 : std::thread::hardware_concurrency()) {}
+
+WorkerPool::WorkerPool(std::size_t workers) : impl_(new Impl) { impl_->workers.start_fixed(workers == 0 ? 1 : workers); }
 
 void WorkerPool::spawn(std::function<void()> task) { impl_->workers.push(std::move(task)); }
 

@@ -1,19 +1,18 @@
 // The asynchronous worker pool with its blocking threads.
 //
-// Asynchronous commands are handed here at once by the dispatcher. `spawn` runs a task on one of a
-// fixed set of worker threads (one per core); `run_blocking` runs a long, blocking step (device
-// probes, capture start and stop, transcription) on a separate, growing set of blocking threads and
-// waits for it, so those steps never occupy a worker. The application creates one pool at start-up
-// and keeps it until the process ends. Its threads are never joined (the process exits without
-// clean-up), so the pool's state is never freed either: a pool must not be destroyed while tasks
-// it was given may still run.
+// Asynchronous commands are handed here at once by the dispatcher. `spawn` runs a short task on one
+// of a fixed set of worker threads (one per core); `spawn_blocking` runs a long or blocking one
+// (device probes, capture start and stop, transcription, a model download) on a separate, growing
+// set of blocking threads. Nothing long may run on a worker, nor may a worker wait for a blocking
+// thread: on a machine with one or two cores a single parked worker stalls every other command.
+//
+// The application creates one pool at start-up and keeps it until the process ends. Its threads are
+// never joined (the process exits without clean-up), so the pool's state is never freed either: a
+// pool must not be destroyed while tasks it was given may still run.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <future>
-#include <memory>
-#include <type_traits>
 
 namespace yx::platform {
 
@@ -21,6 +20,8 @@ class WorkerPool {
  public:
   // Starts the worker threads, one per core.
   WorkerPool();
+  // Starts exactly `workers` worker threads (at least one).
+  explicit WorkerPool(std::size_t workers);
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -30,23 +31,6 @@ class WorkerPool {
 
   // Queues `task` for a blocking thread; a new thread is started when none is idle.
   void spawn_blocking(std::function<void()> task);
-
-  // Runs `f` on a blocking thread and waits for its result.
-  template <class F>
-  auto run_blocking(F f) -> std::invoke_result_t<F> {
-    using R = std::invoke_result_t<F>;
-    auto promise = std::make_shared<std::promise<R>>();
-    auto future = promise->get_future();
-    spawn_blocking([promise, f = std::move(f)]() mutable {
-      if constexpr (std::is_void_v<R>) {
-        f();
-        promise->set_value();
-      } else {
-        promise->set_value(f());
-      }
-    });
-    return future.get();
-  }
 
   std::size_t worker_count() const;
 

@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include <utility>
+
 #include "backup/backup_commands.h"
 #include "dictation/dictation_commands.h"
 #include "os/audio_capture.h"
@@ -10,7 +12,8 @@
 
 namespace yx::shell {
 
-Program::Program() : dictation_(os::system_audio_host()) {}
+Program::Program(dictation::ModelSource models, dictation::Catalogue catalogue)
+    : dictation_(os::system_audio_host(), std::move(models), catalogue) {}
 
 void Program::add_commands(platform::CommandRegistry& commands) {
   add_shell_commands(commands);

@@ -11,7 +11,10 @@ namespace yx::shell {
 
 class Program {
  public:
-  Program();
+  // Dictation downloads from `models` the models of `catalogue` (whose storage must outlive the
+  // program): the built-in host and catalogue unless a test build names others.
+  explicit Program(dictation::ModelSource models = dictation::default_model_source(),
+                   dictation::Catalogue catalogue = dictation::kModelCatalogue);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

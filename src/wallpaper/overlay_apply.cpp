@@ -13,58 +13,98 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path from UTF-8 text (the desktop setting and the record hold UTF-8); on Windows a plain
-// std::string would be taken byte by byte.
-fs::path path_from_utf8(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
 constexpr const char* kRecordNotRegular = "wallpaper backup record is not a regular file";
 
-// Whether `current` already names the overlay. Either side failing to resolve only means the
-// question cannot be answered, so it counts as "no".
+// Whether `current` (a text of os::WallpaperSetting) already names the overlay. Either side failing
+// to resolve only means the question cannot be answered, so it counts as "no".
 bool is_overlay(const fs::path& app_dir, const std::string& current) {
   auto overlay = os::canonical_path(app_dir / kOverlayFileName);
   if (!overlay) return false;
-  auto wallpaper = os::canonical_path(path_from_utf8(current));
+  auto path = os::wallpaper_text_path(current);
+  if (!path) return false;
+  auto wallpaper = os::canonical_path(*path);
   return wallpaper && *overlay == *wallpaper;
 }
 
-// Writes the user's current wallpaper to the record, once. Answers ok, without writing, when the
-// wallpaper is the overlay itself or another apply made the record meanwhile.
+// The path a recorded text names, checked as every path from data is before it becomes the
+// wallpaper (validate_wallpaper_path).
+Result<fs::path> checked_picture(const std::string& text) {
+  auto path = os::wallpaper_text_path(text);
+  if (!path) return std::move(path).take_failure();
+  return validate_wallpaper_path(*path);
+}
+
+Status write_record(const fs::path& record, const std::string& text) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  return os::create_file_exclusive(record, {data, text.size()});
+}
+
+// Writes the user's current wallpaper to the records, once. Answers ok, without writing, when the
+// wallpaper is the overlay itself or another apply made the record meanwhile. A light picture that
+// could not be put back later (not a local file, or a path that fails the check) is refused:
+// applying without a way back would lose the user's wallpaper. The dark-style picture is recorded
+// as it is; one that fails the check at restore gives way to the light one.
 Status record_current_wallpaper(const fs::path& app_dir, const fs::path& record) {
-  auto current = os::current_wallpaper();
+  auto current = os::current_wallpaper_setting();
   if (!current) return std::move(current).take_failure();
-  if (current->empty()) return fail("current wallpaper path is empty; refusing to apply overlay");
-  if (is_overlay(app_dir, *current)) return {};
+  if (current->light.empty()) return fail("current wallpaper path is empty; refusing to apply overlay");
+  if (is_overlay(app_dir, current->light)) return {};
 
-  // The check guards what a restore will later set; the record keeps the text as the desktop
-  // reported it.
-  if (auto checked = validate_wallpaper_path(path_from_utf8(*current)); !checked) return std::move(checked).take_failure();
+  // The check guards what a restore will later set; the records keep the texts as the desktop
+  // reported them.
+  if (auto checked = checked_picture(current->light); !checked) return std::move(checked).take_failure();
 
-  const auto* data = reinterpret_cast<const std::uint8_t*>(current->data());
-  Status created = os::create_file_exclusive(record, {data, current->size()});
+  if (current->dark) {
+    // A dark record left by an apply that ended before its record was made is replaced.
+    const fs::path dark_record = app_dir / kDarkRecordFileName;
+    if (auto kind = os::name_kind(dark_record); kind && *kind != os::NameKind::missing) (void)os::remove_file(dark_record);
+    Status dark = write_record(dark_record, *current->dark);
+    // Another apply wrote the same setting just now.
+    if (!dark.ok() && !os::is_already_exists(dark.code())) return dark;
+  }
+  Status created = write_record(record, current->light);
   if (created.ok() || os::is_already_exists(created.code())) return {};
   return created;
 }
 
-// The path to restore: the record's text when there is a record, else the legacy path.
+// The pictures to restore: the records' texts when there is a record, else the legacy path.
 struct RestoreSource {
-  std::string path;
+  std::string light;
+  std::optional<std::string> dark;  // none: the dark style gets the light picture too
   bool from_record = false;
 };
 
-Result<RestoreSource> choose_restore_source(const fs::path& record, std::optional<std::string> legacy_path) {
+Result<std::string> read_record(const fs::path& record) {
+  auto text = os::read_file_no_follow(record);
+  if (!text) return std::move(text).take_failure();
+  if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
+  return std::move(*text);
+}
+
+Result<RestoreSource> choose_restore_source(const fs::path& app_dir, std::optional<std::string> legacy_path) {
+  const fs::path record = app_dir / kRecordFileName;
   auto kind = os::name_kind(record);
   if (!kind) return std::move(kind).take_failure();
   switch (*kind) {
     case os::NameKind::regular: {
-      auto text = os::read_file_no_follow(record);
-      if (!text) return std::move(text).take_failure();
-      if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
-      return RestoreSource{std::move(*text), true};
+      auto light = read_record(record);
+      if (!light) return std::move(light).take_failure();
+      RestoreSource source{std::move(*light), std::nullopt, true};
+      const fs::path dark_record = app_dir / kDarkRecordFileName;
+      auto dark_kind = os::name_kind(dark_record);
+      if (!dark_kind) return std::move(dark_kind).take_failure();
+      if (*dark_kind == os::NameKind::regular) {
+        auto dark = read_record(dark_record);
+        if (!dark) return std::move(dark).take_failure();
+        source.dark = std::move(*dark);
+      } else if (*dark_kind != os::NameKind::missing) {
+        return fail(kRecordNotRegular);
+      }
+      return source;
     }
     case os::NameKind::missing:
       if (!legacy_path) return fail("no original wallpaper backup was found");
-      return RestoreSource{std::move(*legacy_path), false};
+      return RestoreSource{std::move(*legacy_path), std::nullopt, false};
     case os::NameKind::directory:
     case os::NameKind::symlink:
     case os::NameKind::other:
@@ -98,15 +138,25 @@ Status restore_original_wallpaper(const platform::AppHandle& app, std::optional<
   auto dir = app.app_data_dir();
   if (!dir) return std::move(dir).take_failure();
 
-  const auto record = *dir / kRecordFileName;
-  auto source = choose_restore_source(record, std::move(legacy_path));
+  auto source = choose_restore_source(*dir, std::move(legacy_path));
   if (!source) return std::move(source).take_failure();
 
-  auto wallpaper = validate_wallpaper_path(path_from_utf8(source->path));
+  auto wallpaper = checked_picture(source->light);
   if (!wallpaper) return std::move(wallpaper).take_failure();
-  if (auto set = os::set_desktop_wallpaper(*wallpaper); !set) return set;
+  std::optional<fs::path> dark;
+  if (source->dark && source->dark->empty()) {
+    dark = fs::path();  // the dark style had no picture
+  } else if (source->dark) {
+    // A dark picture that no longer passes (a file since deleted, one that is not a local file)
+    // gives way to the light one, which did.
+    if (auto checked = checked_picture(*source->dark)) dark = std::move(*checked);
+  }
+  if (auto set = os::set_desktop_wallpaper(*wallpaper, dark); !set) return set;
 
-  if (source->from_record) return os::remove_file(record);
+  if (!source->from_record) return {};
+  if (auto removed = os::remove_file(*dir / kRecordFileName); !removed) return removed;
+  // Without its record a dark record is a harmless leftover that the next apply replaces.
+  if (source->dark) (void)os::remove_file(*dir / kDarkRecordFileName);
   return {};
 }
 

@@ -30,25 +30,30 @@ namespace yx::wallpaper {
 // or a text of the overlay-file check (see resolve_overlay_file in wallpaper/path_checks.h).
 Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes);
 
-// Makes the stored overlay the desktop wallpaper. When no record "wallpaper-backup.path" exists
-// yet, the current wallpaper is read first and, unless it already is the overlay, checked and
-// written to the record exactly as read; an existing record is never read or changed. Creates
-// the per-user folder with its missing parents.
+// Makes the stored overlay the desktop wallpaper (of both the light and the dark style). When no
+// record "wallpaper-backup.path" exists yet, the current wallpaper is read first and, unless it
+// already is the overlay, checked and recorded exactly as read: the light (or only) picture in
+// that record, the dark-style picture, where the desktop keeps one apart, in
+// "wallpaper-backup-dark.path" (file_names.h); an existing record is never read or changed.
+// Creates the per-user folder with its missing parents.
 // Fails: "unknown path"; the I/O error text; "wallpaper backup record is not a regular file"
-// (a folder or link at the record's name); the desktop setting's message;
-// "current wallpaper path is empty; refusing to apply overlay"; a text of the wallpaper-path
-// check (the record is not made); a text of the overlay-file check (a record made stays);
-// the desktop setting's message when setting fails (the record stays).
+// (a folder or link at the record's name); the desktop setting's message (also for a picture that
+// is not a local file, which could not be put back); "current wallpaper path is empty; refusing
+// to apply overlay"; a text of the wallpaper-path check for the light picture (no record is made);
+// a text of the overlay-file check (a record made stays); the desktop setting's message when
+// setting fails (the record stays).
 Status apply_wallpaper_overlay(const platform::AppHandle& app);
 
-// Brings back the user's wallpaper: the path in the record when one exists (legacy_path is then
-// ignored), otherwise `legacy_path`, used unchanged. The path is checked and its canonical form
-// set; a record used is removed afterwards. Never creates the per-user folder.
+// Brings back the user's wallpaper: the pictures in the records when the record exists (legacy_path
+// is then ignored), each style's to its own picture (a record without a dark record, or a dark
+// picture that fails the path check, sets both styles to the light picture), otherwise
+// `legacy_path`, used unchanged, for both. Each path is checked and its canonical form set; the
+// records used are removed afterwards. Never creates the per-user folder.
 // Fails: "unknown path"; "wallpaper backup record is not a regular file";
 // "no original wallpaper backup was found" (no record, no legacy path); the I/O error text or
-// "stream did not contain valid UTF-8" when the record cannot be read; a text of the
+// "stream did not contain valid UTF-8" when a record cannot be read; a text of the
 // wallpaper-path check; the desktop setting's message; the I/O error text of removing the
-// record, answered after the wallpaper was set (the record stays, so a repeat tries again).
+// record, answered after the wallpaper was set (the records stay, so a repeat tries again).
 Status restore_original_wallpaper(const platform::AppHandle& app, std::optional<std::string> legacy_path);
 
 }  // namespace yx::wallpaper

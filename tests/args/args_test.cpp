@@ -127,6 +127,43 @@ TEST(ArgReader, Boolean) {
   EXPECT_EQ(args.boolean("one").error(), refusal("one", "invalid type: integer, expected a boolean"));
 }
 
+TEST(ArgReader, ChannelsInTheirWireForm) {
+  struct Case {
+    const char* json;  // the value of "c"
+    std::optional<std::uint32_t> id;  // nullopt: refused
+  } cases[] = {
+      {R"("__CHANNEL__:7")", 7},
+      {R"("__CHANNEL__:4294967295")", 4294967295u},
+      {R"("__CHANNEL__:4294967296")", std::nullopt},
+      {R"("__CHANNEL__:")", std::nullopt},
+      {R"("__CHANNEL__:+7")", std::nullopt},
+      {R"("__CHANNEL__:7x")", std::nullopt},
+      {R"("__CHANNEL__: 7")", std::nullopt},
+      {R"("7")", std::nullopt},
+      {R"("__channel__:7")", std::nullopt},
+      {"7", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Payload p = json_payload(std::string(R"({"c":)") + c.json + "}");
+    ArgReader args("cmd", p);
+    auto read = args.channel("c");
+    auto optional = args.optional_channel("c");
+    if (c.id) {
+      EXPECT_EQ(*read, *c.id);
+      EXPECT_EQ(*optional, c.id);
+    } else {
+      EXPECT_EQ(error_of(read), refusal("c", "expected a channel"));
+      EXPECT_EQ(error_of(optional), refusal("c", "expected a channel"));
+    }
+  }
+  Payload p = json_payload(R"({"nul":null})");
+  ArgReader args("cmd", p);
+  EXPECT_EQ(*args.optional_channel("nul"), std::nullopt);
+  EXPECT_EQ(*args.optional_channel("absent"), std::nullopt);
+  EXPECT_EQ(error_of(args.channel("absent")), refusal("absent", "expected a channel"));
+}
+
 TEST(ArgReader, SpringFromObjectOrArray) {
   Payload p = json_payload(R"({
     "obj": {"mass": 0.7, "tension": 340, "friction": 30, "clamp": true},

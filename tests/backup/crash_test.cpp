@@ -58,14 +58,16 @@ TEST(BackupCrash, AKilledBackupLeavesNoBackupOrACompleteOneAndTheNextRunSucceeds
       EXPECT_EQ(read_file(wal_path(backup)), log);
     }
 
-    // The next run (in this process, so with other temporary names) completes the backup, however
-    // many temporary files earlier runs left behind.
+    // The next run (in this process, so with other temporary names) completes the backup and
+    // removes the temporary files the killed run left behind.
     Result<std::optional<std::string>> next = backup_database(app, os::system_file_ops(), 14);
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(*next, backup.string());
     EXPECT_EQ(read_file(backup), main);
     EXPECT_EQ(read_file(wal_path(backup)), log);
     EXPECT_EQ(read_file(dir / "vorlane.db"), main);
+    // The killed backup's temporary copies went with the next run.
+    EXPECT_TRUE(temporaries_in(dir.path()).empty()) << temporaries_in(dir.path()).front();
 
     fs::remove(backup);
     fs::remove(wal_path(backup));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -193,6 +197,34 @@ TEST_F(DatabaseBackupTest, ABackupNameTakenByALinkIsRefusedAndLeftAlone) {
   EXPECT_EQ(read_file(dir / "elsewhere"), "not a backup");
   EXPECT_EQ(names_in(config), (std::vector<std::string>{"vorlane.db", "vorlane.db-wal",
                                                         "vorlane.pre-v14.bak"}));
+}
+
+// A backup killed in the middle leaves its temporary copy (as large as the database). The next
+// backup removes those of processes that no longer run, and only those.
+TEST_F(DatabaseBackupTest, TemporaryCopiesOfEndedProcessesAreRemovedByTheNextBackup) {
+  make_database(config, "db", "");
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended), self = std::to_string(getpid());
+  const std::vector<std::string> stale = {
+      "vorlane.pre-v3.bak." + dead + "-0.part", "vorlane.pre-v3.bak-wal." + dead + "-1.part",
+      "vorlane.sync-1700000000.bak." + dead + "-12.part",
+      "vorlane.pre-v2.bak." + self + "-99.part"};  // this process's, but no copy is writing it
+  const std::vector<std::string> kept = {
+      "vorlane.pre-v3.bak.1-0.part",  // the process 1 still runs
+      "notes." + dead + "-0.part", "vorlane.pre-v3.bak.x-0.part", "vorlane.pre-v3.bak." + dead + "-.part",
+      "vorlane.pre-v3.bak." + dead + "-0.partial", "vorlane.db"};
+  for (const auto& name : stale) write_file(config / name, "partial copy");
+  for (const auto& name : kept) {
+    if (name != "vorlane.db") write_file(config / name, "not ours to remove");
+  }
+
+  ASSERT_TRUE(backup_database(app, os::system_file_ops(), 14).ok());
+  std::vector<std::string> expected = kept;
+  expected.push_back("vorlane.pre-v14.bak");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(config), expected);
 }
 
 // A failure in either copy answers its text and leaves nothing new beside the database.

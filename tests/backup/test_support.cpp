@@ -48,6 +48,7 @@ const char* step_name(Step step) {
     case Step::remove: return "remove";
     case Step::create_directories: return "create_directories";
     case Step::sync_directory: return "sync_directory";
+    case Step::list_folder: return "list_folder";
   }
   return "?";
 }
@@ -219,6 +220,11 @@ Status FaultyFileOps::create_directories(const fs::path& path) {
 Status FaultyFileOps::sync_directory(const fs::path& path) {
   if (auto f = enter(Step::sync_directory, path)) return *f;
   return real_.sync_directory(path);
+}
+
+Result<std::vector<fs::path>> FaultyFileOps::list_folder(const fs::path& path) {
+  if (auto f = enter(Step::list_folder, path)) return *f;
+  return real_.list_folder(path);
 }
 
 }  // namespace yx::backup::testing

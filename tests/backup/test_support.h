@@ -37,7 +37,7 @@ std::vector<std::string> temporaries_in(const fs::path& folder);
 
 enum class Step {
   metadata, link_metadata, open_read, create_new, read, write, flush, size, close,
-  link, rename, remove, create_directories, sync_directory
+  link, rename, remove, create_directories, sync_directory, list_folder
 };
 const char* step_name(Step step);
 
@@ -76,7 +76,9 @@ class FaultyFileOps : public os::FileOps {
   Status remove(const fs::path& path) override;
   Status create_directories(const fs::path& path) override;
   Status sync_directory(const fs::path& path) override;
+  Result<std::vector<fs::path>> list_folder(const fs::path& path) override;
   std::uint32_t process_id() override { return real_.process_id(); }
+  bool process_running(std::uint32_t pid) override { return real_.process_running(pid); }
 
  private:
   std::optional<Failure> enter(Step step, const fs::path& path);

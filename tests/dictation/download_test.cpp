@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "dictation/dictation.h"
+#include "dictation/dictation_commands.h"
+#include "fake_audio_host.h"
+#include "support/recording_responder.h"
 #include "support/fake_app.h"
 #include "os/sha256.h"
 #include "support/temp_dir.h"
@@ -17,7 +20,7 @@
 namespace yx::dictation {
 namespace {
 
-using testing::ChildProcess;
+using test::ChildProcess;
 using test::FakeApp;
 using test::TempDir;
 
@@ -44,7 +47,8 @@ class ModelDownload : public ::testing::Test {
     ASSERT_EQ(std::system((kTestDir + "/make_test_ca.sh " + certs_->path().string()).c_str()), 0);
     host_ = new ChildProcess({"python3", kTestDir + "/model_host.py", "--cert",
                               (certs_->path() / "server.pem").string(), "--key",
-                              (certs_->path() / "server.key").string(), "--size", std::to_string(kBodySize)});
+                              (certs_->path() / "server.key").string(), "--size", std::to_string(kBodySize),
+                              "--release-file", release_file().string()});
     port_ = host_->read_line();
     ASSERT_FALSE(port_.empty()) << "the loopback model host did not start";
     digest_ = new std::string(body_digest());
@@ -75,6 +79,9 @@ class ModelDownload : public ::testing::Test {
   }
 
   std::filesystem::path models() const { return home_.path() / "whisper-models"; }
+
+  // Once this file exists, the "held" scenario lets its download end.
+  static std::filesystem::path release_file() { return certs_->path() / "release"; }
 
   TempDir home_;
   FakeApp app_{home_.path()};
@@ -170,6 +177,39 @@ TEST_F(ModelDownload, UnreachableHostAndUntrustedCertificate) {
   ASSERT_FALSE(untrusted.ok());
   EXPECT_EQ(untrusted.error().rfind("could not reach the model host: ", 0), 0u) << untrusted.error();
   EXPECT_FALSE(std::filesystem::exists(models() / "ggml-tiny.part"));
+}
+
+// A pool of one worker, as on a one-core machine: a download the host holds open occupies no
+// worker, so the model list and a recording still answer meanwhile.
+TEST_F(ModelDownload, ADownloadInProgressHoldsNoWorker) {
+  testing::FakeHost audio;
+  Dictation dictation(audio, source("held"));
+  platform::CommandRegistry commands;
+  add_dictation_commands(commands, dictation);
+  platform::WorkerPool one_worker(1);
+  std::filesystem::create_directories(models());
+  std::ofstream(models() / "ggml-tiny.bin") << "a model is installed";
+
+  auto send = [&](const char* name, const char* json) {
+    return test::dispatch_json(commands, one_worker, app_, name, "panel", json);
+  };
+  auto install = send("dictation_install_model", R"({"id":"base"})");
+  auto listed = send("dictation_models", "{}")->wait(std::chrono::seconds(5));
+  auto started = send("dictation_start", "{}")->wait(std::chrono::seconds(5));
+  EXPECT_FALSE(install->now().has_value()) << "the download ended early";
+
+  ASSERT_TRUE(listed.has_value()) << "the model list waited for the download";
+  EXPECT_TRUE(listed->resolved) << listed->text;
+  EXPECT_NE(listed->text.find(R"({"id":"tiny","label":)"), std::string::npos) << listed->text;
+  ASSERT_TRUE(started.has_value()) << "the recording waited for the download";
+  EXPECT_TRUE(started->resolved) << started->text;
+  EXPECT_TRUE(send("dictation_cancel", "{}")->wait().has_value());
+
+  std::ofstream(release_file()) << "go";
+  auto ended = install->wait(std::chrono::seconds(30));
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->text.rfind("the download did not match the expected size", 0), 0u) << ended->text;
+  std::filesystem::remove(release_file());
 }
 
 TEST_F(ModelDownload, OneInstallPerModelAtATime) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Loopback HTTPS stand-in for the speech-model host (Python 3 stdlib only).
 
-Serves one model body of --size bytes (byte i is (7*i + 3) % 251) under
-/<scenario>/resolve/main/<file>, and prints its port on the first line of stdout. Scenarios:
+Serves one model body under /<scenario>/resolve/main/<file>: the bytes of --file, or --size bytes
+(byte i is (7*i + 3) % 251). Prints its port on the first line of stdout. Scenarios:
   ok          200, Content-Length, body in 16 KiB writes
+  paced       as ok, pausing a quarter second after each MiB (a download that can be watched)
+  queue       the next scenario of --sequence (comma-separated) at each request; the last repeats
   slow        as ok, after a pause of one second
   corrupt     as ok, one byte changed
   wronglength Content-Length one more than the body
@@ -13,8 +15,10 @@ Serves one model body of --size bytes (byte i is (7*i + 3) % 251) under
   missing     404
   oddstatus   599 (a code without a standard reason phrase)
   redirect-N  302 to redirect-(N-1), redirect-0 serves ok
+  held        no Content-Length, the first 16 KiB, then nothing more until the file --release-file
+              exists (at most a minute); then the connection ends (the body stays short)
 """
-import argparse, http.server, socketserver, ssl, sys, time
+import argparse, http.server, os, socketserver, ssl, sys, time
 
 CHUNK = 16384
 
@@ -45,6 +49,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         scenario, body = parts[1], self.server.body
+        if scenario == 'queue':
+            queue = self.server.sequence
+            scenario = queue.pop(0) if len(queue) > 1 else queue[0]
         if scenario.startswith('redirect-'):
             n = int(scenario[len('redirect-'):])
             target = 'ok' if n == 0 else 'redirect-%d' % (n - 1)
@@ -57,6 +64,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if scenario == 'ok':
             return self.send_body(body, len(body))
+        if scenario == 'paced':
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            for at in range(0, len(body), CHUNK):
+                self.wfile.write(body[at:at + CHUNK])
+                if (at + CHUNK) % (1 << 20) == 0:
+                    self.wfile.flush()
+                    time.sleep(0.25)
+            self.wfile.flush()
+            return
         if scenario == 'slow':
             time.sleep(1.0)
             return self.send_body(body, len(body))
@@ -78,6 +96,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.connection.shutdown(2)
             return
+        if scenario == 'held':
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body[:CHUNK])
+            self.wfile.flush()
+            deadline = time.monotonic() + 60
+            while not os.path.exists(self.server.release_file or '') and time.monotonic() < deadline:
+                time.sleep(0.05)
+            return
         if scenario == 'missing':
             return self.send_error(404)
         if scenario == 'oddstatus':
@@ -96,10 +123,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--cert', required=True)
     ap.add_argument('--key', required=True)
-    ap.add_argument('--size', type=int, required=True)
+    body = ap.add_mutually_exclusive_group(required=True)
+    body.add_argument('--size', type=int)
+    body.add_argument('--file')
+    ap.add_argument('--sequence', default='ok')
+    ap.add_argument('--release-file')
     a = ap.parse_args()
     server = Server(('127.0.0.1', 0), Handler)
-    server.body = body_bytes(a.size)
+    if a.file:
+        with open(a.file, 'rb') as f:
+            server.body = f.read()
+    else:
+        server.body = body_bytes(a.size)
+    server.sequence = a.sequence.split(',')
+    server.release_file = a.release_file
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(a.cert, a.key)
     server.socket = ctx.wrap_socket(server.socket, server_side=True)

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "dictation/capture.h"
 #include "dictation/dictation.h"
 #include "support/fake_app.h"
@@ -17,7 +17,7 @@
 namespace yx::dictation {
 namespace {
 
-using testing::ChildProcess;
+using test::ChildProcess;
 using test::FakeApp;
 using test::TempDir;
 

@@ -8,10 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dispatch.h"
-#include "platform/worker_pool.h"
-#include "support/fake_app.h"
-#include "support/recording_responder.h"
+#include "support/plugin_commands.h"
 #include "x_test_support.h"
 
 namespace yx::platform {
@@ -19,18 +16,11 @@ namespace {
 
 using namespace shortcuts::xsupport;
 
-using test::RecordingResponder;
-
 struct Answer {
   bool resolved = false;
   std::string value;
   bool operator==(const Answer&) const = default;
 };
-
-WorkerPool& pool() {
-  static auto* pool = new WorkerPool;  // its threads outlive the tests
-  return *pool;
-}
 
 class GlobalShortcutService : public ::testing::Test {
  protected:
@@ -38,16 +28,7 @@ class GlobalShortcutService : public ::testing::Test {
 
   // Sends one command through the registry, as the program dispatches it (on this, the UI thread).
   Answer call(const char* command, std::string args) {
-    auto responder = std::make_shared<RecordingResponder>();
-    CommandRequest request;
-    request.name = std::string("plugin:global-shortcut|") + command;
-    request.window = "main";
-    request.page = 1;
-    request.app = &app;
-    request.payload.json = std::move(args);
-    request.responder = responder;
-    EXPECT_TRUE(dispatch_command(commands, pool(), std::move(request))) << command;
-    auto answer = responder->now();
+    auto answer = service.send(std::string("plugin:global-shortcut|") + command, std::move(args))->now();
     EXPECT_TRUE(answer.has_value()) << command << " was not answered at once";
     return answer ? Answer{answer->resolved, answer->text} : Answer{};
   }
@@ -55,11 +36,8 @@ class GlobalShortcutService : public ::testing::Test {
     return call("is_registered", std::string(R"({"shortcut":")") + chord + "\"}") == Answer{true, "true"};
   }
 
-  void SetUp() override { plugin->register_commands(commands); }
-
   std::unique_ptr<Plugin> plugin = global_shortcut_plugin();
-  CommandRegistry commands;
-  test::FakeApp app;
+  test::PluginCommands service{*plugin};
   OtherClient other;
 };
 

@@ -228,7 +228,8 @@ TEST_F(Dispatch, EveryCommandReadsItsArgumentsRunsItsBodyAndEncodesItsReply) {
       {"dictation_models", "{}", "dictation_models()", true,
        R"([{"id":"tiny","label":"Tiny","bytes":77691713,"installed":true},{"id":"base","label":"Base","bytes":147951465,"installed":false}])",
        Where::pool},
-      {"dictation_install_model", R"({"id":"base"})", "dictation_install_model(base)", true, "null", Where::pool},
+      {"dictation_install_model", R"({"id":"base"})", "dictation_install_model(base)", true, "null",
+       Where::blocking},
       {"save_wallpaper_png", R"({"bytes":[137,80,78]})", "save_wallpaper_png(3 bytes)", true, "null", Where::pool},
       {"apply_wallpaper_overlay", "{}", "apply_wallpaper_overlay()", true, "null", Where::pool},
       {"restore_original_wallpaper", "{}", "restore_original_wallpaper(<none>)", true, "null", Where::pool},
@@ -262,10 +263,9 @@ TEST_F(Dispatch, EveryCommandReadsItsArgumentsRunsItsBodyAndEncodesItsReply) {
         EXPECT_NE(answer->thread, here);
         EXPECT_EQ(fake.last_thread(), answer->thread);
         break;
-      case Where::blocking:  // body on a blocking thread, answered by the worker that waited for it
+      case Where::blocking:  // body and answer on one blocking thread (see BlockingCommandsNeedNoWorker)
         EXPECT_NE(answer->thread, here);
-        EXPECT_NE(fake.last_thread(), here);
-        EXPECT_NE(fake.last_thread(), answer->thread);
+        EXPECT_EQ(fake.last_thread(), answer->thread);
         break;
     }
   }
@@ -412,6 +412,34 @@ TEST_F(Dispatch, PoolCommandsDoNotWaitForTheirBody) {
   auto answer = responder->wait();
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->text, R"("/usr/share/backgrounds/a b.png")");
+}
+
+// On a one-core machine the pool has one worker: a command that blocks it (here a wallpaper body
+// held on a gate) must not stall the blocking commands, which never wait for a worker.
+TEST_F(Dispatch, BlockingCommandsNeedNoWorker) {
+  platform::WorkerPool one_worker(1);
+  std::mutex gate;
+  gate.lock();
+  ASSERT_TRUE(commands.replace_body("get_current_wallpaper", [&]() -> Result<std::string> {
+    std::lock_guard held(gate);
+    return std::string();
+  }));
+  auto send = [&](const char* name, const char* json) {
+    return test::dispatch_json(commands, one_worker, app, name, "panel", json);
+  };
+  auto held = send("get_current_wallpaper", "{}");
+  const std::pair<const char*, const char*> blocking[] = {
+      {"dictation_install_model", R"({"id":"base"})"}, {"dictation_start", "{}"}, {"dictation_stop", "{}"},
+      {"dictation_cancel", "{}"}, {"dictation_available", "{}"}};
+  for (const auto& [name, json] : blocking) {
+    SCOPED_TRACE(name);
+    auto answer = send(name, json)->wait(std::chrono::seconds(5));
+    ASSERT_TRUE(answer.has_value()) << "waited for the held worker";
+    EXPECT_TRUE(answer->resolved) << answer->text;
+  }
+  EXPECT_FALSE(held->now().has_value());
+  gate.unlock();
+  EXPECT_TRUE(held->wait().has_value());
 }
 
 TEST(ReplyJson, LevelIsTheShortestRoundTripOfTheFloat) {

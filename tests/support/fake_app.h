@@ -7,6 +7,7 @@
 //   post                   how a task reaches "the UI thread": refused by default (the event loop is
 //                          gone); `queue_ui_tasks()` keeps tasks for `run_ui`; any other function
 //                          (a GLib idle source, a timed wrapper) can take its place
+//   databases              the SQL service's open databases; none by default
 // Events emitted to all windows are recorded.
 #pragma once
 
@@ -36,6 +37,7 @@ class FakeApp : public platform::AppHandle {
   std::function<Status(std::string_view label)> on_hide;
   std::vector<std::string> hidden;
   std::function<bool(std::function<void()>)> post;
+  platform::DatabaseFiles* databases = nullptr;
 
   Result<std::filesystem::path> app_config_dir() const override { return folder(config_dir); }
   Result<std::filesystem::path> app_data_dir() const override { return folder(data_dir); }
@@ -58,6 +60,8 @@ class FakeApp : public platform::AppHandle {
   }
 
   bool post_to_ui(std::function<void()> task) override { return post ? post(std::move(task)) : false; }
+
+  platform::DatabaseFiles* database_files() const override { return databases; }
 
   // From now on posted tasks wait in a queue until `run_ui` runs them.
   void queue_ui_tasks() {

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/command.h"
+#include "platform/dispatch.h"
 
 namespace yx::test {
 
@@ -54,5 +57,24 @@ class RecordingResponder : public platform::Responder {
   std::condition_variable changed_;
   Answer answer_;
 };
+
+// Hands one request (arguments as JSON text) from `window`'s page load `page` to the dispatcher and
+// answers the responder that records its answer; the request must name a registered command.
+inline std::shared_ptr<RecordingResponder> dispatch_json(const platform::CommandRegistry& commands,
+                                                         platform::WorkerPool& pool, platform::AppHandle& app,
+                                                         std::string name, std::string window, std::string json,
+                                                         std::uint64_t page = 0) {
+  auto responder = std::make_shared<RecordingResponder>();
+  platform::CommandRequest request;
+  request.name = std::move(name);
+  request.window = std::move(window);
+  request.page = page;
+  request.app = &app;
+  request.payload.json = std::move(json);
+  request.responder = responder;
+  const bool known = platform::dispatch_command(commands, pool, std::move(request));
+  if (!known) responder->reject("not a registered command");
+  return responder;
+}
 
 }  // namespace yx::test

@@ -124,6 +124,9 @@ TEST_P(ApplyOverlay, AnswersAndLeavesTheExpectedState) {
     EXPECT_EQ(applied.error(), error);
   }
   EXPECT_EQ(box.record_text(), c.record(box));
+  if (!c.record(box)) {
+    EXPECT_EQ(box.dark_record_text(), std::nullopt);
+  }
   if (c.desktop) {
     EXPECT_EQ(Sandbox::desktop(), c.desktop(box));
   }
@@ -243,6 +246,8 @@ TEST_P(RestoreWallpaper, AnswersAndLeavesTheExpectedState) {
   }
   EXPECT_EQ(box.record_text(), c.record(box));
   EXPECT_EQ(Sandbox::desktop(), c.desktop(box));
+  // Without a dark record (as an earlier version made them) both styles show the one picture.
+  EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), Sandbox::picture_uri());
   EXPECT_EQ(fs::exists(box.app_dir()), c.folder_exists_after);
 }
 
@@ -272,6 +277,71 @@ TEST(ApplyThenRestore, BringsBackTheUsersWallpaperOnce) {
   auto again = restore_original_wallpaper(box.app(), std::nullopt);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), kNoBackup);
+}
+
+// A desktop with a picture of its own for the dark style gets each style's picture back; a dark
+// picture that no longer passes the path check gives way to the light one.
+TEST(ApplyThenRestore, EachStyleGetsItsOwnPictureBack) {
+  struct Case {
+    const char* name;
+    std::function<std::string(Sandbox&)> dark_uri;        // the dark style's setting before the apply
+    std::function<std::string(Sandbox&)> dark_record;     // what the dark record holds
+    std::function<std::string(Sandbox&)> dark_restored;   // the dark style's setting after the restore
+  };
+  auto light_restored = [](Sandbox& b) { return "file://" + canonical_text(users_picture(b)); };
+  const Case cases[] = {
+      {"a picture of its own", [](Sandbox& b) { return "file://" + b.picture("night.jpg").string(); },
+       [](Sandbox& b) { return (b.root() / "pictures/night.jpg").string(); },
+       [](Sandbox& b) { return "file://" + canonical_text(b.root() / "pictures/night.jpg"); }},
+      {"the light one", [](Sandbox& b) { return "file://" + users_picture(b).string(); },
+       [](Sandbox& b) { return users_picture(b).string(); }, light_restored},
+      {"no picture", [](Sandbox&) { return std::string(); }, [](Sandbox&) { return std::string(); },
+       [](Sandbox&) { return std::string(); }},
+      {"a picture deleted since", [](Sandbox& b) { return "file://" + (b.root() / "gone.jpg").string(); },
+       [](Sandbox& b) { return (b.root() / "gone.jpg").string(); }, light_restored},
+      {"a picture that is not a local file", [](Sandbox&) { return std::string("https://example.com/night.jpg"); },
+       [](Sandbox&) { return std::string("https://example.com/night.jpg"); }, light_restored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    save_overlay(box);
+    Sandbox::set_desktop(users_picture(box));
+    Sandbox::set_picture_uri(c.dark_uri(box), "picture-uri-dark");
+    ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
+    const std::string overlay_uri = "file://" + canonical_text(box.overlay());
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), overlay_uri);
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), overlay_uri);
+    // The light record is what an earlier version reads: the path alone.
+    EXPECT_EQ(box.record_text(), users_picture(box).string());
+    EXPECT_EQ(box.dark_record_text(), c.dark_record(box));
+
+    auto restored = restore_original_wallpaper(box.app(), std::nullopt);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri"), light_restored(box));
+    EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), c.dark_restored(box));
+    EXPECT_EQ(box.record_text(), std::nullopt);
+    EXPECT_EQ(box.dark_record_text(), std::nullopt);
+  }
+}
+
+// A file name that is not UTF-8 is kept as the desktop's URI, so the restore puts back exactly
+// that file.
+TEST(ApplyThenRestore, APathThatIsNotUtf8ComesBackExactly) {
+  Sandbox box;
+  save_overlay(box);
+  const fs::path odd = box.picture("beach-\xff\xfe.jpg");
+  Sandbox::set_desktop(odd);
+  ASSERT_TRUE(apply_wallpaper_overlay(box.app()).ok());
+  ASSERT_TRUE(box.record_text().has_value());
+  EXPECT_EQ(box.record_text()->rfind("file://", 0), 0u) << *box.record_text();
+  EXPECT_EQ(box.dark_record_text(), box.record_text());
+
+  auto restored = restore_original_wallpaper(box.app(), std::nullopt);
+  ASSERT_TRUE(restored.ok()) << restored.error();
+  EXPECT_EQ(Sandbox::desktop(), canonical_text(odd));
+  EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), Sandbox::picture_uri());
+  EXPECT_EQ(box.record_text(), std::nullopt);
 }
 
 TEST(ReadDesktopWallpaper, AnswersThePathOrTheEmptyText) {

@@ -49,13 +49,18 @@ void Sandbox::write_record(const std::string& bytes) {
   test::write_file(record(), bytes);
 }
 
-std::optional<std::string> Sandbox::record_text() const {
-  if (!fs::is_regular_file(fs::symlink_status(record()))) return std::nullopt;
-  return read_file(record());
+namespace {
+std::optional<std::string> regular_file_text(const fs::path& path) {
+  if (!fs::is_regular_file(fs::symlink_status(path))) return std::nullopt;
+  return read_file(path);
 }
+}  // namespace
 
-void Sandbox::set_picture_uri(const std::string& uri) {
-  ASSERT_TRUE(g_settings_set_string(background(), "picture-uri", uri.c_str()));
+std::optional<std::string> Sandbox::record_text() const { return regular_file_text(record()); }
+std::optional<std::string> Sandbox::dark_record_text() const { return regular_file_text(dark_record()); }
+
+void Sandbox::set_picture_uri(const std::string& uri, const char* key) {
+  ASSERT_TRUE(g_settings_set_string(background(), key, uri.c_str()));
   g_settings_sync();
 }
 
@@ -66,8 +71,8 @@ std::string Sandbox::picture_uri(const char* key) {
   return text;
 }
 
-void Sandbox::set_desktop(const fs::path& path) {
-  auto set = os::set_desktop_wallpaper(path);
+void Sandbox::set_desktop(const fs::path& path, const std::optional<fs::path>& dark) {
+  auto set = os::set_desktop_wallpaper(path, dark);
   ASSERT_TRUE(set.ok()) << set.error();
 }
 

@@ -30,6 +30,7 @@ class Sandbox {
   const fs::path& app_dir() const { return app_dir_; }  // root/data/app.yoxel.vorlane (nested)
   fs::path overlay() const { return app_dir_ / "wallpaper-overlay.png"; }
   fs::path record() const { return app_dir_ / "wallpaper-backup.path"; }
+  fs::path dark_record() const { return app_dir_ / "wallpaper-backup-dark.path"; }
   test::FakeApp& app() { return app_; }
 
   // Creates root/pictures/<name> holding `content` and answers its path.
@@ -37,14 +38,16 @@ class Sandbox {
 
   // Writes the record with exactly these bytes, creating the per-user folder.
   void write_record(const std::string& bytes);
-  // The record's bytes when it is a regular file, std::nullopt otherwise.
+  // The record's (or the dark record's) bytes when it is a regular file, std::nullopt otherwise.
   std::optional<std::string> record_text() const;
+  std::optional<std::string> dark_record_text() const;
 
   // The desktop background setting, raw.
-  static void set_picture_uri(const std::string& uri);
+  static void set_picture_uri(const std::string& uri, const char* key = "picture-uri");
   static std::string picture_uri(const char* key = "picture-uri");
-  // Sets the desktop wallpaper to a path through the same call the program uses.
-  static void set_desktop(const fs::path& path);
+  // Sets the desktop wallpaper to a path through the same call the program uses (the dark style's
+  // to `dark` when given).
+  static void set_desktop(const fs::path& path, const std::optional<fs::path>& dark = std::nullopt);
   // The desktop wallpaper as the program reads it (fails the test on an error).
   static std::string desktop();
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "os/file_ops.h"
 #include "support/temp_dir.h"
@@ -13,6 +15,7 @@
 namespace yx::os {
 namespace {
 
+namespace fs = std::filesystem;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -161,6 +164,28 @@ TEST_F(FileOpsTest, PathsBeyondTheClassicLimitWork) {
 }
 
 TEST_F(FileOpsTest, ProcessIdIsThisProcess) { EXPECT_EQ(files.process_id(), GetCurrentProcessId()); }
+
+// What the backups need to find temporary copies of processes that ended.
+TEST_F(FileOpsTest, FoldersAreListedAndEndedProcessesTold) {
+  write_file(dir / "a.part", "x");
+  fs::create_directory(dir / "sub");
+  Result<std::vector<fs::path>> names = files.list_folder(dir.path());
+  ASSERT_TRUE(names.ok()) << names.error();
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<fs::path>{"a.part", "sub"}));
+  EXPECT_FALSE(files.list_folder(dir / "missing").ok());
+
+  EXPECT_TRUE(files.process_running(GetCurrentProcessId()));
+  PROCESS_INFORMATION child{};
+  STARTUPINFOW startup{sizeof startup};
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                             &child));
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);  // the id is free once the last handle is gone
+  EXPECT_FALSE(files.process_running(child.dwProcessId));
+}
 
 TEST_F(FileOpsTest, PathsWithANulAreRefusedBeforeAnyCall) {
   write_file(dir / L"cut", "x");

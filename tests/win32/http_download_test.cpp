@@ -156,5 +156,15 @@ TEST_F(HttpDownloadWin, AClosedPortAndABadUrlAreConnectAndSetupFailures) {
   EXPECT_EQ(http_failure_stage(bad), HttpFailureStage::setup);
 }
 
+TEST_F(HttpDownloadWin, HttpsOnlyRefusesAPlainHttpAddressBeforeConnecting) {
+  Collector got;
+  auto only = options;
+  only.https_only = true;
+  auto plain = http_get("http://localhost:1/x", only, got);
+  ASSERT_FALSE(plain.ok());
+  EXPECT_EQ(http_failure_stage(plain), HttpFailureStage::setup);
+  EXPECT_EQ(plain.error(), kNotHttps);
+}
+
 }  // namespace
 }  // namespace yx::os

@@ -22,7 +22,8 @@ import psycopg2
 import psycopg2.pool
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCHEMA = os.path.join(HERE, "hosted_schema.sql")
+# The account tables, then the owner's usage statistics.
+SCHEMA_FILES = [os.path.join(HERE, name) for name in ("hosted_schema.sql", "analytics_schema.sql")]
 SCHEMAS = ("public", "auth", "private")
 
 
@@ -89,11 +90,11 @@ class Cluster:
 
     def load_schema(self):
         """Drops the tables and everything tests added, and makes them anew from the schema file."""
-        with open(SCHEMA) as f:
-            schema = f.read()
         with self.connection() as conn, conn.cursor() as cur:
             cur.execute("DROP SCHEMA IF EXISTS " + ", ".join(SCHEMAS) + " CASCADE; CREATE SCHEMA public;")
-            cur.execute(schema)
+            for name in SCHEMA_FILES:
+                with open(name) as f:
+                    cur.execute(f.read())
 
     @contextlib.contextmanager
     def connection(self):

@@ -7,6 +7,10 @@ speaks, over the stand-in's PostgreSQL cluster:
     POST /rest/v1/<t>?on_conflict=a,b[&columns="a","b"]          one object or an array of them; with
                      "Prefer: resolution=merge-duplicates" an upsert (ignore-duplicates: skip), else an
                      insert; 201, with the rows for "Prefer: return=representation"
+    POST /rest/v1/rpc/<function>                                 calls one of the project's functions
+                     that take no arguments and return nothing (FUNCTIONS): 204
+
+The owner's statistics views (analytics_schema.sql) are read like the tables, never written.
 
 The caller's token decides the role: a valid access token runs as `authenticated` with its user
 id; no token, or the publishable key, as `anon`; an expired or forged token is refused (401).
@@ -30,6 +34,9 @@ import tokens
 
 PREFIX = "/rest/v1/"
 TABLES = ("task", "cases", "note", "event", "setting_sync")
+VIEWS = ("daily_stats", "daily_screen", "daily_hour", "daily_country")
+FUNCTIONS = ("analytics_refresh_today",)  # without arguments, returning nothing
+RPC = "rpc/"
 IDENTIFIER = re.compile(r"^[a-z_][a-z0-9_]*$")
 OPERATORS = {"eq": "=", "neq": "<>", "gt": ">", "gte": ">=", "lt": "<", "lte": "<="}
 RESERVED = {"select", "order", "limit", "offset", "on_conflict", "columns"}
@@ -179,7 +186,10 @@ def table_request(request):
         holds.hold()
     role = None
     try:
-        if table not in TABLES:
+        if table.startswith(RPC):
+            role, user_id = caller(request)
+            return call_function(request, table[len(RPC):], role, user_id)
+        if table not in TABLES and not (table in VIEWS and method in ("GET", "HEAD")):
             raise BadRequest(404, "PGRST205", f"Could not find the table 'public.{table}' in the schema cache")
         role, user_id = caller(request)
         prefer = preferences(request.headers)
@@ -211,6 +221,13 @@ def table_request(request):
         request.send_json(status_of(error, role), {
             "code": error.pgcode, "message": diag.message_primary or str(error).strip(),
             "details": diag.message_detail, "hint": diag.message_hint})
+
+
+def call_function(request, name, role, user_id):
+    if request.command != "POST" or name not in FUNCTIONS:
+        raise BadRequest(404, "PGRST202", f"Could not find the function public.{name} without parameters in the schema cache")
+    run_as(role, user_id, sql.SQL("SELECT {}()").format(sql.Identifier("public", name)), [])
+    request.send(204, b"")
 
 
 def upsert(request, role, user_id, target, params, prefer):

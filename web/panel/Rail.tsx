@@ -1,10 +1,12 @@
 // The dot opened into three buttons: the brief, a note, and speaking a note. Pointing away closes it
-// again (see PanelRoot); its buttons come in one after the other once the window is placed.
+// again (see PanelRoot); its buttons come in one after the other once the window is placed. A press
+// beside the buttons drags the panel.
 import { animated, useTrail } from "@react-spring/web";
 import { useEffect, type ReactNode } from "react";
 import type { PanelZone } from "../shared/panel/protocol";
 import type { PointerIntent } from "./Dot";
 import { isMotionReduced } from "./motion";
+import { isDragPress, usePanelPage } from "./pageContext";
 import { usePanelStore } from "./panelStore";
 import { SOFT_SPRING } from "./springs";
 
@@ -33,6 +35,7 @@ export interface RailProps extends PointerIntent {
 
 export function Rail({ zone, hover, leave, onButton }: RailProps) {
   const placed = usePanelStore((s) => s.placed);
+  const { drag } = usePanelPage();
   const [trail, api] = useTrail(BUTTONS.length, () => ({ opacity: 0, scale: 0.9 }));
   useEffect(() => {
     if (placed) api.start({ opacity: 1, scale: 1, config: SOFT_SPRING, immediate: isMotionReduced("--vl-motion-unfold") });
@@ -46,6 +49,9 @@ export function Rail({ zone, hover, leave, onButton }: RailProps) {
       className={`vl-panel-rail ${vertical ? "is-vertical" : "is-horizontal"}`}
       onPointerEnter={hover}
       onPointerLeave={leave}
+      onMouseDown={(event) => {
+        if (isDragPress(event)) drag.begin();
+      }}
     >
       {trail.map((style, i) => {
         const button = BUTTONS[i];

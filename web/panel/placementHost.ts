@@ -16,12 +16,24 @@ function markFirstFrame(): void {
   });
 }
 
-const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
+export const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
 
-// The command bridge is loaded on first use, as the panel page loads every page-API module.
-async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
+/** A back-end command; the command bridge is loaded on first use, as the panel page loads every page-API module. */
+export async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
   const core = await import("../platform/core");
   return core.invoke<T>(cmd, args);
+}
+
+/** The work area of the monitor nearest the cursor, physical pixels. */
+export async function readWorkArea(): Promise<PanelRect> {
+  const [x, y, w, h] = await invoke<number[]>("panel_work_area");
+  return { x, y, w, h };
+}
+
+/** The panel window's scale factor. */
+export async function readScale(): Promise<number> {
+  const { getCurrentWindow } = await import("../platform/window");
+  return getCurrentWindow().scaleFactor();
 }
 
 export const nativePlacementHost: PlacementHost = {
@@ -43,9 +55,7 @@ export const nativePlacementHost: PlacementHost = {
     markFirstFrame();
   },
   async readGeometry(): Promise<PanelGeometry> {
-    const [x, y, w, h] = await invoke<number[]>("panel_work_area");
-    const { getCurrentWindow } = await import("../platform/window");
-    return { work: { x, y, w, h }, scale: await getCurrentWindow().scaleFactor() };
+    return { work: await readWorkArea(), scale: await readScale() };
   },
   afterPaint() {
     return new Promise((resolve) => {

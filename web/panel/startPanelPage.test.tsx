@@ -57,7 +57,7 @@ async function deliver(event: string, payload: unknown) {
 const configure = (changes: Partial<PanelConfig> = {}) => deliver("vl://panel-config", { ...panelDefaults(), ...changes });
 const settle = () => act(() => vi.waitFor(() => expect(document.body.hasAttribute("data-vl-placed")).toBe(true)));
 
-it("marks the document, subscribes to the main window's six events in order, and only then announces itself", async () => {
+it("marks the document, subscribes to the main window's six events in order, announces itself, then follows the window's moves", async () => {
   await start();
   expect(document.documentElement.classList.contains("vl-panel-page")).toBe(true);
   expect(document.body.classList.contains("vl-panel-page")).toBe(true);
@@ -70,6 +70,7 @@ it("marks the document, subscribes to the main window's six events in order, and
     ["plugin:event|listen", "vl://panel-filed"],
     ["plugin:event|listen", "vl://panel-rewrote"],
     ["plugin:event|emit", "vl://panel-ready"],
+    ["plugin:event|listen", "yx://moved"],
   ]);
 });
 

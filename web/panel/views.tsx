@@ -1,9 +1,13 @@
-// What the panel shows in its sized frame, by mode and surface, and the view that draws each. The
-// brief card, the dictation surfaces and the note pad replace the placeholder entries of
-// `SURFACE_VIEWS`; the frame (size, placement, reveal) stays the root's.
+// What the panel shows in its sized frame, by mode and surface, and the view that draws each; the
+// frame (size, placement, reveal) is the root's.
 import type { ComponentType } from "react";
 import type { PanelMode, PanelSurface } from "../shared/panel/protocol";
-import { PanelPlaceholder } from "./PanelPlaceholder";
+import { BriefCard } from "./brief/BriefCard";
+import { ListeningStrip } from "./dictation/ListeningStrip";
+import { Receipt } from "./dictation/Receipt";
+import { SetupCard } from "./dictation/SetupCard";
+import { TranscriptEditor } from "./dictation/TranscriptEditor";
+import { NotePad } from "./note/NotePad";
 
 /** A shown thing: the dot, the rail, the listening strip, the receipt, or a surface of "glance"/"active". */
 export type PanelView = "dot" | "rail" | "listening" | "receipt" | PanelSurface;
@@ -46,10 +50,10 @@ export interface SurfaceViewProps {
 
 /** The component drawing each surface inside the frame. */
 export const SURFACE_VIEWS: Record<SurfaceView, ComponentType<SurfaceViewProps>> = {
-  brief: PanelPlaceholder,
-  note: PanelPlaceholder,
-  setup: PanelPlaceholder,
-  transcript: PanelPlaceholder,
-  listening: PanelPlaceholder,
-  receipt: PanelPlaceholder,
+  brief: BriefCard,
+  note: NotePad,
+  setup: SetupCard,
+  transcript: TranscriptEditor,
+  listening: ListeningStrip,
+  receipt: Receipt,
 };

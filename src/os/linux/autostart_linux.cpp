@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -19,6 +18,7 @@
 
 #include "os/file_ops.h"
 #include "os/os_error.h"
+#include "os/program_file.h"
 #include "os/linux/desktop_entry.h"
 
 namespace yx::os {
@@ -46,14 +46,6 @@ Result<std::string> entry_path(const AutostartEntry& entry) {
   auto dir = autostart_dir();
   if (!dir) return dir;
   return *dir + "/" + entry.id + ".desktop";
-}
-
-Result<std::string> own_executable() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  if (n < 0) return last_os_failure();
-  if (static_cast<std::size_t>(n) == sizeof buf) return os_failure(ENAMETOOLONG);
-  return std::string(buf, static_cast<std::size_t>(n));
 }
 
 // mkdir -p, ignoring folders that exist.
@@ -94,10 +86,10 @@ Status autostart_enable(const AutostartEntry& entry) {
   if (!dir) return std::move(dir).take_failure();
   auto path = entry_path(entry);
   if (!path) return std::move(path).take_failure();
-  auto executable = own_executable();
+  auto executable = current_executable();
   if (!executable) return std::move(executable).take_failure();
   if (auto made = make_dirs(*dir); !made) return made;
-  return write_file_atomically(*dir, *path, autostart_desktop_entry(entry.product_name, *executable));
+  return write_file_atomically(*dir, *path, autostart_desktop_entry(entry.product_name, executable->string()));
 }
 
 Status autostart_disable(const AutostartEntry& entry) {

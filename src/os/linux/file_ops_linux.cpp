@@ -6,6 +6,7 @@
 // renameat2(RENAME_NOREPLACE) for file systems without hard links. A plain rename() is never used:
 // it would silently replace a file that appeared after the caller last looked.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,7 +119,16 @@ class PosixFileOps final : public FileOps {
     return status;
   }
 
+  Result<std::vector<std::filesystem::path>> list_folder(const std::filesystem::path& path) override {
+    return list_folder_entries(path);
+  }
+
   std::uint32_t process_id() override { return static_cast<std::uint32_t>(::getpid()); }
+
+  bool process_running(std::uint32_t pid) override {
+    // Signal 0 only asks whether the process exists; EPERM means it does, as another user's.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  }
 };
 
 }  // namespace

@@ -80,6 +80,9 @@ Status http_get(std::string_view url, const HttpGetOptions& options,
   static std::once_flag global_init;
   std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
+  if (options.https_only && !starts_with_nocase(url, "https://"))
+    return http_failure(HttpFailureStage::setup, std::string(kNotHttps));
+
   std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
   if (!easy) return http_failure(HttpFailureStage::setup, "the HTTP client could not be created");
 
@@ -93,8 +96,9 @@ Status http_get(std::string_view url, const HttpGetOptions& options,
   set(CURLOPT_ERRORBUFFER, error_text);
   set(CURLOPT_URL, url_text.c_str());
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_PROTOCOLS_STR, "https,http");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "https,http");
+  const char* protocols = options.https_only ? "https" : "https,http";
+  set(CURLOPT_PROTOCOLS_STR, protocols);
+  set(CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, options.max_redirects);
   set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout.count()));

@@ -24,7 +24,18 @@ Result<std::string> current_wallpaper() {
   return win32::narrow(text);
 }
 
-Status set_desktop_wallpaper(const std::filesystem::path& path) {
+Result<WallpaperSetting> current_wallpaper_setting() {
+  auto current = current_wallpaper();
+  if (!current) return std::move(current).take_failure();
+  return WallpaperSetting{std::move(*current), std::nullopt};
+}
+
+Result<std::filesystem::path> wallpaper_text_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Windows keeps one wallpaper for both styles: `dark` has nowhere to go.
+Status set_desktop_wallpaper(const std::filesystem::path& path, const std::optional<std::filesystem::path>&) {
   // Written to the user profile and broadcast, so the desktop and other programs see the change.
   std::wstring value = path.native();
   if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, value.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))

@@ -133,7 +133,22 @@ class Win32FileOps final : public FileOps {
     return {};
   }
 
+  Result<std::vector<std::filesystem::path>> list_folder(const std::filesystem::path& path) override {
+    if (win32::holds_nul(path)) return invalid_name();
+    return list_folder_entries(path);
+  }
+
   std::uint32_t process_id() override { return GetCurrentProcessId(); }
+
+  bool process_running(std::uint32_t pid) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    // No such process answers ERROR_INVALID_PARAMETER; a refusal means it exists.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+  }
 };
 
 }  // namespace

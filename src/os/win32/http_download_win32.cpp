@@ -188,6 +188,8 @@ Status http_get(std::string_view url, const HttpGetOptions& options, HttpBodyRec
   if (!WinHttpCrackUrl(wide_url.c_str(), 0, 0, &parts)) return setup_failure(winhttp_error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTPS && parts.nScheme != INTERNET_SCHEME_HTTP)
     return setup_failure("unsupported URL scheme");
+  // A redirect from https to http is refused by WinHTTP's default redirect policy.
+  if (options.https_only && parts.nScheme != INTERNET_SCHEME_HTTPS) return setup_failure(std::string(kNotHttps));
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                             std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);

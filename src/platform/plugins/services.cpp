@@ -10,6 +10,7 @@
 
 #include "os/file_ops.h"
 #include "os/os_error.h"
+#include "os/program_file.h"
 #include "platform/reply.h"
 
 namespace yx::platform {
@@ -32,46 +33,57 @@ class Named final : public Plugin {
 
 class Process final : public Plugin {
  public:
+  explicit Process(std::function<void()> release_instance) : release_instance_(std::move(release_instance)) {}
   std::string_view name() const override { return "process"; }
+
+  Status initialize(Application&) override {
+    auto executable = os::current_executable();
+    if (!executable) return std::move(executable).take_failure();
+    executable_ = std::move(*executable);
+    return {};
+  }
+
   void register_commands(CommandRegistry& commands) override {
-    commands.add(CommandEntry{plugin_command(name(), "restart"), Runs::ui, std::nullopt, restart, {}, std::nullopt});
+    commands.add(CommandEntry{plugin_command(name(), "restart"), Runs::ui, std::nullopt,
+                              [this](CommandCall&) -> std::optional<Reply> {
+                                return Reply(restart_program(executable_, release_instance_));
+                              },
+                              {}, std::nullopt});
   }
 
  private:
-  static std::optional<Reply> restart(CommandCall&) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, nullptr};
-    ::execv(exe, argv);
-    return Reply(os::last_os_failure());
-  }
+  std::function<void()> release_instance_;
+  std::filesystem::path executable_;
 };
 
 class Fs final : public Plugin {
  public:
+  explicit Fs(std::shared_ptr<SaveGrants> grants) : grants_(std::move(grants)) {}
   std::string_view name() const override { return "fs"; }
   void register_commands(CommandRegistry& commands) override {
-    commands.add(
-        CommandEntry{plugin_command(name(), "write_text_file"), Runs::ui, std::nullopt, write_text_file, {}, std::nullopt});
+    commands.add(CommandEntry{plugin_command(name(), "write_text_file"), Runs::ui, std::nullopt,
+                              [this](CommandCall& call) { return write_text_file(call); }, {}, std::nullopt});
   }
 
  private:
-  static std::optional<Reply> write_text_file(CommandCall& call) {
+  std::optional<Reply> write_text_file(CommandCall& call) {
     auto path_value = call.args.is_object() ? *call.args.value("path") : nullptr;
     auto data_value = call.args.is_object() ? *call.args.value("data") : nullptr;
     if (!path_value || !path_value->is_string() || !data_value || !data_value->is_string())
       return Reply(fail("expected a path and a text"));
     const std::string path = path_value->get<std::string>();
     const std::string data = data_value->get<std::string>();
-    if (path.empty() || path.front() != '/') return Reply(fail("the path must be absolute"));
+    if (!grants_->take(path)) return Reply(fail(std::string(kPathNotChosen)));
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Reply(os::last_os_failure());
     Status written = os::write_all(fd, std::as_bytes(std::span(data)));
-    (void)os::close_file(fd);
+    Status closed = os::close_file(fd);
     if (!written) return Reply(std::move(written).take_failure());
+    if (!closed) return Reply(std::move(closed).take_failure());
     return Reply(null_json());
   }
+
+  std::shared_ptr<SaveGrants> grants_;
 };
 
 }  // namespace
@@ -79,7 +91,19 @@ class Fs final : public Plugin {
 std::unique_ptr<Plugin> service_without_commands(std::string name, std::initializer_list<std::string_view> commands) {
   return std::make_unique<Named>(std::move(name), commands);
 }
-std::unique_ptr<Plugin> process_plugin() { return std::make_unique<Process>(); }
-std::unique_ptr<Plugin> fs_plugin() { return std::make_unique<Fs>(); }
+Failure restart_program(const std::filesystem::path& executable, const std::function<void()>& release_instance) {
+  if (release_instance) release_instance();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::string path = executable.string();
+  char* argv[] = {path.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  return os::last_os_failure();
+}
+
+std::unique_ptr<Plugin> process_plugin(std::function<void()> release_instance) {
+  return std::make_unique<Process>(std::move(release_instance));
+}
+std::unique_ptr<Plugin> fs_plugin(std::shared_ptr<SaveGrants> grants) { return std::make_unique<Fs>(std::move(grants)); }
 
 }  // namespace yx::platform

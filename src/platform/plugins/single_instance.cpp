@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "os/os_error.h"
 #include "platform/application.h"
@@ -62,7 +63,7 @@ std::vector<std::string> process_args() {
   return args;
 }
 
-class SingleInstance final : public Plugin {
+class SingleInstance final : public SingleInstancePlugin {
  public:
   explicit SingleInstance(SecondInstanceFn fn) : on_second_(std::move(fn)) {}
 
@@ -92,6 +93,27 @@ class SingleInstance final : public Plugin {
     return lock_fallback(id);
   }
 
+  void release_instance() override {
+    if (GDBusConnection* bus = gapp_ ? g_application_get_dbus_connection(gapp_) : nullptr) {
+      // The bus answers once the name is free; GApplication itself has no call that gives it up.
+      GError* error = nullptr;
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+          g_variant_new("(s)", app_->context().package.identifier.c_str()), G_VARIANT_TYPE("(u)"),
+          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+      if (reply) g_variant_unref(reply);
+      if (error) {
+        std::fprintf(stderr, "single instance: could not release the name: %s\n", error->message);
+        g_error_free(error);
+      }
+    }
+    if (service_) {
+      g_socket_service_stop(service_);
+      g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    }
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+  }
+
  private:
   static int on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data) {
     auto* self = static_cast<SingleInstance*>(data);
@@ -116,7 +138,8 @@ class SingleInstance final : public Plugin {
       notify_first(socket_path);
       _exit(0);
     }
-    // This is the first instance; the lock stays held (the descriptor is never closed).
+    // This is the first instance; the lock stays held until the process ends or releases it.
+    lock_ = lock;
     return listen_on(socket_path);
   }
 
@@ -188,11 +211,12 @@ class SingleInstance final : public Plugin {
   Application* app_ = nullptr;
   GApplication* gapp_ = nullptr;
   GSocketService* service_ = nullptr;
+  int lock_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> single_instance_plugin(SecondInstanceFn on_second_instance) {
+std::unique_ptr<SingleInstancePlugin> single_instance_plugin(SecondInstanceFn on_second_instance) {
   return std::make_unique<SingleInstance>(std::move(on_second_instance));
 }
 

@@ -4,20 +4,11 @@
 
 #include "platform/application.h"
 #include "platform/plugins/sql/sql_service.h"
+#include "platform/service_args.h"
 
 namespace yx::platform {
 
 namespace {
-
-using nlohmann::ordered_json;
-
-// The service's own refusal of a missing or wrong-typed text: "invalid args `{key}` for command
-// `{command}`: expected a string", with the command's name without its service prefix.
-Result<std::string> text_argument(CommandCall& call, std::string_view command, const char* key) {
-  auto v = *call.args.value(key);
-  if (!v || !v->is_string()) return fail(ArgReader::refusal(command, key, "expected a string"));
-  return v->get<std::string>();
-}
 
 // Answers the page once the service has run the request on its own thread.
 std::function<void(Result<std::string>)> answer_later(const std::shared_ptr<Responder>& responder) {
@@ -32,12 +23,14 @@ class SqlPlugin final : public Plugin {
     auto folder = app.app_config_dir();
     if (!folder) return fail(folder.error());
     service_ = std::make_unique<sql::SqlService>(*folder);
+    // Copies of the databases it holds go through the service (platform/database_files.h).
+    app.provide_database_files(*service_);
     return {};
   }
 
   void register_commands(CommandRegistry& commands) override {
     add(commands, "load", [this](CommandCall& call) -> std::optional<Reply> {
-      auto db = text_argument(call, "load", "db");
+      auto db = sql_text(call.args, "load", "db");
       if (!db) return Reply(std::move(db).take_failure());
       service_->load(*db, answer_later(call.responder));
       return kAnsweredLater;
@@ -47,8 +40,10 @@ class SqlPlugin final : public Plugin {
     add(commands, "close", [this](CommandCall& call) -> std::optional<Reply> {
       // Without a database every database is closed.
       std::optional<std::string> db;
-      if (*call.args.value("db")) {
-        auto named = text_argument(call, "close", "db");
+      auto given = call.args.value("db");
+      if (!given) return Reply(std::move(given).take_failure());
+      if (*given) {
+        auto named = sql_text(call.args, "close", "db");
         if (!named) return Reply(std::move(named).take_failure());
         db = std::move(*named);
       }
@@ -70,17 +65,17 @@ class SqlPlugin final : public Plugin {
   }
 
   std::optional<Reply> statement(CommandCall& call, std::string_view command) {
-    auto db = text_argument(call, command, "db");
+    auto db = sql_text(call.args, command, "db");
     if (!db) return Reply(std::move(db).take_failure());
-    auto query = text_argument(call, command, "query");
+    auto query = sql_text(call.args, command, "query");
     if (!query) return Reply(std::move(query).take_failure());
     // Values keep their key order: objects are stored as JSON text exactly as the page wrote them.
-    auto given = *call.args.value("values");
-    ordered_json values = given ? *given : ordered_json::array();
+    auto values = sql_values(call.args);
+    if (!values) return Reply(std::move(values).take_failure());
     if (command == "execute")
-      service_->execute(*db, *query, std::move(values), answer_later(call.responder));
+      service_->execute(*db, *query, std::move(*values), answer_later(call.responder));
     else
-      service_->select(*db, *query, std::move(values), answer_later(call.responder));
+      service_->select(*db, *query, std::move(*values), answer_later(call.responder));
     return kAnsweredLater;
   }
 

@@ -176,11 +176,11 @@ describe("navigation", () => {
       ["Completed", "completed", "Completed"],
       ["Calendar", "calendar", "Calendar"],
       ["Recently Added", "recent", "Recently added"],
-      ["Settings", "settings", "Settings"],
+      ["Settings", "settings", "Settings."],
     ]) {
       const item = $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === name)!;
       await key(item, { key: "Enter" });
-      expect([entrance().dataset.viewKey, entrance().querySelector("h2")?.textContent, item.getAttribute("aria-current")]).toEqual([kind, title, "page"]);
+      expect([entrance().dataset.viewKey, entrance().querySelector("h1, h2")?.textContent, item.getAttribute("aria-current")]).toEqual([kind, title, "page"]);
       expect($(".vl-toolbar")).toBeNull();
       expect($(".vl-rail")).toBeNull();
     }
@@ -198,7 +198,7 @@ describe("navigation", () => {
     const stats = () => $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === "Stats");
     await vi.waitFor(() => expect(stats()?.title).toBe("Stats"));
     await click(stats());
-    expect($(".vl-classic-destination-entrance")?.textContent).toBe("StatisticsThis view is not built yet.");
+    expect($(".vl-classic-destination-entrance .vl-stats-title")?.textContent).toBe("Usage statistics");
     vi.unstubAllEnvs();
   });
 
@@ -321,5 +321,55 @@ describe("onboarding and the tour", () => {
     await act(async () => useStore.getState().setTutorialOpen(true));
     expect(document.querySelector(".vl-tut")).toBeNull();
     expect($(".vl-shell-golden > .g-shell")).not.toBeNull();
+  });
+});
+
+describe("appearance and the launch's wallpaper", () => {
+  const titlebar = () => t.bridge.calls.filter((c) => c.cmd === "set_titlebar_colors").map((c) => c.args);
+  const colours = (bg: string, text: string) => {
+    document.documentElement.style.setProperty("--vl-bg", bg);
+    document.documentElement.style.setProperty("--vl-text", text);
+  };
+  afterEach(() => document.documentElement.removeAttribute("style"));
+
+  it("colours the title bar at the first render and after each change of skin, not otherwise", async () => {
+    colours("#faf8f3", "#1f1c17");
+    await mount({ skin: "daylight" });
+    expect(titlebar()).toEqual([{ caption: 0xf3f8fa, text: 0x171c1f }]);
+    colours("#000000", "#ffffff");
+    await act(async () => useStore.getState().setSettings({ uiScale: 120 }));
+    expect(titlebar()).toHaveLength(1);
+    await act(async () => useStore.getState().setSettings({ skin: "clone" }));
+    expect(document.documentElement.getAttribute("data-skin")).toBe("clone");
+    expect(titlebar()).toEqual([
+      { caption: 0xf3f8fa, text: 0x171c1f },
+      { caption: 0, text: 16_777_215 },
+    ]);
+  });
+
+  it("with the overlay on paints the active case's open tasks once per page load, however often the root mounts", async () => {
+    const painted: string[] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(
+      () => ({ fillRect() {}, fillText: (text: string) => painted.push(text) }) as never,
+    );
+    vi.spyOn(HTMLCanvasElement.prototype, "toBlob").mockImplementation((done: BlobCallback) =>
+      done({ arrayBuffer: async () => new Uint8Array([0x89]).buffer } as Blob),
+    );
+    await saveTask(task("here", { title: "In the active case", caseId: "tasks" }));
+    await saveTask(task("gone", { title: "Done already", caseId: "tasks", status: "done" }));
+    await saveTask(task("away", { title: "In another case", caseId: "home", urgency: 99 }));
+    await mount({ wallpaperOverlay: true });
+    await vi.waitFor(() => expect(t.bridge.calls.map((c) => c.cmd)).toContain("apply_wallpaper_overlay"));
+    expect(painted).toContain("In the active case");
+    expect(painted).not.toContain("In another case");
+    expect(painted).not.toContain("Done already");
+    await act(async () => root.unmount());
+    await mount({ wallpaperOverlay: true });
+    expect(t.bridge.calls.filter((c) => c.cmd === "save_wallpaper_png")).toHaveLength(1);
+  });
+
+  it("with the overlay off paints nothing", async () => {
+    await mount({ wallpaperOverlay: false });
+    expect(t.bridge.calls.map((c) => c.cmd)).not.toContain("save_wallpaper_png");
   });
 });

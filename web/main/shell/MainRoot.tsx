@@ -1,8 +1,9 @@
 // The root of the main window's interface. It lays out the shell the settings choose (the classic
 // frame: sidebar, the destination area with its view tabs, the case's rail, the Brief while it is
-// open), places the overlays above it (check-in, onboarding, tour, toasts) and runs the page's
-// duties, one hook each (the panel bridge with the login summon, the window's placement, the
-// hotkeys, and those of rootDuties.ts): a new duty is one more line in the list below.
+// open), places the overlays above it (check-in, the update pill, onboarding, tour, toasts) and
+// runs the page's duties, one hook each (the panel bridge with the login summon, the window's
+// placement, the hotkeys, the title bar's colours, and those of rootDuties.ts): a new duty is one
+// more line in the list below.
 import { useCallback, useState } from "react";
 import { BriefScreen } from "../brief/BriefScreen";
 import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
@@ -13,7 +14,9 @@ import { OnboardingOverlay } from "../onboarding/OnboardingOverlay";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { TutorialTour } from "../tutorial/TutorialTour";
 import type { MorphAnchor } from "../ui/morphAnchor";
+import { useTitlebarColors } from "../skins/useTitlebarColors";
 import { ToastHost } from "../ui/ToastHost";
+import { UpdateOverlay } from "../updates/UpdateOverlay";
 import { DestinationEntrance } from "./DestinationEntrance";
 import { destinationKey, effectiveView, needsOnboarding } from "./navigation";
 import {
@@ -34,6 +37,7 @@ export function MainRoot() {
   useWindowGeometryTracking();
   useGlobalHotkeys();
   useDocumentAttributes();
+  useTitlebarColors();
   useOnboardingDoneWhenSignedIn();
   useInitialLoad();
   const checkins = useCheckinQueue();
@@ -59,6 +63,7 @@ export function MainRoot() {
         </div>
       )}
       <CheckinOverlay queue={checkins.queue} advance={checkins.advance} />
+      <UpdateOverlay />
       {showOnboarding ? <OnboardingOverlay /> : null}
       {showTour ? <TutorialTour onClose={closeTour} /> : null}
       <ToastHost />

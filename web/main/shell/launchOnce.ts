@@ -2,7 +2,7 @@
 // flag before its first asynchronous step, so a remount of the root never runs it twice. A reload
 // of the page starts them again (the module is new).
 
-export type LaunchDuty = "initial-load" | "brief-ready";
+export type LaunchDuty = "initial-load" | "brief-ready" | "wallpaper" | "update-check";
 
 const claimed = new Set<LaunchDuty>();
 

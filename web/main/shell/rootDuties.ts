@@ -10,6 +10,7 @@ import { useStore } from "../data/store";
 import { markOnboardingDone } from "../onboarding/onboardingActions";
 import { startReminders } from "../reminders/reminders";
 import { scaleOfUiScale } from "../ui/pageScale";
+import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
 import { claimLaunchDuty } from "./launchOnce";
@@ -86,6 +87,8 @@ export function useInitialLoad(): void {
         const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
         useStore.getState().setSelection({ kind: "case", id: selected });
         requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        if (useStore.getState().settings.wallpaperOverlay && claimLaunchDuty("wallpaper"))
+          void refreshWallpaperAtLaunch(tasks, activeCaseId);
         await notifyBriefReady(openRowsOf(tasks, activeCaseId));
       } catch (error) {
         // The page goes on with what it has: the frame shows empty lists.

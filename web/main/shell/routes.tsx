@@ -12,7 +12,8 @@ import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
 import { PlannerRail } from "../rail/PlannerRail";
 import type { MorphAnchor } from "../ui/morphAnchor";
-import { SyncSection } from "../sync/SyncSection";
+import { SettingsPage } from "../settings/SettingsPage";
+import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import { RoutePlaceholder } from "./RoutePlaceholder";
 
 export interface CaseRouteProps {
@@ -47,16 +48,8 @@ export const ROUTES: Routes = {
   snoozed: () => <RoutePlaceholder name="Snoozed" />,
   completed: () => <RoutePlaceholder name="Completed" />,
   calendar: () => <RoutePlaceholder name="Calendar" />,
-  // Until the settings page exists, its account section stands under the placeholder.
-  settings: () => (
-    <>
-      <RoutePlaceholder name="Settings" />
-      <div className="vl-route-interim">
-        <SyncSection />
-      </div>
-    </>
-  ),
-  stats: () => <RoutePlaceholder name="Statistics" />,
+  settings: () => <SettingsPage />,
+  stats: () => <OwnerStatsPage />,
   rail: ({ caseId, projectAnchor }) => <PlannerRail caseId={caseId} projectAnchor={projectAnchor} />,
   golden: () => <GoldenShell />,
 };

@@ -6,6 +6,7 @@ import { makeTask } from "../tasks/makeTask";
 import { saveTask, saveTasks } from "../data/repositories/tasks";
 import { readSyncState } from "../data/repositories/syncState";
 import { saveSetting } from "../data/settings";
+import { LIMITS } from "../data/limits";
 import { useStore } from "../data/store";
 import { useCalendarStore } from "../calendar/calendarStore";
 import { remoteTask, syncTestBed } from "../../test/syncTestBed";
@@ -185,6 +186,7 @@ describe("pulling", () => {
     });
     await other.upsert("setting_sync", { key: "briefMax", value: "25", updated_at: "2026-03-01T09:00:00Z" }, "key");
     await other.upsert("setting_sync", { key: "skin", value: "terminal", updated_at: "2026-03-01T09:00:00Z" }, "key");
+    await other.upsert("setting_sync", { key: "pendingArchiveDays", value: "7".repeat(LIMITS.settingValue + 1), updated_at: "2026-03-01T09:00:00Z" }, "key");
     await runSync();
 
     expect(await bed.local("SELECT id, category, urgency, importance, status, flag, kind, source, planned_mins FROM task")).toEqual([
@@ -192,13 +194,15 @@ describe("pulling", () => {
     ]);
     expect(await bed.local("SELECT id FROM cases WHERE id = 'c1'")).toEqual([]);
     expect(await bed.local("SELECT id FROM event")).toEqual([]);
-    expect(await bed.local("SELECT key FROM settings WHERE key IN ('briefMax', 'skin')")).toEqual([]);
+    // An out-of-range number is kept as pulled and applied within its bounds; unsynced keys never land.
+    expect(await bed.local("SELECT key, value FROM settings WHERE key IN ('briefMax', 'skin')")).toEqual([{ key: "briefMax", value: "25" }]);
+    expect(useStore.getState().settings.briefMax).toBe(10);
     expect(warn.mock.calls.map((c) => c.slice(0, 3))).toEqual([
       ["[sync] skipped a pulled task row", "t2", "blank title"],
       ["[sync] skipped a pulled task row", "t3", "Invalid time value"],
       ["[sync] skipped a pulled case row", "c1", "blank case name"],
       ["[sync] skipped a pulled event row", "e1", "event ends before it starts"],
-      ["[sync] skipped a pulled setting row", "briefMax", "briefMax must be between 1 and 10"],
+      ["[sync] skipped a pulled setting row", "pendingArchiveDays", "setting value is too long"],
     ]);
     expect(status()).toMatchObject({ syncStatus: "idle", lostChanges: 5 });
   });

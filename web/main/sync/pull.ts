@@ -91,8 +91,13 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
 /**
  * Stores and applies the pulled synced settings, in order. A setting with a queued local change
  * keeps the local value when the change is newer than the row, or the row has no readable time.
- * A value that is not a valid setting is skipped.
+ * A value that is not a text within the settings' length limits is skipped. A number outside its
+ * range is kept as pulled: the store's reader holds it within its bounds (25 rows apply as 10),
+ * as it does for any stored value, so another device's newer range is not thrown away here.
  */
+/** Checked as any setting text: a string within the length limit, no per-key range. */
+const PULLED_SETTING_CHECK = "pulledSetting";
+
 async function applyPulledSettings(run: SyncRun, rows: readonly Row[], queuedTimes: ReadonlyMap<string, string | null>): Promise<void> {
   for (const row of rows) {
     const key = row.key;
@@ -104,7 +109,7 @@ async function applyPulledSettings(run: SyncRun, rows: readonly Row[], queuedTim
     }
     let value: string;
     try {
-      value = validateSetting(key, row.value === null || row.value === undefined ? "" : String(row.value));
+      value = validateSetting(PULLED_SETTING_CHECK, row.value === null || row.value === undefined ? "" : String(row.value));
     } catch (error) {
       console.warn("[sync] skipped a pulled setting row", key, errorText(error));
       run.lose();

@@ -22,8 +22,6 @@ namespace {
 using nlohmann::json;
 using shortcuts::KeyState;
 
-constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
-
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global-shortcut"; }
@@ -96,24 +94,10 @@ class GlobalShortcutPlugin final : public Plugin {
     return chords;
   }
 
-  // The channel the page passed: "__CHANNEL__:<callback id>".
-  static Result<std::uint32_t> read_channel(CommandCall& call) {
-    YX_ARG(handler, call.args.value("handler"));
-    if (*handler && (*handler)->is_string()) {
-      const std::string wire = (*handler)->get<std::string>();
-      if (wire.rfind(kChannelPrefix, 0) == 0) {
-        const std::string digits = wire.substr(kChannelPrefix.size());
-        if (!digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos)
-          return static_cast<std::uint32_t>(std::stoul(digits));
-      }
-    }
-    return call.args.refuse("handler", "expected a channel");
-  }
-
   // All or nothing: a chord that cannot be read or grabbed undoes the ones grabbed before it.
   Reply register_chords(CommandCall& call) {
     YX_ARG(texts, read_chords(call));
-    YX_ARG(channel, read_channel(call));
+    YX_ARG(channel, call.args.channel("handler"));
     std::vector<shortcuts::Chord> chords;
     for (const auto& text : *texts) {
       auto chord = shortcuts::parse_chord(text);

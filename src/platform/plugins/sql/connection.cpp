@@ -29,7 +29,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
     sqlite3_close_v2(db);
     return fail(std::move(message));
   }
-  std::unique_ptr<Connection> connection(new Connection(db));
+  std::unique_ptr<Connection> connection(new Connection(db, file));
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // The answer is the mode in force; when a file system cannot hold the shared-memory index the
   // database stays in its old mode and still works, so that is not a failure of the load.
@@ -41,6 +41,47 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
+
+Result<std::uint64_t> Connection::copy_into(const std::filesystem::path& target) {
+  // The copy is read through a read-only connection of its own: it sees the last committed state
+  // even while this connection is inside a transaction of the page's (which would refuse a backup
+  // from this connection). SQLite keeps the locks of all its connections to one file together, so
+  // closing this one takes none of this connection's away.
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> source(raw, sqlite3_close_v2);
+  if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(source.get(), kBusyTimeoutMs);
+
+  raw = nullptr;
+  rc = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(raw, sqlite3_close_v2);
+  if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  // Nobody reads the copy before the caller flushes and publishes it: a journal would only cost.
+  if (sqlite3_exec(copy.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return fail(sqlite3_errmsg(copy.get()));
+
+  sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+  if (!backup) return fail(sqlite3_errmsg(copy.get()));
+  // All pages in one step: the copy is one consistent snapshot of the database.
+  rc = sqlite3_backup_step(backup, -1);
+  // Finishing puts the step's error, if any, on the copy's connection.
+  if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE) return fail(sqlite3_errmsg(copy.get()));
+
+  auto pragma_value = [&copy](const char* pragma) -> Result<std::uint64_t> {
+    sqlite3_stmt* raw_stmt = nullptr;
+    if (sqlite3_prepare_v2(copy.get(), pragma, -1, &raw_stmt, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(copy.get()));
+    StatementPtr stmt(raw_stmt);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return fail(sqlite3_errmsg(copy.get()));
+    return static_cast<std::uint64_t>(sqlite3_column_int64(stmt.get(), 0));
+  };
+  auto pages = pragma_value("PRAGMA page_count");
+  if (!pages.ok()) return pages;
+  auto page_size = pragma_value("PRAGMA page_size");
+  if (!page_size.ok()) return page_size;
+  return *pages * *page_size;
+}
 
 Result<std::int64_t> Connection::run(std::string_view sql, const ordered_json& values,
                                      const std::function<void(sqlite3_stmt*)>& on_row) {

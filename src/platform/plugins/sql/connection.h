@@ -43,14 +43,26 @@ class Connection {
   // of row objects (see read_row). Fails like execute.
   Result<nlohmann::ordered_json> select(std::string_view sql, const nlohmann::ordered_json& values);
 
+  // Copies the database as last committed, what its write-ahead log holds included, into the
+  // existing empty file `target` with SQLite's online backup, read through a second, read-only
+  // SQLite connection to the same file (never opened by anything but SQLite, which keeps the locks
+  // of its connections together). `target` is opened by name, never through a symbolic link, and
+  // closed again before this returns. The copy is one complete database file, not flushed.
+  // Answers its size in bytes (pages times page size). Fails with SQLite's message.
+  Result<std::uint64_t> copy_into(const std::filesystem::path& target);
+
+  // The file this connection was opened on.
+  const std::filesystem::path& file() const { return file_; }
+
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  Connection(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
 
   // The shared statement loop. `on_row` sees each result row; answers the summed rows affected.
   Result<std::int64_t> run(std::string_view sql, const nlohmann::ordered_json& values,
                            const std::function<void(sqlite3_stmt*)>& on_row);
 
   sqlite3* db_;
+  std::filesystem::path file_;
 };
 
 }  // namespace yx::platform::sql

@@ -98,6 +98,25 @@ void SqlService::select(std::string db, std::string query, ordered_json values, 
       std::move(done));
 }
 
+void SqlService::run_in_order(std::function<void()> task) { queue_.post(std::move(task)); }
+
+Connection* SqlService::connection_on(const std::filesystem::path& file) {
+  for (auto& [url, connection] : open_) {
+    std::error_code ec;
+    // Compares the files themselves (device and inode, by stat): nothing is opened.
+    if (std::filesystem::equivalent(file, connection->file(), ec)) return connection.get();
+  }
+  return nullptr;
+}
+
+bool SqlService::is_open(const std::filesystem::path& file) { return connection_on(file) != nullptr; }
+
+Result<std::uint64_t> SqlService::copy_open(const std::filesystem::path& file, const std::filesystem::path& target) {
+  Connection* connection = connection_on(file);
+  if (!connection) return fail("database " + file.string() + " is not open");
+  return connection->copy_into(target);
+}
+
 void SqlService::close(std::optional<std::string> db, Reply done) {
   submit(
       [this, db = std::move(db)]() -> Result<std::string> {

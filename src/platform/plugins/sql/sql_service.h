@@ -18,12 +18,15 @@
 #include <nlohmann/json.hpp>
 
 #include "common/result.h"
+#include "platform/database_files.h"
 #include "platform/plugins/sql/connection.h"
 #include "platform/plugins/sql/serial_queue.h"
 
 namespace yx::platform::sql {
 
-class SqlService {
+// Also the program's DatabaseFiles: its tasks run on the service thread, in order with the
+// statements.
+class SqlService final : public DatabaseFiles {
  public:
   // The answer of one call: JSON text, or the error text the page receives.
   using Reply = std::function<void(Result<std::string>)>;
@@ -32,7 +35,7 @@ class SqlService {
   explicit SqlService(std::filesystem::path user_folder);
   // Finishes every call already queued (their replies run), then closes every database. Must not
   // run on the service thread (from inside a reply).
-  ~SqlService();
+  ~SqlService() override;
   SqlService(const SqlService&) = delete;
   SqlService& operator=(const SqlService&) = delete;
 
@@ -60,10 +63,17 @@ class SqlService {
   // The service thread: the thread every statement runs on and every reply is invoked on.
   std::thread::id thread_id() const { return queue_.thread_id(); }
 
+  // DatabaseFiles (platform/database_files.h).
+  void run_in_order(std::function<void()> task) override;
+  bool is_open(const std::filesystem::path& file) override;
+  Result<std::uint64_t> copy_open(const std::filesystem::path& file, const std::filesystem::path& target) override;
+
  private:
   // Queues `work` and hands its answer to `done`, both on the service thread.
   void submit(std::function<Result<std::string>()> work, Reply done);
   Result<Connection*> loaded(const std::string& db);
+  // The open connection on `file` (the same file under any name), or nullptr.
+  Connection* connection_on(const std::filesystem::path& file);
 
   std::filesystem::path folder_;
   std::map<std::string, std::unique_ptr<Connection>> open_;  // service thread only

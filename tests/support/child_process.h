@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace yx::dictation::testing {
+namespace yx::test {
 
 class ChildProcess {
  public:
@@ -58,4 +58,4 @@ class ChildProcess {
   FILE* stdout_ = nullptr;
 };
 
-}  // namespace yx::dictation::testing
+}  // namespace yx::test

@@ -1,0 +1,56 @@
+// The "Launch at login" switch: the registration as the system reports it, changed one request at
+// a time.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { invoke } from "../../platform/core";
+
+export interface LaunchAtLogin {
+  enabled: boolean;
+  busy: boolean;
+  failed: boolean;
+  flip: () => void;
+}
+
+const isEnabled = () => invoke<boolean>("autostart_is_enabled");
+
+export function useLaunchAtLogin(): LaunchAtLogin {
+  const [enabled, setEnabled] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [failed, setFailed] = useState(false);
+  const running = useRef(false);
+  const shown = useRef(false);
+  const show = useCallback((value: boolean) => {
+    shown.current = value;
+    setEnabled(value);
+  }, []);
+
+  useEffect(() => {
+    isEnabled().then(show, (error) => {
+      console.error("settings: could not read launch at login", error);
+      setFailed(true);
+    });
+  }, [show]);
+
+  const flip = useCallback(() => {
+    if (running.current) return;
+    running.current = true;
+    const before = shown.current;
+    show(!before);
+    setBusy(true);
+    setFailed(false);
+    (async () => {
+      try {
+        await invoke(before ? "autostart_disable" : "autostart_enable");
+        show(await isEnabled());
+      } catch (error) {
+        console.error("settings: could not update launch at login", error);
+        show(before);
+        setFailed(true);
+      } finally {
+        running.current = false;
+        setBusy(false);
+      }
+    })();
+  }, [show]);
+
+  return { enabled, busy, failed, flip };
+}

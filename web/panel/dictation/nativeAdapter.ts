@@ -1,0 +1,114 @@
+// The dictation adapter over the back end's dictation commands. The input level is polled every
+// 50 ms only while recording, and the download progress is heard only while an install runs.
+import type { InvokeArgs } from "../../platform/core";
+import { PANEL_EVENTS, type DownloadProgress } from "../../shared/panel/protocol";
+import type { DictationAdapter, ModelEntry } from "./adapter";
+import { classifyDictationError } from "./errors";
+
+export const LEVEL_POLL_MS = 50;
+/** Each level poll's round trip on the page's timeline (read by the benchmarks). */
+export const LEVEL_MEASURE = "vl:dictation-level";
+/** The timeline keeps one recording's worth of poll measures at most. */
+const MAX_MEASURES = 600;
+
+// The page-API modules are loaded on first use, as the rest of the panel page does.
+async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
+  const core = await import("../../platform/core");
+  try {
+    return await core.invoke<T>(cmd, args);
+  } catch (error) {
+    throw classifyDictationError(error);
+  }
+}
+
+const finiteOrZero = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
+export class NativeDictationAdapter implements DictationAdapter {
+  #poll: ReturnType<typeof setInterval> | null = null;
+  #inFlight = false;
+  #level = 0;
+  #measures = 0;
+
+  async isAvailable(): Promise<boolean> {
+    try {
+      return (await invoke<boolean>("dictation_available")) === true;
+    } catch {
+      return false;
+    }
+  }
+
+  async listModels(): Promise<ModelEntry[]> {
+    const models = await invoke<ModelEntry[]>("dictation_models");
+    return models.map(({ id, label, bytes, installed }) => ({ id, label, bytes, installed }));
+  }
+
+  async installModel(id: string, onProgress: (fraction: number) => void): Promise<void> {
+    const { listen } = await import("../../platform/event");
+    const stop = await listen<DownloadProgress>(PANEL_EVENTS.dictationDownload, ({ payload }) => {
+      if (payload?.id === id) onProgress(finiteOrZero(payload.fraction));
+    });
+    try {
+      await invoke("dictation_install_model", { id });
+      onProgress(1);
+    } finally {
+      await stop().catch(() => {});
+    }
+  }
+
+  async start(): Promise<void> {
+    await invoke("dictation_start", { language: null });
+    this.#startPolling();
+  }
+
+  async stop(): Promise<string> {
+    this.#stopPolling();
+    const result = await invoke<{ text: string }>("dictation_stop");
+    return typeof result?.text === "string" ? result.text : "";
+  }
+
+  async cancel(): Promise<void> {
+    this.#stopPolling();
+    await invoke("dictation_cancel").catch(() => {});
+  }
+
+  level(): number | null {
+    return this.#poll === null ? null : this.#level;
+  }
+
+  #startPolling(): void {
+    this.#stopPolling();
+    this.#level = 0;
+    if (this.#measures > 0) performance.clearMeasures(LEVEL_MEASURE);
+    this.#measures = 0;
+    const poll = setInterval(() => {
+      // A poll still waiting for its answer is not doubled.
+      if (this.#inFlight) return;
+      this.#inFlight = true;
+      const start = performance.now();
+      invoke<number>("dictation_level").then(
+        (level) => {
+          if (this.#poll === poll) this.#level = finiteOrZero(level);
+          this.#measure(start);
+        },
+        () => {
+          if (this.#poll === poll) this.#level = 0;
+        },
+      ).finally(() => {
+        this.#inFlight = false;
+      });
+    }, LEVEL_POLL_MS);
+    this.#poll = poll;
+  }
+
+  #stopPolling(): void {
+    if (this.#poll !== null) clearInterval(this.#poll);
+    this.#poll = null;
+    this.#level = 0;
+  }
+
+  #measure(start: number): void {
+    if (this.#measures >= MAX_MEASURES) return;
+    this.#measures += 1;
+    performance.measure(LEVEL_MEASURE, { start, end: performance.now() });
+  }
+}
