@@ -102,3 +102,31 @@ def test_golden_briefing_panes_drawer_and_screenshots(build):
             subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
             with open(path, "rb") as f:
                 assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+
+
+def test_golden_switched_on_from_settings_and_back_to_classic(build):
+    layout = "[role=radiogroup][aria-label=Layout] [role=radio]"
+    pick = ("const b = [...document.querySelectorAll(arguments[0])].find(e => e.textContent === arguments[1]);"
+            "b.click(); return true;")
+    with running(build, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
+        main = app.page("main")
+        wait_frame_ready(main)
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=20, what="the Brief")
+        main.click(".vl-brief-x")
+        wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
+        main.click(".vl-side-settings")
+        wait_until(lambda: main.execute("return document.querySelectorAll(arguments[0]).length", layout) == 2,
+                   what="the Layout choice")
+        main.execute(pick, layout, "Golden")
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-shell-golden > .g-shell')"), what="the golden layout")
+        assert main.execute("return [document.documentElement.dataset.shell, !!document.querySelector('.vl-shell')]") == ["golden", False]
+        wait_until(lambda: app.select("SELECT value FROM settings WHERE key = 'shell'") == [{"value": "golden"}],
+                   what="the layout stored")
+        # The settings page stays open, borrowed under the golden work pane's bare head.
+        assert main.execute("return document.querySelector('.g-head-bare h1').textContent") == "Settings"
+        assert not main.execute(BRIEFING)
+        main.execute(pick, ".g-borrowed " + layout, "Classic")
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-shell .vl-sidebar')"), what="the classic frame back")
+        assert main.execute("return [document.documentElement.dataset.shell, !!document.querySelector('.g-shell')]") == ["classic", False]
+        wait_until(lambda: app.select("SELECT value FROM settings WHERE key = 'shell'") == [{"value": "classic"}],
+                   what="the classic layout stored")
