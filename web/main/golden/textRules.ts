@@ -23,7 +23,7 @@ export function typedName(typed: string, current: string | undefined, limit: num
 
 /** The golden fields' Enter: leaves the field (which commits it) instead of typing a new line. */
 export function leaveOnEnter(event: KeyboardEvent<HTMLElement>): void {
-  if (event.key === "Enter" && !event.shiftKey) {
+  if (event.key === "Enter") {
     event.preventDefault();
     event.currentTarget.blur();
   }
