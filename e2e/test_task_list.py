@@ -130,6 +130,19 @@ def x_drag(app, wd, source, target, fy=0.5):
     x_release(end)
 
 
+def x_drag_to_bottom_edge(app, wd, source):
+    """From the top of the list, presses on `source` and holds it just above the port's bottom
+    edge, where the list scrolls by itself. Answers the page's origin and the held point."""
+    wd.execute("document.querySelector('.vl-rows').scrollTop = 0")
+    origin = page_origin(app, wd)
+    start = x_press(app, wd, source, origin)
+    edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=origin)
+    near_edge = (start[0], edge[1] - 8)
+    x_glide(start, near_edge)
+    x_hover(near_edge)
+    return origin, near_edge
+
+
 def dropped(app, wd, expected, toast):
     """Waits for the table to hold `expected` (its first items) and the drop's toast; the page shows
     the same order."""
@@ -191,13 +204,7 @@ def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
         dropped(app, main, [new_id, "d"] + block + ["H"], "Moved")
         # A subtask dragged to the end zone: near the port's bottom edge the list scrolls by itself
         # until the end zone shows; dropped there it is the last top-level item, no longer a subtask.
-        main.execute("document.querySelector('.vl-rows').scrollTop = 0")
-        origin = page_origin(app, main)
-        start = x_press(app, main, '[data-task-id="a"]', origin)
-        edge = x_point(app, main, ".vl-rows", fy=1.0, reveal=False, origin=origin)
-        near_edge = (start[0], edge[1] - 8)
-        x_glide(start, near_edge)
-        x_hover(near_edge)
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="a"]')
         wait_until(lambda: main.execute("const p = document.querySelector('.vl-rows');"
                                         "return p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
                    what="the list scrolled to its end under the drag")
@@ -302,3 +309,52 @@ def test_drags_menus_and_the_dialog_at_125(build):
             "requestAnimationFrame(step);")
         anchor, frame = first
         assert all(abs(p - q) < 6 for p, q in zip(anchor, frame)), first
+
+
+def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        more = [f"z{i:03d}" for i in range(400)]
+        now = "2026-03-01T09:00:00.000Z"
+        for n, tid in enumerate(more):
+            status, reply = app.invoke("main", "plugin:sql|execute",
+                                       {"db": DB, "query": INSERT, "values": [tid, f"More {tid}", now, 1000 + n * 10, None, "task"]})
+            assert status == "ok", reply
+        reload_main(app)
+        main = main_after_brief(app, '[data-task-id="a"]', "the long list")
+        wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
+        drawn = "return document.querySelectorAll('.vl-rows [data-task-id]').length"
+        assert main.execute(drawn) < 120, main.execute(drawn)
+
+        # An open title editor stays open, with its text, while the list scrolls far away from it.
+        main.press("Control", "n")
+        wait_until(lambda: main.execute("return document.activeElement.classList.contains('vl-edit-title')"),
+                   what="the new task's editor")
+        main.send_keys(main.find("input.vl-edit-title"), "Kept while scrolling")
+        main.execute("document.querySelector('.vl-rows').scrollTop = 1e6")
+        wait_until(lambda: main.execute("return !!document.querySelector('[data-task-id=\"z399\"]')"), what="the last row drawn")
+        time.sleep(0.5)
+        assert main.execute("return document.activeElement.value") == "Kept while scrolling"
+        main.press("Enter")
+        wait_until(lambda: app.select("SELECT count(*) AS n FROM task WHERE title = 'Kept while scrolling' AND sort_order = 10")
+                   == [{"n": 1}], what="the edited new task stored first")
+
+        # A row dragged far down by edge scrolling (its own row long out of view) drops on a row
+        # drawn only after the list scrolled.
+        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="b"]')
+        wait_until(lambda: main.execute("return document.querySelector('.vl-rows').scrollTop") > 3000,
+                   what="the list scrolled far under the drag")
+        middle = x_point(app, main, ".vl-rows", fy=0.5, reveal=False, origin=origin)
+        x_glide(near_edge, middle)
+        x_hover(middle)
+        target = main.execute(
+            "const p = document.querySelector('.vl-rows').getBoundingClientRect();"
+            "const row = document.elementFromPoint(p.left + p.width * 0.3, p.top + p.height / 2).closest('[data-task-id]');"
+            "return row.classList.contains('vl-row2-sub') ? null : row.dataset.taskId")
+        assert target and target.startswith("z"), target
+        end = x_point(app, main, f'[data-task-id="{target}"]', fy=0.15, reveal=False, origin=origin)
+        x_glide(middle, end)
+        x_release(end)
+        wait_until(lambda: (lambda order: order.index("b") + 1 == order.index(target))(stored_order(app)),
+                   what=f"b stored just before {target}")
+        wait_until(lambda: main.execute(TOAST) == "Moved", what="the toast 'Moved'")
+        assert main.execute("return !document.querySelector('.is-dragging')")

@@ -4,7 +4,8 @@
 // and is then saved; its messages are toasts.
 //
 // The order, sections, rank numbers and subtask groups are derived once per change of the tasks;
-// rows are memoised and get stable handlers, so a change to one task draws one row.
+// rows are memoised and get stable handlers, so a change to one task draws one row. A long list
+// draws only the rows near the viewport.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -22,6 +23,8 @@ import { isTypingTarget, listShortcut, rankNumbers, subtasksByParent } from "./l
 import { rankCase } from "./rank";
 import { END_ZONE, useListDrag } from "./useListDrag";
 import { useSectionMove } from "./useSectionMove";
+import { lineCount, listBlocks, WINDOWED_FROM, type ListLine } from "./listBlocks";
+import { WindowedLines } from "./WindowedLines";
 import "./caselist.css";
 
 export interface CaseListProps {
@@ -56,6 +59,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   const [ranked, setRanked] = useCaseState<OrderPair[] | null>(caseId, null);
   const [dialog, setDialog] = useState<{ id: string; anchor: MorphAnchor } | null>(null);
   const move = useSectionMove(caseId);
+  const [port, setPort] = useState<HTMLDivElement | null>(null);
 
   const derived = useMemo(() => {
     const open = tasks.filter((t) => t.caseId === caseId && t.status === "open");
@@ -71,7 +75,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   latest.current = { ranked, caseId };
 
   const newTaskAtTop = useCallback(() => {
-    void addTaskAtTop(caseId).then((task) => setAutoEditId(task.id));
+    void addTaskAtTop(caseId, (task) => setAutoEditId(task.id));
   }, [caseId]);
   const newSection = useCallback(() => {
     void addSection(caseId).then((heading) => setAutoEditId(heading.id));
@@ -130,6 +134,55 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
     />
   );
 
+  const blocks = useMemo(
+    () => listBlocks(sections, openSubtasks, caseId, move.movingId, move.hidden),
+    [sections, openSubtasks, caseId, move.movingId, move.hidden],
+  );
+  const line = (item: ListLine) => {
+    if (item.kind === "row") return row(item.task, item.asSubtask);
+    if (item.kind === "moving-hint")
+      return (
+        <p key={item.key} className="vl-section-moving">
+          ↑ ↓ to move · Home / End for the ends · Enter to drop · Esc to cancel
+        </p>
+      );
+    const heading = item.heading;
+    if (item.kind === "hidden")
+      return (
+        <button key={item.key} type="button" className="vl-section-shown" onClick={() => move.toggleHidden(heading.id)}>
+          <span aria-hidden="true">▸</span> {`${item.count} hidden — show them`}
+        </button>
+      );
+    return (
+      <button
+        key={item.key}
+        type="button"
+        className="vl-addrow vl-addrow-section"
+        onClick={() => void addTaskAtSectionEnd(caseId, heading.id).then((task) => task && setAutoEditId(task.id))}
+      >
+        <span className="vl-addrow-mark">+</span> {`Add task to ${heading.title || "this section"}`}
+      </button>
+    );
+  };
+  const addRow =
+    list.length > 0 ? (
+      <button type="button" className="vl-addrow" onClick={newTaskAtTop}>
+        <span className="vl-addrow-mark">+</span> Add task
+      </button>
+    ) : (
+      <button type="button" className="vl-addrow vl-addrow-first" onClick={newTaskAtTop}>
+        <span className="vl-addrow-mark">+</span> Add your first task
+      </button>
+    );
+  const endZone = (
+    <div
+      className={drag.indicator?.id === END_ZONE ? "vl-drop-end vl-drop-target" : "vl-drop-end"}
+      onDragOver={drag.endZone.onDragOver}
+      onDragLeave={drag.endZone.onDragLeave}
+      onDrop={drag.endZone.onDrop}
+    />
+  );
+
   return (
     <section
       className="vl-caselist"
@@ -159,49 +212,28 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
           </button>
         </p>
       ) : null}
-      <ScrollRegion className="vl-rows" label="Tasks">
-        {list.length > 0 ? (
-          <button type="button" className="vl-addrow" onClick={newTaskAtTop}>
-            <span className="vl-addrow-mark">+</span> Add task
-          </button>
+      <ScrollRegion className="vl-rows" label="Tasks" portRef={setPort}>
+        {lineCount(blocks) >= WINDOWED_FROM ? (
+          <WindowedLines
+            port={port}
+            blocks={blocks}
+            head={addRow}
+            tail={endZone}
+            renderLine={line}
+            keep={[drag.draggedId, autoEditId, move.movingId]}
+            reveal={move.movingId}
+          />
         ) : (
-          <button type="button" className="vl-addrow vl-addrow-first" onClick={newTaskAtTop}>
-            <span className="vl-addrow-mark">+</span> Add your first task
-          </button>
+          <>
+            {addRow}
+            {blocks.map((block) => (
+              <div key={block.key} className="vl-section" data-moving={block.moving ? 1 : 0} data-shut={block.shut ? 1 : 0}>
+                {block.lines.map(line)}
+              </div>
+            ))}
+            {endZone}
+          </>
         )}
-        {sections.map((run) => {
-          const heading = run.heading;
-          const moving = heading !== null && move.movingId === heading.id;
-          const shut = heading !== null && move.hidden.has(heading.id);
-          return (
-            <div key={heading?.id ?? "loose"} className="vl-section" data-moving={moving ? 1 : 0} data-shut={shut ? 1 : 0}>
-              {heading ? row(heading) : null}
-              {moving ? <p className="vl-section-moving">↑ ↓ to move · Home / End for the ends · Enter to drop · Esc to cancel</p> : null}
-              {shut && heading ? (
-                <button type="button" className="vl-section-shown" onClick={() => move.toggleHidden(heading.id)}>
-                  <span aria-hidden="true">▸</span> {`${run.tasks.length} hidden — show them`}
-                </button>
-              ) : (
-                run.tasks.map((task) => [row(task), ...(openSubtasks.get(task.id) ?? []).filter((s) => s.caseId === caseId).map((s) => row(s, true))])
-              )}
-              {heading ? (
-                <button
-                  type="button"
-                  className="vl-addrow vl-addrow-section"
-                  onClick={() => void addTaskAtSectionEnd(caseId, heading.id).then((task) => task && setAutoEditId(task.id))}
-                >
-                  <span className="vl-addrow-mark">+</span> {`Add task to ${heading.title || "this section"}`}
-                </button>
-              ) : null}
-            </div>
-          );
-        })}
-        <div
-          className={drag.indicator?.id === END_ZONE ? "vl-drop-end vl-drop-target" : "vl-drop-end"}
-          onDragOver={drag.endZone.onDragOver}
-          onDragLeave={drag.endZone.onDragLeave}
-          onDrop={drag.endZone.onDrop}
-        />
       </ScrollRegion>
       <div className="vl-capture">
         <input

@@ -23,7 +23,9 @@ export function SectionMenu({ heading, move, onClose, onAutoEdit }: SectionMenuP
   return (
     <>
       <MenuItem onSelect={act(() => move.startMove(heading.id))}>
-        Drag section <kbd className="vl-menu-key">↑ ↓</kbd>
+        <span>
+          Drag section <kbd className="vl-menu-key">↑ ↓</kbd>
+        </span>
       </MenuItem>
       <MenuItem onSelect={act(() => void moveSectionToEnd(heading, "top"))}>Move to top</MenuItem>
       <MenuItem onSelect={act(() => void moveSectionToEnd(heading, "bottom"))}>Move to bottom</MenuItem>

@@ -52,12 +52,15 @@ async function drop(draggedId: string, target: DropTarget, place: DropPlace) {
   useStore.getState().setTasks(await loadTasks());
   const tasks = useStore.getState().tasks;
   const plan = resolveDrop({ caseId: "tasks", tasks, list: openCaseItems("tasks"), draggedId, target, place });
-  const before = writes();
+  const before = await stamps();
   const toast = await performDrop(plan, "tasks");
-  return { plan: plan.kind, toast, order: await storedOrder(), writes: writes() - before };
+  const after = await stamps();
+  const writes = [...after].filter(([id, stamp]) => before.get(id) !== stamp).length;
+  return { plan: plan.kind, toast, order: await storedOrder(), writes };
 }
 
-const writes = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length;
+/** Each row's updated_at: a saved row gets a new one. */
+const stamps = async () => new Map((await t.handle.select<{ id: string; updated_at: string }>("SELECT id, updated_at FROM task")).map((r) => [r.id, r.updated_at]));
 
 const row = (id: string): DropTarget => ({ kind: "row", id });
 const END: DropTarget = { kind: "end" };

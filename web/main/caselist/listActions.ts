@@ -17,11 +17,17 @@ import { newSectionOrder } from "./listLogic";
 const toast = (text: string) => useStore.getState().showToast(text);
 const recordCreated = () => trackEvent("task_created", { source: "manual", count: 1 });
 
-/** "New task" first in the case, the whole list renumbered after it. Answers it (its title editor opens). */
-export async function addTaskAtTop(caseId: string): Promise<Task> {
-  const task = makeTask("New task", caseId);
-  await addTask(task);
-  await applyOrder(renumber([task, ...openCaseItems(caseId).filter((t) => t.id !== task.id)]));
+/**
+ * "New task" first in the case, the whole list renumbered after it. The new task and the new
+ * numbers reach the store together and `shown` gets the task at once (its title editor opens);
+ * the saves follow, however many rows they are. Answers it once saved.
+ */
+export async function addTaskAtTop(caseId: string, shown?: (task: Task) => void): Promise<Task> {
+  const numbers = renumber([{ id: "" }, ...openCaseItems(caseId)]);
+  const task: Task = { ...makeTask("New task", caseId), sortOrder: numbers[0].sortOrder };
+  const saves = Promise.all([addTask(task), applyOrder(numbers.slice(1))]);
+  shown?.(task);
+  await saves;
   await recordCreated();
   toast("Task added");
   return task;

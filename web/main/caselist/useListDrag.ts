@@ -56,6 +56,8 @@ export function useListDrag(caseId: string, list: readonly Task[], onMoved: () =
       const plan = resolveDrop({ caseId: id, tasks: useStore.getState().tasks, list: items, draggedId: dragged, target, place });
       if (plan.kind === "none") return;
       void performDrop(plan, id).then((text) => {
+        // The last write of the move is committed (the benchmark reads this mark).
+        performance.mark("vl:list-drop-committed");
         moved();
         if (text) useStore.getState().showToast(text);
       });

@@ -4,7 +4,7 @@
 // Saves are not guarded: a failing save rejects to the caller (and from there to the page's crash
 // log) while the store keeps the change. Nothing here rolls back.
 import type { Task } from "../data/records";
-import { saveTask, saveTasks } from "../data/repositories/tasks";
+import { saveTask, saveTasks, saveTasksTogether } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { makeTask } from "./makeTask";
 
@@ -44,9 +44,10 @@ export async function updateTask(id: string, patch: TaskPatch): Promise<Task | n
 
 /**
  * `updateTask` for many tasks: every change reaches the store in one store change (one drawing,
- * however long the list), then each task is saved on its own, one after another, as the store
- * holds it at its turn, so a change made meanwhile is saved rather than overwritten. Ids the store
- * does not hold are skipped, as is a task removed before its turn. Answers the saved records.
+ * however long the list), then the changed records are saved together in one transaction, each row
+ * written once (thousands of rows in one go rather than one commit each). A change made meanwhile
+ * is saved after it, since other statements wait for the transaction. Ids the store does not hold
+ * are skipped. Answers the saved records.
  */
 export async function updateTasks(patches: ReadonlyArray<{ id: string; patch: Partial<Task> }>): Promise<Task[]> {
   const updatedAt = nowIso();
@@ -57,13 +58,9 @@ export async function updateTasks(patches: ReadonlyArray<{ id: string; patch: Pa
   }
   if (changes.size === 0) return [];
   useStore.getState().patchTasks(changes);
-  const saved: Task[] = [];
-  for (const id of changes.keys()) {
-    const record = storedTask(id);
-    if (!record) continue;
-    await saveTask(record);
-    saved.push(record);
-  }
+  const stored = new Map(useStore.getState().tasks.map((t) => [t.id, t]));
+  const saved = [...changes.keys()].map((id) => stored.get(id) as Task);
+  await saveTasksTogether(saved);
   return saved;
 }
 

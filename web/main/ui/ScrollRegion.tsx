@@ -23,6 +23,8 @@ export interface ScrollRegionProps {
   children?: ReactNode;
   /** Receives the handle when the region mounts and null when it goes away. */
   handleRef?: Ref<ScrollHandle>;
+  /** Receives the scrolling element itself (for content that draws only what is in view). */
+  portRef?: Ref<HTMLDivElement>;
 }
 
 function assignRef<T>(ref: Ref<T> | undefined, value: T | null): void {
@@ -30,8 +32,15 @@ function assignRef<T>(ref: Ref<T> | undefined, value: T | null): void {
   else if (ref) (ref as { current: T | null }).current = value;
 }
 
-export function ScrollRegion({ className, label, children, handleRef }: ScrollRegionProps) {
+export function ScrollRegion({ className, label, children, handleRef, portRef }: ScrollRegionProps) {
   const port = useRef<HTMLDivElement>(null);
+  const setPort = useCallback(
+    (el: HTMLDivElement | null) => {
+      port.current = el;
+      assignRef(portRef, el);
+    },
+    [portRef],
+  );
   const [thumb, setThumb] = useState<Thumb | null>(null);
   const speed = useRef(0);
   const frame = useRef(0);
@@ -145,7 +154,7 @@ export function ScrollRegion({ className, label, children, handleRef }: ScrollRe
   return (
     <div className="vl-scroll">
       <div
-        ref={port}
+        ref={setPort}
         className={className ? `vl-scroll-port ${className}` : "vl-scroll-port"}
         tabIndex={0}
         role="region"

@@ -16,10 +16,14 @@ export const REPLACE_TASK = replaceInto("task", TASK_COLUMN_NAMES);
 /** Rows of tasks one statement writes at most (28 values each, well within SQLite's 32,766). */
 export const TASKS_PER_STATEMENT = 500;
 
-/** INSERT OR REPLACE of `rows` tasks in one statement, their values one row after another. */
+/**
+ * INSERT OR REPLACE of `rows` tasks in one statement, their values one row after another. Plain
+ * "?" placeholders: SQLite numbers those as it reads them, while every "$N" is looked up among the
+ * names read before it, which made a 14,000-value statement take over a second to prepare.
+ */
 export function replaceTasks(rows: number): string {
-  const width = TASK_COLUMN_NAMES.length;
-  const values = Array.from({ length: rows }, (_, r) => `(${placeholders(width, r * width + 1)})`);
+  const row = `(${TASK_COLUMN_NAMES.map(() => "?").join(",")})`;
+  const values = Array.from({ length: rows }, () => row);
   return `INSERT OR REPLACE INTO task (${TASK_COLUMN_NAMES.join(",")}) VALUES ${values.join(",")}`;
 }
 export const REPLACE_NOTE = replaceInto("note", NOTE_COLUMN_NAMES);
