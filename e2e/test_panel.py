@@ -114,8 +114,9 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         panel = app.page("panel")
         panel.execute_async(RECORD_COMMANDS)
         run(["xdotool", "keydown", "Pause"])
-        run(["xdotool", "keyup", "Pause"])
+        # Read before the release is sent, so a slow xdotool only makes the measured wait longer.
         released = time.time()
+        run(["xdotool", "keyup", "Pause"])
         wait_until(lambda: app.page("panel").execute("return window.__commands.length") == 1, what="the tap's toggle")
         kind, arrived = app.page("panel").execute("return window.__commands[0]")
         assert kind == "toggle"
