@@ -1,52 +1,65 @@
-"""The Brief with many tasks: ranking and building the brief in the page, and process start to the
-Brief painted."""
+"""The Brief with many tasks: its ranking in Node (the one-pass brief beside scoring and sorting every
+task, in one run), the same in the page at 10,000 tasks (the first drawing, cold, and a redrawing of
+the same brief, warm), and process start to the Brief painted with 10,000 tasks."""
+import json
 import os
+import shutil
 import statistics
-import time
+import subprocess
 
-from harness import App, wait_until
-from bench_data import fill_tasks, stop_keeping_folder
+import startup
+from harness import wait_until
+from bench_data import fill_tasks
 
-PAINTED = ("const e = performance.getEntriesByName('vl:brief-painted', 'mark')[0];"
-           "return e ? performance.timeOrigin + e.startTime : null;")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILT = "return performance.getEntriesByName('vl:brief-built', 'measure').map(e => e.duration);"
+# A key press other than Escape is attention: the countdown stops and the Brief is drawn again.
+REDRAW = "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Shift', bubbles: true}));"
 
-def launch_until_painted(app):
-    started = time.time() * 1000
-    app.launch()
-    app.attach()
-    main = app.page("main")
-    painted = wait_until(lambda: main.execute(PAINTED), timeout=60, what="the Brief painted")
-    return main, painted - started
+
+def in_node():
+    out = subprocess.run(["npx", "vite-node", "bench/ranking.ts"], cwd=os.path.join(ROOT, "web"),
+                         capture_output=True, text=True, check=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def in_the_page(build, launches):
+    variant = startup.Variant("this build", build)
+    home = startup.seeded_home(variant, 1_000)
+    fill_tasks(os.path.join(home, ".local", "share", "app.yoxel.vorlane", "vorlane.db"), 9_000)
+    cold, warm, painted = [], [], []
+    try:
+        for _ in range(launches):
+            app, page, marks = startup.launch(variant, "program", home)
+            try:
+                painted.append(marks["painted"])
+                first = page.execute(BUILT)
+                page.execute(REDRAW)
+                again = wait_until(lambda: (lambda b: b if len(b) > len(first) else None)(page.execute(BUILT)),
+                                           timeout=10, what="the Brief drawn again")
+                cold.append(first[0])
+                warm.append(again[-1])
+            finally:
+                app.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return cold, warm, painted
 
 
 def run(build, table, launches=5):
-    folder_app = App(build)
-    built, start_to_brief_1k, start_to_brief_10k = [], [], []
-    try:
-        launch_until_painted(folder_app)
-        stop_keeping_folder(folder_app)
-        db = os.path.join(folder_app.home, ".local", "share", "app.yoxel.vorlane", "vorlane.db")
-        fill_tasks(db, 1_000)
-        for _ in range(launches):
-            _, ms = launch_until_painted(folder_app)
-            start_to_brief_1k.append(ms)
-            stop_keeping_folder(folder_app)
-        fill_tasks(db, 9_000)
-        for _ in range(launches):
-            main, ms = launch_until_painted(folder_app)
-            start_to_brief_10k.append(ms)
-            built.extend(main.execute(BUILT))
-            stop_keeping_folder(folder_app)
-    finally:
-        folder_app.close()
-
+    startup.WINDOW_MAPPED = os.path.join(build, "bench", "xwatch", "yx_window_mapped")
+    node = in_node()
+    cold, warm, painted = in_the_page(build, launches)
     med = statistics.median
-    table("the Brief (measured in the main page)", [
-        ("rank 10,000 tasks and build the brief (each drawing)",
-         f"median {med(built):.2f} ms, worst {max(built):.2f} ms ({len(built)} drawings)"),
-        ("process start -> Brief painted, 1,000 tasks",
-         f"median {med(start_to_brief_1k):.0f} ms, worst {max(start_to_brief_1k):.0f} ms ({launches} launches)"),
-        ("process start -> Brief painted, 10,000 tasks",
-         f"median {med(start_to_brief_10k):.0f} ms, worst {max(start_to_brief_10k):.0f} ms ({launches} launches)"),
+    table(f"the Brief's ranking, {node['tasks']:,} tasks of one case (Node, medians)", [
+        ("scoring and sorting every task (as first built): cold / warm",
+         f"{node['sorting']['cold']:.2f} ms / {node['sorting']['warm']:.2f} ms"),
+        ("one pass, best few kept, times read once, answer kept: cold / warm",
+         f"{node['onePass']['cold']:.2f} ms / {node['onePass']['warm']:.3f} ms"),
     ])
+    table(f"the Brief in the page, 10,000 tasks ({launches} launches, medians)", [
+        ("build the brief, first drawing (cold)", f"{med(cold):.2f} ms (worst {max(cold):.2f} ms)"),
+        ("build the brief, drawn again (warm)", f"{med(warm):.3f} ms (worst {max(warm):.3f} ms)"),
+        ("process start -> Brief painted", f"{med(painted):.0f} ms (worst {max(painted):.0f} ms)"),
+    ])
+    return {"node": node, "page_10000": {"cold_ms": med(cold), "warm_ms": med(warm), "painted_ms": med(painted)}}

@@ -84,7 +84,7 @@ def run(build, table, launches=5):
 
     med = statistics.median
     table("data start-up and writes (measured in the main page, real SQL service)", [
-        ("open + backup + migrate an empty database 0 -> 14",
+        ("open + migrate a new database 0 -> 14 (one transaction, nothing to back up)",
          f"median {med(migrate):.1f} ms, worst {max(migrate):.1f} ms ({launches} launches)"),
         ("load the lists of a new database into the store", f"median {med(first_lists):.1f} ms"),
         ("load 10,000 tasks into the store",

@@ -10,7 +10,7 @@ import uuid
 
 from harness import SETTLED_USER, App, seed_settings, user_folder, wait_frame_ready, wait_until
 from bench_data import stop_keeping_folder
-from run import process_tree
+from procs import process_tree
 
 
 def stop_driver(app):

@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
-"""`make bench`: the program's performance figures, printed as tables (never asserted).
+"""`make bench`: the program's performance figures, printed as tables (never asserted), and written
+as JSON (bench-results.json in the build folder) for comparing commits.
 
-Runs inside one private desktop session: the start-up and memory figures of the real program, the
-page round trips through the command bridge, then every bench program the build made
-(bench/*/yx_bench_*)."""
+Runs inside one private desktop session: start-up, idle cost and memory beside the floor
+(bench/startup.py), then the bench_*.py modules (the Brief's ranking, data start-up, the bridge,
+chat), then every bench program the build made (bench/*/yx_bench_*); a program's output lines that
+are JSON objects go into the results under its name.
+
+    run.py [BUILD] [--before BUILD] [--levers] [--only startup|modules|programs] [--rounds N]
+
+--before adds a build of an earlier commit, measured in the same run, alternated launch by launch
+with this one; --levers adds this build with each start-up lever undone that can be undone from
+outside (the DMA-BUF renderer, WebKit's own switch).
+"""
+import argparse
 import glob
+import json
 import os
-import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "e2e"))
+sys.path.insert(0, HERE)
 
 
 def table(title, rows):
@@ -21,95 +31,76 @@ def table(title, rows):
     width = max(len(r[0]) for r in rows)
     for name, value in rows:
         print(f"  {name:<{width}}  {value}")
+    sys.stdout.flush()
 
 
-def process_tree(pid):
-    """The pid and every descendant's (WebKit's web and network processes)."""
-    pids, frontier = [pid], [pid]
-    while frontier:
-        parent = frontier.pop()
-        for child in subprocess.run(["pgrep", "-P", str(parent)], capture_output=True, text=True).stdout.split():
-            pids.append(int(child))
-            frontier.append(int(child))
-    return pids
+def machine():
+    with open("/proc/loadavg") as f:
+        load = f.read().split()[:3]
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout
+    return {"commit": commit.strip(), "cpus": os.cpu_count(), "load_average": [float(x) for x in load]}
 
 
-def status_kib(pid, field):
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith(field + ":"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def proportional_kib(pid):
-    """The process's proportional set size: its share of every page it maps."""
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-def startup_and_memory(build, runs=5):
-    from harness import App, wait_until
-    mapped, first_script, idle_rss, idle_pss, peak_rss = [], [], [], [], []
-    for _ in range(runs):
-        app = App(build)
-        start = time.time()
-        app.launch()
-        try:
-            def main_mapped():
-                main = app.x_windows().get("Yoxel")
-                return main is not None and app.is_mapped(main)
-
-            wait_until(main_mapped, timeout=30, interval=0.005, what="main window mapped")
-            mapped.append((time.time() - start) * 1000)
-            app.attach()
-            wd = app.page("main")
-            t = wd.execute("const n = performance.getEntriesByType('navigation')[0];"
-                           "return performance.timeOrigin + n.domContentLoadedEventStart;")
-            first_script.append(t - start * 1000)
-            time.sleep(5)  # idle
-            pids = process_tree(app.proc.pid)
-            idle_rss.append(sum(status_kib(p, "VmRSS") for p in pids) / 1024)
-            idle_pss.append(sum(proportional_kib(p) for p in pids) / 1024)
-            peak_rss.append(sum(status_kib(p, "VmHWM") for p in pids) / 1024)
-        finally:
-            app.close()
-    med = statistics.median
-    table("start-up (median of %d launches, empty database)" % runs, [
-        ("process start -> main window mapped", f"{med(mapped):.0f} ms (worst {max(mapped):.0f} ms)"),
-        ("process start -> main page's first script done", f"{med(first_script):.0f} ms (worst {max(first_script):.0f} ms)"),
-    ])
-    table("memory, all processes of the program (UI, web and network processes)", [
-        ("resident, idle 5 s after start", f"{med(idle_rss):.0f} MiB"),
-        ("proportional (shared pages split between processes), idle", f"{med(idle_pss):.0f} MiB"),
-        ("peak resident (sum of each process's peak)", f"{med(peak_rss):.0f} MiB"),
-    ])
+def run_programs(build, results):
+    for program in sorted(glob.glob(os.path.join(build, "bench", "*", "yx_bench_*"))):
+        if not os.access(program, os.X_OK):
+            continue
+        name = os.path.basename(program)
+        print(f"\n== {name}", flush=True)
+        out = subprocess.run([program], stdout=subprocess.PIPE, text=True).stdout
+        for line in out.splitlines():
+            if line.startswith("{"):
+                results.setdefault("programs", {}).setdefault(name, []).append(json.loads(line))
+            else:
+                print(line)
+        sys.stdout.flush()
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--before", help="a build of an earlier commit to measure beside this one")
+    parser.add_argument("--levers", action="store_true", help="also this build with each outside lever undone")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="NAME=BUILD: another build measured beside this one (its floor is this build's)")
+    parser.add_argument("--only", choices=["startup", "modules", "programs"])
+    parser.add_argument("--rounds", type=int, default=5)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
     if "YX_DESKTOP_TMP" not in os.environ:
         sys.exit(subprocess.call([os.path.join(ROOT, "tools", "with-desktop.sh"), "--wm", "--",
-                                  sys.executable, __file__, build]))
-    startup_and_memory(build)
-    for module in sorted(glob.glob(os.path.join(HERE, "bench_*.py"))):
-        name = os.path.basename(module)[:-3]
-        __import__(name).run(build, table)
-    for program in sorted(glob.glob(os.path.join(build, "bench", "*", "yx_bench_*"))):
-        if os.access(program, os.X_OK):
-            print(f"\n== {os.path.basename(program)}", flush=True)
-            subprocess.call([program])
+                                  sys.executable, __file__, *sys.argv[1:]]))
+
+    import startup
+    results = {"machine": machine()}
+    print(f"commit {results['machine']['commit']}, {results['machine']['cpus']} CPUs, load average "
+          f"{' '.join(map(str, results['machine']['load_average']))} (the machine may be shared: figures are medians "
+          "of alternated launches)")
+    variants = [startup.Variant("this build", build)]
+    if args.before:
+        variants.append(startup.Variant("before", os.path.abspath(args.before), floor_build=build))
+    for spec in args.variant:
+        name, other = spec.split("=", 1)
+        variants.append(startup.Variant(name, os.path.abspath(other), floor_build=build))
+    if args.levers:
+        variants.append(startup.Variant("DMA-BUF renderer on", build, {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"}))
+
+    if args.only in (None, "startup"):
+        startup.run(variants, table, results, rounds=args.rounds)
+    if args.only in (None, "modules"):
+        for module in sorted(glob.glob(os.path.join(HERE, "bench_*.py"))):
+            name = os.path.basename(module)[:-3]
+            figures = __import__(name).run(build, table)
+            if figures:
+                results[name] = figures
+    if args.only in (None, "programs"):
+        run_programs(build, results)
+
+    path = os.path.join(build, "bench-results.json")
+    with open(path, "w") as f:
+        json.dump(results, f, indent=1)
+    print(f"\nJSON: {path}")
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, HERE)
     main()

@@ -59,3 +59,10 @@ get_directory_property(yx_saved_options COMPILE_OPTIONS)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "-w")
 add_subdirectory(${YX_WHISPER_SRC} ${CMAKE_BINARY_DIR}/_deps/whisper-build EXCLUDE_FROM_ALL SYSTEM)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${yx_saved_options}")
+
+# The speech library's hot loops (the matrix products of ggml-cpu above all) are built at -O3 in
+# every optimised build: the default RelWithDebInfo flags say -O2, which makes transcription about
+# twice as slow. The later -O3 wins over the configuration's -O2.
+foreach(yx_target whisper ggml ggml-base ggml-cpu)
+  target_compile_options(${yx_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3>)
+endforeach()

@@ -47,6 +47,8 @@ WindowConfig panel_window() {
   w.skip_taskbar = true;
   w.focus = false;
   w.focusable = true;
+  // Hidden until summoned: its page waits until the main page has painted.
+  w.defer_page = true;
   return w;
 }
 
@@ -117,6 +119,7 @@ constexpr const char* kMainOnly[] = {
     "plugin:process|restart",
     "plugin:dialog|save",
     "plugin:fs|write_text_file",
+    "plugin:webview|load_deferred",
 };
 
 constexpr const char* kPanelOnly[] = {"plugin:window|start_dragging"};

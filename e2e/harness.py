@@ -204,17 +204,22 @@ class App:
         wait_until(try_start, timeout=20, interval=0.2, what="the WebDriver session")
         return self
 
-    def page(self, label):
-        """Switches the driver to the window whose page has this label; returns the driver."""
-        for h in self.wd.handles():
-            self.wd.switch(h)
-            try:
-                found = self.wd.execute("return window.__YX_INTERNALS__ && window.__YX_INTERNALS__.metadata.currentWindow.label")
-            except AssertionError:
-                continue
-            if found == label:
-                return self.wd
-        raise AssertionError(f"no page of window {label}")
+    def page(self, label, timeout=20):
+        """Switches the driver to the window whose page has this label; returns the driver. Waits
+        for the page: the panel's loads only once the main page has painted."""
+        def find():
+            for h in self.wd.handles():
+                self.wd.switch(h)
+                try:
+                    found = self.wd.execute(
+                        "return window.__YX_INTERNALS__ && window.__YX_INTERNALS__.metadata.currentWindow.label")
+                except AssertionError:
+                    continue
+                if found == label:
+                    return self.wd
+            return None
+
+        return wait_until(find, timeout=timeout, interval=0.1, what=f"the page of window {label}")
 
     def invoke(self, label, cmd, args=None):
         """Calls a command from a window's page: ("ok", value) or ("err", text)."""

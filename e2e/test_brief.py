@@ -57,7 +57,11 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         assert main.execute("return [...document.querySelectorAll('.vl-brief-then-t')].map(e => e.textContent)") == \
             ["Task 1", "Task 2"]
         assert main.execute("return document.activeElement.getAttribute('aria-label')") == "Login briefing"
-        assert main.execute("return getComputedStyle(document.querySelector('.vl-brief-timer')).animationDuration") == "21s"
+        # The countdown bar runs down (in steps of a fifth of a second).
+        bar = "return new DOMMatrix(getComputedStyle(document.querySelector('.vl-brief-timer')).transform).a"
+        first = main.execute(bar)
+        time.sleep(0.5)
+        assert 0 < main.execute(bar) < first <= 1
         # The second start of the installation: no first_open.
         wait_until(lambda: len(sql(app, "SELECT name FROM telemetry_outbox")) >= 5, what="the second start's events")
         assert [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")][3:] == \

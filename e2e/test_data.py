@@ -20,7 +20,7 @@ def main_window_shown(app):
     return "Yoxel" in windows and app.is_mapped(windows["Yoxel"])
 
 
-def test_first_start_creates_backs_up_and_migrates_the_database(build):
+def test_first_start_creates_and_migrates_the_database_with_nothing_to_back_up(build):
     with running(build) as app:
         main = app.page("main")
         wait_frame_ready(main)
@@ -29,7 +29,8 @@ def test_first_start_creates_backs_up_and_migrates_the_database(build):
         wait_until(lambda: main_window_shown(app), what="the main window shown")
         folder = user_folder(app)
         assert os.path.isfile(os.path.join(folder, "vorlane.db"))
-        assert os.path.isfile(os.path.join(folder, "vorlane.pre-v14.bak"))
+        # The new file was empty: there was nothing to copy.
+        assert not os.path.exists(os.path.join(folder, "vorlane.pre-v14.bak"))
         assert app.invoke("main", "plugin:sql|select", {"db": "sqlite:vorlane.db", "query": "PRAGMA user_version"}) == \
             ("ok", [{"user_version": 14}])
         kind, rows = app.invoke("main", "plugin:sql|select",
@@ -40,6 +41,31 @@ def test_first_start_creates_backs_up_and_migrates_the_database(build):
         assert {k: settings.get(k) for k in ("activeCaseId", "calendarShowTasks", "pendingArchiveDays")} == \
             {"activeCaseId": "tasks", "calendarShowTasks": "1", "pendingArchiveDays": "30"}
         assert main.execute("return document.documentElement.dataset.skin") == "daylight"
+
+
+def test_an_older_database_with_tasks_is_backed_up_before_it_is_migrated(build):
+    # A file from before versions were recorded (step 1's two tables), holding one task.
+    def older_database(app):
+        os.makedirs(user_folder(app))
+        with sqlite3.connect(os.path.join(user_folder(app), "vorlane.db")) as db:
+            db.execute("CREATE TABLE task (id TEXT PRIMARY KEY, title TEXT NOT NULL, notes TEXT, category TEXT NOT NULL "
+                       "DEFAULT 'other', urgency INTEGER NOT NULL DEFAULT 45, importance INTEGER NOT NULL DEFAULT 55, "
+                       "status TEXT NOT NULL DEFAULT 'open', due_at TEXT, remind_at TEXT, checkin_at TEXT, checkin_count "
+                       "INTEGER NOT NULL DEFAULT 0, calendar_bound INTEGER NOT NULL DEFAULT 0, source TEXT NOT NULL "
+                       "DEFAULT 'manual', created_at TEXT NOT NULL, updated_at TEXT NOT NULL)")
+            db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)")
+            db.execute("INSERT INTO task (id, title, created_at, updated_at) VALUES ('t1', 'Kept', '2020-01-01', '2020-01-01')")
+
+    with running(build, prepare=older_database) as app:
+        main = app.page("main")
+        wait_frame_ready(main)
+        backup = os.path.join(user_folder(app), "vorlane.pre-v14.bak")
+        assert os.path.isfile(backup)
+        with sqlite3.connect(f"file:{backup}?mode=ro", uri=True) as copy:
+            assert copy.execute("SELECT id, title FROM task").fetchall() == [("t1", "Kept")]
+            assert copy.execute("PRAGMA user_version").fetchone() == (0,)
+        assert app.invoke("main", "plugin:sql|select", {"db": "sqlite:vorlane.db", "query": "SELECT id FROM task"}) == \
+            ("ok", [{"id": "t1"}])
 
 
 def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):

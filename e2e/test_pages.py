@@ -1,5 +1,6 @@
-"""Serving the embedded pages: the policy header, blocked inline scripts, path fallbacks."""
-from harness import running
+"""Serving the embedded pages: the policy header, blocked inline scripts, path fallbacks, the panel's page
+held back until the main page has painted."""
+from harness import running, wait_until
 
 
 def test_pages_are_served_with_their_policy_and_inline_scripts_are_blocked(build):
@@ -38,3 +39,16 @@ def test_unknown_paths_answer_the_main_page(build):
         panel = main.execute_async("const done = arguments[0]; fetch('/panel').then(async r =>"
                                    " done((await r.text()).includes('<title>Yoxel panel</title>')))")
         assert panel is True
+
+
+def test_the_panel_page_loads_once_the_main_page_has_painted(build):
+    # Both pages share one web process: the hidden panel's page waits for the main page's first
+    # screen instead of competing with its start-up.
+    with running(build) as app:
+        main = app.page("main")
+        main_ready = wait_until(lambda: main.execute(
+            "const e = performance.getEntriesByName('vl:database-ready', 'measure')[0];"
+            "return e ? performance.timeOrigin + e.startTime + e.duration : null;"), timeout=20, what="the database ready")
+        panel = app.page("panel")
+        panel_started = panel.execute("return performance.timeOrigin")
+        assert panel_started > main_ready

@@ -18,15 +18,37 @@ const pageApiModules: Record<string, string> = {
   index: here("platform/globalShortcut.ts"),
 };
 
-// What both pages load: the UI and animation libraries, the code under shared/ and its sheet.
-// Style sheets of packages stay with the page that imports them (the font faces belong to main),
-// and so does the hosted-service library with what it brings: only the main page syncs.
-const MAIN_ONLY_PACKAGES = /\/node_modules\/(@supabase\/|iceberg-js\/|tslib\/)/;
+// What both pages load: the UI library, the code under shared/ and its sheet, in one shared chunk.
+// A package only one page reaches stays in that page's own script: the animation libraries with
+// the panel, the hosted-service library (and what it brings) with the main page, which alone
+// syncs. Style sheets of packages stay with the page that imports them (the font faces belong to
+// main).
+type ModuleInfoOf = (id: string) => { importers: readonly string[]; dynamicImporters: readonly string[] } | null;
 
-function sharedChunk(id: string): string | undefined {
+const pageEntries = [here("main/main.tsx"), here("panel/panel.tsx")];
+
+/** Whether module `id` is imported, directly or through others, from `entry`. */
+function reachedFrom(entry: string, id: string, info: ModuleInfoOf): boolean {
+  const seen = new Set([id]);
+  const queue = [id];
+  while (queue.length > 0) {
+    const at = queue.pop()!;
+    if (at === entry) return true;
+    const module = info(at);
+    for (const next of [...(module?.importers ?? []), ...(module?.dynamicImporters ?? [])]) {
+      if (!seen.has(next)) {
+        seen.add(next);
+        queue.push(next);
+      }
+    }
+  }
+  return false;
+}
+
+function sharedChunk(id: string, { getModuleInfo }: { getModuleInfo: ModuleInfoOf }): string | undefined {
   const isSheet = /\.css($|\?)/.test(id);
-  if (MAIN_ONLY_PACKAGES.test(id)) return undefined;
-  if (id.includes("/node_modules/") && !isSheet) return "ErrorBoundary";
+  if (id.includes("/node_modules/") && !isSheet)
+    return pageEntries.every((entry) => reachedFrom(entry, id, getModuleInfo)) ? "ErrorBoundary" : undefined;
   if (id.startsWith("\0") && !isSheet) return "ErrorBoundary"; // bundler helpers
   if (id.startsWith(here("shared") + "/")) return "ErrorBoundary";
   if (id === here("styles/shared.css")) return "ErrorBoundary";

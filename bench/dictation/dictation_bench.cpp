@@ -1,6 +1,11 @@
-// Prints the dictation figures: transcription real-time factor (10 s of audio, a model of the tiny
-// model's dimensions whose script caps decoding at 20 words), the capture callback's cost per
-// 10 ms block, and model download throughput from a loopback HTTPS host.
+// Prints the dictation figures: transcription of 10 s of synthesised speech with a model of the tiny
+// model's dimensions (whose script caps decoding at 20 words) on 1, 2, 4 and all threads, split into
+// whisper.cpp's phases (model load, spectrogram, encoder pass, decoder step per token); the levers
+// beside the program's settings in the same run (flash attention off, language detection on, the
+// model loaded for each dictation instead of kept); the capture callback's cost per 10 ms block; and
+// model download throughput from a loopback HTTPS host. The transcription figures are also printed
+// as one JSON line.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,26 +27,110 @@ namespace {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void bench_transcription() {
-  std::vector<float> audio(10 * 16000);
-  for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = 0.2f * std::sin(2 * M_PI * 220.0 * i / 16000.0);
-  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int threads : {all, 2}) {
-    double best = 1e9;
-    std::string text;
-    for (int run = 0; run < 3; ++run) {
-      const auto t0 = Clock::now();
-      auto result = transcribe_with_threads(YX_BENCH_MODEL, audio, std::nullopt, threads);
-      best = std::min(best, seconds_since(t0));
-      if (!result) {
-        std::printf("dictation: transcription failed: %s\n", result.error().c_str());
-        return;
-      }
-      text = *result;
-    }
-    std::printf("dictation: transcribe 10 s, tiny-sized model, %d threads: %.3f s (real-time factor %.3f; %zu words)\n",
-                threads, best, best / 10.0, static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ') + 1));
+std::vector<float> speech() {
+  std::vector<float> samples;
+  if (FILE* f = std::fopen(YX_BENCH_SPEECH, "rb")) {
+    std::int16_t block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, sizeof block[0], 4096, f)) > 0)
+      for (std::size_t i = 0; i < n; ++i) samples.push_back(block[i] / 32768.0f);
+    std::fclose(f);
   }
+  return samples;
+}
+
+// The median run of five of each setting by total time. The settings take turns run by run, so
+// that a busy spell of the machine weighs on all of them alike.
+yx::Result<std::vector<TranscriptionTimings>> median_runs(const std::vector<float>& audio,
+                                                          const std::vector<TranscribeSettings>& settings) {
+  std::vector<std::vector<TranscriptionTimings>> runs(settings.size());
+  for (int run = 0; run < 5; ++run) {
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      auto t = measure_transcription(YX_BENCH_MODEL, audio, std::nullopt, settings[i]);
+      if (!t) return std::move(t).take_failure();
+      runs[i].push_back(*t);
+    }
+  }
+  std::vector<TranscriptionTimings> medians;
+  for (auto& r : runs) {
+    std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.total_ms < b.total_ms; });
+    medians.push_back(r[r.size() / 2]);
+  }
+  return medians;
+}
+
+std::string json_of(const TranscriptionTimings& t) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "{\"load_ms\": %.1f, \"mel_ms\": %.1f, \"encode_ms_per_run\": %.1f, \"decode_ms_per_token\": %.2f, "
+                "\"total_ms\": %.1f, \"tokens\": %d}",
+                t.load_ms, t.mel_ms, t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.tokens);
+  return text;
+}
+
+void bench_transcription() {
+  const std::vector<float> audio = speech();
+  if (audio.size() != 10 * 16000) {
+    std::printf("dictation: the synthesised speech is missing (%zu samples)\n", audio.size());
+    return;
+  }
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::string json = "{\"threads\": {";
+  std::fflush(stdout);
+  std::printf("dictation: 10 s of speech, tiny-sized model, the program's settings (median of 5 runs, all settings taking turns)\n");
+  std::printf("  %-8s %9s %9s %14s %15s %10s %8s\n", "threads", "load", "mel", "encode/run", "decode/token", "total",
+              "RTF");
+  // The program transcribes on transcription_threads() of the machine (half its processors): the
+  // levers are measured there, where a busy machine leaves them room, rather than on all threads.
+  const int program_threads = transcription_threads(std::thread::hardware_concurrency());
+  std::vector<int> counts = {1, 2, 4, all, program_threads};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  std::vector<TranscribeSettings> settings;
+  for (int threads : counts) settings.push_back({threads});
+  // Each lever undone alone, beside the program's settings.
+  const char* lever_names[] = {"flash attention off", "language detected (English-only model)"};
+  settings.push_back({program_threads, false, true});
+  settings.push_back({program_threads, true, false});
+  auto medians = median_runs(audio, settings);
+  if (!medians) {
+    std::printf("dictation: transcription failed: %s\n", medians.error().c_str());
+    return;
+  }
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const auto& t = (*medians)[i];
+    std::printf("  %-8d %6.1f ms %6.1f ms %11.1f ms %12.2f ms %7.0f ms %8.3f%s\n", counts[i], t.load_ms, t.mel_ms,
+                t.encode_ms_per_run, t.decode_ms_per_token, t.total_ms, t.total_ms / 10000.0,
+                counts[i] == program_threads ? "  (the program's)" : "");
+    json += (i == 0 ? "\"" : ", \"") + std::to_string(counts[i]) + "\": " + json_of(t);
+  }
+  json += "}, \"levers\": {";
+  const auto& program =
+      (*medians)[std::find(counts.begin(), counts.end(), program_threads) - counts.begin()];
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& t = (*medians)[counts.size() + i];
+    std::printf("  %-40s total %7.0f ms beside %.0f ms on %d threads (encode/run %.1f ms, decode/token %.2f ms)%s\n",
+                lever_names[i], t.total_ms, program.total_ms, program_threads, t.encode_ms_per_run, t.decode_ms_per_token,
+                t.text == program.text ? ", same transcript" : ", DIFFERENT transcript");
+    json += std::string(i == 0 ? "\"" : ", \"") + lever_names[i] + "\": " + json_of(t);
+  }
+  const std::string text_of_program = program.text;
+
+  // The second of two dictations in a row: the model kept, or loaded again.
+  LoadedModels kept;
+  (void)transcribe(kept, YX_BENCH_MODEL, audio, std::nullopt);
+  auto t0 = Clock::now();
+  auto again = transcribe(kept, YX_BENCH_MODEL, audio, std::nullopt);
+  const double kept_ms = seconds_since(t0) * 1000;
+  t0 = Clock::now();
+  auto fresh = transcribe(YX_BENCH_MODEL, audio, std::nullopt);
+  const double fresh_ms = seconds_since(t0) * 1000;
+  if (again && fresh)
+    std::printf("  second dictation in a row: model kept %.0f ms, loaded again %.0f ms\n", kept_ms, fresh_ms);
+  std::printf("  transcript: \"%s\"\n", text_of_program.c_str());
+  json += "}, \"second_dictation_ms\": {\"kept\": " + std::to_string(kept_ms) +
+          ", \"loaded\": " + std::to_string(fresh_ms) + "}}";
+  std::printf("%s\n", json.c_str());
 }
 
 void bench_capture_callback() {

@@ -9,6 +9,8 @@
 
 #include "app/assembly.h"
 #include "config/app_config.h"
+#include "platform/startup_marks.h"
+#include "platform/web_renderer.h"
 #ifdef YX_E2E_SERVICES
 #include "app/e2e_services.h"
 #endif
@@ -87,6 +89,8 @@ platform::AppContext build_context() {
 }  // namespace
 
 int main(int, char**) {
+  yx::platform::mark_startup(yx::platform::StartupMark::libraries_loaded);
+  yx::platform::use_shared_memory_web_rendering();  // before any other thread or the web context exists
   try {
     run();
   } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include "dictation/download.h"
 #include "dictation/level.h"
 #include "dictation/poison_lock.h"
+#include "dictation/transcribe.h"
 #include "os/audio_capture.h"
 #include "platform/app_handle.h"
 
@@ -44,7 +45,8 @@ class Dictation {
   // "the microphone did not start in time", or the I/O error text of a failed thread start.
   Status start(platform::AppHandle& app, std::optional<std::string> language);
 
-  // dictation_stop: ends the recording and transcribes it with the most accurate installed model.
+  // dictation_stop: ends the recording and transcribes it with the most accurate installed model,
+  // which stays loaded for a while for the next dictation (LoadedModels).
   // Errors: "dictation state is poisoned", "NOT_RECORDING", the stream's own error text (when
   // fewer than 4,800 samples arrived), "NO_SPEECH" (under 0.3 s, peak below 0.01 or empty
   // transcript), "NO_MODEL", or a transcription text ("could not load the model: {}", ...).
@@ -91,6 +93,7 @@ class Dictation {
   Poisonable<std::optional<DictationSession>> session_;
   InputLevel level_;
   Downloads downloads_;
+  LoadedModels loaded_models_;
 };
 
 }  // namespace yx::dictation

@@ -31,7 +31,8 @@ Status Dictation::start(platform::AppHandle& app, std::optional<std::string> lan
   return {};
 }
 
-Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedAudio audio, Catalogue catalogue) {
+Result<DictationResult> transcribe_recording(platform::AppHandle& app, LoadedModels& models, CapturedAudio audio,
+                                             Catalogue catalogue) {
   const std::size_t n = audio.samples.size();
   if (audio.stream_error && n < kMinSpeechSamples) return fail(*audio.stream_error);
   if (n < kMinSpeechSamples) return fail("NO_SPEECH");
@@ -42,7 +43,7 @@ Result<DictationResult> transcribe_recording(platform::AppHandle& app, CapturedA
   const std::uint64_t duration_ms = static_cast<std::uint64_t>(n) * 1000 / 16000;
   auto model = find_installed_model(app, catalogue);
   if (!model) return fail("NO_MODEL");
-  auto text = transcribe(*model, audio.samples, audio.language);
+  auto text = transcribe(models, *model, audio.samples, audio.language);
   if (!text) return std::move(text).take_failure();
   if (text->empty()) return fail("NO_SPEECH");
   return DictationResult{std::move(*text), duration_ms};
@@ -67,7 +68,7 @@ Result<DictationResult> Dictation::stop(platform::AppHandle& app) {
     session = std::exchange(*state, std::nullopt);
   }
   if (!session) return fail("NOT_RECORDING");
-  return transcribe_recording(app, stop_capture(std::move(*session)), catalogue_);
+  return transcribe_recording(app, loaded_models_, stop_capture(std::move(*session)), catalogue_);
 }
 
 void Dictation::cancel() {

@@ -10,6 +10,7 @@
 #include "platform/application_impl.h"
 #include "platform/asset_server.h"
 #include "platform/paths.h"
+#include "platform/startup_marks.h"
 #include "platform/ui_queue.h"
 
 namespace yx::platform {
@@ -54,6 +55,7 @@ void register_all_commands(const std::vector<std::unique_ptr<Plugin>>& plugins, 
 
 // Serves every request of the program's web views from the embedded asset table.
 void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  mark_startup(StartupMark::first_scheme_request);
   auto* impl = static_cast<Application::Impl*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   auto response = serve_asset(*impl->ctx.assets, path ? path : "/", impl->ctx.config.csp);
@@ -135,6 +137,9 @@ WebKitWebContext* make_web_context(Application::Impl& impl) {
       cache_dir.c_str(), nullptr);
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // The document viewer model: WebKit's memory cache off. The browser model (the memory cache on,
+  // so the pages' shared script would be fetched once) measured no faster at start-up here and no
+  // smaller (make bench, alternated launches).
   webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(ctx, "yoxel", serve_scheme_request, &impl, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
@@ -163,6 +168,7 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   // WebKit automation is for the end-to-end tests only, never a user-facing option.
   const char* automation = g_getenv("YX_TEST_AUTOMATION");
   impl.automation = automation && std::string_view(automation) == "1";
+  if (impl.automation) print_startup_marks();
 
   if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialise GTK: no display could be opened");
   for (auto& plugin : impl.plugins) {
@@ -175,6 +181,7 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   impl.authority = std::move(*authority);
   impl.pool = new WorkerPool;  // lives until the process ends, like its threads
   impl.web_context = make_web_context(impl);
+  mark_startup(StartupMark::web_context_ready);
   if (!impl.trusted_cert_path.empty()) {
     auto trusted = trust_certificate(impl.web_context, impl.trusted_cert_path, impl.trusted_cert_host);
     if (!trusted) return fail(trusted.error());

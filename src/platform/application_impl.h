@@ -27,6 +27,7 @@ struct Application::Impl {
   std::vector<std::unique_ptr<WindowHost>> windows;  // in configuration order
   std::uint64_t next_event_id = 1;
   bool automation = false;
+  bool deferred_fallback_armed = false;
   // Test-only executables: a certificate the web views accept for one host, and the origin the
   // pages use in place of the built-in service addresses. Empty in the shipped program.
   std::string trusted_cert_path;
@@ -45,6 +46,10 @@ struct Application::Impl {
 
   // windows.cpp
   void create_windows();
+  // Starts the window's page load unless it was started before.
+  void load_page(WindowHost& host);
+  // Starts the loads of the pages held back at start-up (`WindowConfig::defer_page`).
+  void load_deferred_pages();
   // bridge.cpp
   void handle_request(CommandRequest request);
   static std::string new_invoke_key();

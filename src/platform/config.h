@@ -40,6 +40,9 @@ struct WindowConfig {
   std::string title;
   bool create = true;
   bool visible = false;
+  // The page loads after the first window's page asked for the held-back pages (after its first
+  // paint) or when this window is first shown, not at start-up: the pages share one web process.
+  bool defer_page = false;
   int width = 800, height = 600;
   std::optional<int> min_width, min_height, max_width, max_height;
   bool center = false;

@@ -98,6 +98,12 @@ Result<json> toggle_devtools(Impl& impl, CommandCall& call) {
   return json(nullptr);
 }
 
+// The first page's word that it has painted: the pages held back at start-up load now.
+Result<json> load_deferred(Impl& impl, CommandCall&) {
+  impl.load_deferred_pages();
+  return json(nullptr);
+}
+
 Result<json> app_name(Impl& impl, CommandCall&) { return json(impl.ctx.package.product_name); }
 Result<json> app_version(Impl& impl, CommandCall&) { return json(impl.ctx.package.version_text); }
 Result<json> app_identifier(Impl& impl, CommandCall&) { return json(impl.ctx.package.identifier); }
@@ -113,6 +119,7 @@ const CoreCommand kCoreCommands[] = {
     {"webview", "webview_position", webview_position},
     {"webview", "webview_size", webview_size},
     {"webview", "internal_toggle_devtools", toggle_devtools},
+    {"webview", "load_deferred", load_deferred},
     {"app", "name", app_name},
     {"app", "version", app_version},
     {"app", "identifier", app_identifier},

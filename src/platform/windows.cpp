@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/application_impl.h"
+#include "platform/startup_marks.h"
 
 namespace yx::platform {
 
@@ -56,6 +57,7 @@ struct SignalContext {
 
 void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* c = static_cast<SignalContext*>(data);
+  if (event == WEBKIT_LOAD_STARTED) mark_startup(StartupMark::web_process_up);
   if (event == WEBKIT_LOAD_COMMITTED) {
     // A new document: the old page's listeners, pending replies and service registrations are gone with it.
     ++c->host->page_generation;
@@ -104,6 +106,17 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   auto* c = static_cast<SignalContext*>(data);
   c->impl->window_event(*c->host, WindowEventKind::Blurred);
   return FALSE;
+}
+
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer) {
+  mark_startup(StartupMark::window_shown);
+  return FALSE;
+}
+
+// A window whose page was held back gets it as soon as it is shown, whoever shows it.
+void on_show(GtkWidget*, gpointer data) {
+  auto* c = static_cast<SignalContext*>(data);
+  c->impl->load_page(*c->host);
 }
 
 void on_scale(GObject*, GParamSpec*, gpointer data) {
@@ -215,9 +228,46 @@ WebKitWebView* make_view(Application::Impl& impl, WindowHost& host, WebKitWebVie
 
 void register_bridge(Application::Impl& impl, WindowHost& host);  // bridge.cpp
 
+void Application::Impl::load_page(WindowHost& host) {
+  if (host.page_requested || !host.view) return;
+  host.page_requested = true;
+  std::string uri = std::string(kOrigin) + (host.config.page.empty() ? "" : host.config.page.substr(1));
+  webkit_web_view_load_uri(host.view, uri.c_str());
+}
+
+void Application::Impl::load_deferred_pages() {
+  for (auto& host : windows)
+    if (host->window) load_page(*host);
+}
+
+namespace {
+
+// The pages share one web process, whose main thread runs every page's scripts and layout: a page
+// held back (`defer_page`) loads once the first page asks for it after its first paint, or when its
+// window is shown. Should the first page never ask (it failed before drawing), the held-back pages
+// load a few seconds after it finished loading.
+constexpr guint kDeferredPageFallbackSeconds = 5;
+
+void first_page_loaded(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* impl = static_cast<Application::Impl*>(data);
+  if (impl->deferred_fallback_armed) return;
+  impl->deferred_fallback_armed = true;
+  g_timeout_add_seconds(
+      kDeferredPageFallbackSeconds,
+      [](gpointer p) -> gboolean {
+        static_cast<Application::Impl*>(p)->load_deferred_pages();
+        return G_SOURCE_REMOVE;
+      },
+      impl);
+}
+
+}  // namespace
+
 void Application::Impl::create_windows() {
   if (invoke_key.empty()) invoke_key = new_invoke_key();
   GdkPixbuf* icon = icon_pixbuf(ctx.window_icon_rgba);
+  std::vector<WindowHost*> created;
   for (const auto& config : ctx.config.windows) {
     if (!config.create) continue;
     auto host = std::make_unique<WindowHost>();
@@ -228,6 +278,7 @@ void Application::Impl::create_windows() {
     gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
     gtk_widget_show(GTK_WIDGET(host->view));
     register_bridge(*this, *host);
+    if (windows.empty()) g_signal_connect(host->view, "load-changed", G_CALLBACK(first_page_loaded), this);
 
     auto* sc = new SignalContext{this, host.get()};  // lives as long as the window's signals
     g_signal_connect(host->window, "delete-event", G_CALLBACK(on_delete), sc);
@@ -236,14 +287,20 @@ void Application::Impl::create_windows() {
     g_signal_connect(host->window, "focus-in-event", G_CALLBACK(on_focus_in), sc);
     g_signal_connect(host->window, "focus-out-event", G_CALLBACK(on_focus_out), sc);
     g_signal_connect(host->window, "notify::scale-factor", G_CALLBACK(on_scale), sc);
+    g_signal_connect(host->window, "map-event", G_CALLBACK(on_map), sc);
+    g_signal_connect(host->window, "show", G_CALLBACK(on_show), sc);
     g_signal_connect(host->view, "load-changed", G_CALLBACK(load_changed), sc);
 
-    // Realise now so the native window exists before any page runs, while the window stays hidden.
-    gtk_widget_realize(GTK_WIDGET(host->window));
-    std::string uri = std::string(kOrigin) + (config.page.empty() ? "" : config.page.substr(1));
-    webkit_web_view_load_uri(host->view, uri.c_str());
-    if (config.visible) gtk_widget_show(GTK_WIDGET(host->window));
+    // The page's load starts at once: its web process comes up while the windows are realised.
+    if (!config.defer_page) load_page(*host);
+    created.push_back(host.get());
     windows.push_back(std::move(host));
+  }
+  // Realise before returning to the event loop, so every native window exists before a page's
+  // first command can be handled; the windows stay hidden unless configured visible.
+  for (WindowHost* host : created) {
+    gtk_widget_realize(GTK_WIDGET(host->window));
+    if (host->config.visible) gtk_widget_show(GTK_WIDGET(host->window));
   }
   if (icon) g_object_unref(icon);
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <sstream>
 #include <vector>
 
 #include "dictation/model_check.h"
+#include "support/temp_dir.h"
 
 namespace yx::dictation {
 namespace {
@@ -59,6 +62,46 @@ TEST(Transcribe, WellFormedFileTheLoaderRefuses) {
   auto text = transcribe(kModels / "damaged-state-mismatch.bin", tone(1.0), std::nullopt);
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error(), "could not load the model: Failed to create a new whisper context.");
+}
+
+TEST(LoadedModels, KeepsTheModelUntilItsFileChangesOrItGoesUnused) {
+  yx::test::TempDir dir;
+  const auto path = dir.path() / "ggml-tiny.bin";
+  std::filesystem::copy_file(kModels / "hello.bin", path);
+  LoadedModels models(std::chrono::milliseconds(300));
+
+  auto text = transcribe(models, path, tone(1.0), std::nullopt);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, "hello world");
+  EXPECT_TRUE(models.holds_model());
+  // The kept model answers for its own file only, and is handed out to one caller at a time.
+  EXPECT_EQ(models.take(dir.path() / "ggml-base.bin"), nullptr);
+  auto kept = models.take(path);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FALSE(models.holds_model());
+  EXPECT_EQ(models.take(path), nullptr);
+  models.keep(std::move(kept));
+
+  // A model installed under the same name is loaded, not the kept one used.
+  std::filesystem::copy_file(kModels / "bracketed.bin", path, std::filesystem::copy_options::overwrite_existing);
+  text = transcribe(models, path, tone(1.0), std::nullopt);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, "well done");
+
+  // Unused for the keeping time, the model is released.
+  for (int i = 0; i < 100 && models.holds_model(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(models.holds_model());
+  text = transcribe(models, path, tone(1.0), std::nullopt);
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(*text, "well done");
+}
+
+TEST(LoadedModels, AFailedLoadKeepsNothing) {
+  LoadedModels models;
+  auto text = transcribe(models, kModels / "damaged-state-mismatch.bin", tone(1.0), std::nullopt);
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), "could not load the model: Failed to create a new whisper context.");
+  EXPECT_FALSE(models.holds_model());
 }
 
 // Every broken variant would abort, hang or misbehave inside the loader; the check refuses each

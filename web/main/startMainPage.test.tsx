@@ -23,6 +23,7 @@ beforeEach(() => {
   bridge = installSqlHostBridge(host);
   bridge.reply("plugin:event|listen", () => 9);
   bridge.reply("backup_database", () => `${host.folder}/vorlane.pre-v14.bak`);
+  bridge.reply("plugin:webview|load_deferred", () => null);
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
   resetListsLoad();
@@ -34,6 +35,9 @@ beforeEach(() => {
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {
+  // Whether the interface was drawn or the failure page painted, the held-back panel page is asked
+  // for after that first paint.
+  await vi.waitFor(() => expect(bridge.calls.map((c) => c.cmd)).toContain("plugin:webview|load_deferred"));
   stopTelemetry();
   removeFakeBridge();
   vi.restoreAllMocks();
@@ -45,19 +49,21 @@ const commands = () => bridge.calls.filter((c) => !c.cmd.startsWith("plugin:sql|
 const startupCommands = () =>
   commands()
     .map((c) => c.cmd)
-    .filter((cmd) => !cmd.startsWith("plugin:event|") && !cmd.startsWith("plugin:global-shortcut|"));
+    // The held-back panel page is asked for after the first paint (see afterEach).
+    .filter((cmd) => !cmd.startsWith("plugin:event|") && !cmd.startsWith("plugin:global-shortcut|"))
+    .filter((cmd) => cmd !== "plugin:webview|load_deferred");
 const listenersOf = (event: string) =>
   bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
-it("opens and migrates the database after one backup, loads the store, places and shows the window and draws", async () => {
+it("creates and migrates a new database (nothing to back up), loads the store, places and shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
-  // A first start has no stored placement: the window is maximized before it is shown.
-  expect(startupCommands().slice(0, 3)).toEqual(["backup_database", "plugin:window|maximize", "plugin:window|show"]);
-  expect(commands()[0].args).toEqual({ targetVersion: 14 });
+  // A new database has nothing to back up; a first start has no stored placement: the window is
+  // maximized before it is shown.
+  expect(startupCommands().slice(0, 2)).toEqual(["plugin:window|maximize", "plugin:window|show"]);
   expect(root.querySelector(".vl-shell .vl-wordmark")?.textContent).toBe("Yoxel");
   expect([...root.querySelectorAll(".vl-side-cases .vl-side-name")].map((e) => e.textContent)).toEqual(["Tasks"]);
   expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
@@ -89,7 +95,9 @@ it("asks no backup for a current database and counts what it holds", async () =>
 });
 
 it.each([
-  ["the backup fails", "could not back up the database: No space left on device (os error 28)", async () => {
+  ["the backup of an older database fails", "could not back up the database: No space left on device (os error 28)", async () => {
+    const db = await Database.load("sqlite:vorlane.db");
+    await db.execute("CREATE TABLE task (id TEXT PRIMARY KEY, title TEXT NOT NULL)");
     bridge.reply("backup_database", () => {
       throw "could not back up the database: No space left on device (os error 28)";
     });

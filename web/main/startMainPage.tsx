@@ -5,6 +5,7 @@
 // window placed and shown, background services (sync, the launch archive queued for sync,
 // telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
+import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
 import { showDatabaseFailure } from "./data/failure";
@@ -22,6 +23,13 @@ import "../styles/main.css";
 
 export const SETTINGS_LOAD_FAILED_NOTE =
   "Your settings could not be loaded this launch — running on defaults. Restart the app to retry.";
+
+/** The panel's page waits until the main page has painted: both share one web process. */
+function loadHeldBackPages(): void {
+  import("../platform/webviewWindow")
+    .then(({ loadDeferredPages }) => loadDeferredPages())
+    .catch((error: unknown) => console.error("Vorlane: could not load the panel's page", error));
+}
 
 async function showMainWindow(failureText: string): Promise<void> {
   try {
@@ -45,6 +53,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: failed to open database", error);
     showDatabaseFailure(rootElement, error);
     await showMainWindow("Vorlane: could not show the error window");
+    requestAnimationFrame(() => setTimeout(loadHeldBackPages, 0));
     throw error;
   }
 
@@ -106,7 +115,9 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   createRoot(rootElement).render(
     <ErrorBoundary label="main">
-      <MainRoot />
+      <AfterFirstPaint then={loadHeldBackPages}>
+        <MainRoot />
+      </AfterFirstPaint>
     </ErrorBoundary>,
   );
 }

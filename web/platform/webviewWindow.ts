@@ -17,3 +17,11 @@ export async function getAllWebviewWindows(): Promise<WebviewWindow[]> {
   );
   return webviews.map((w) => new WebviewWindow(w.windowLabel ?? w.label));
 }
+
+/**
+ * Tells the platform that this page has painted its first screen: the pages the platform held back
+ * at start-up (they would share this page's web process while it starts) load now.
+ */
+export async function loadDeferredPages(): Promise<void> {
+  await invoke("plugin:webview|load_deferred");
+}

@@ -23,7 +23,7 @@ let root: Root;
 let host: HTMLElement;
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date", "performance"] });
   vi.setSystemTime(new Date(2026, 2, 10, 9, 30));
   document.body.innerHTML = '<div id="root"></div>';
   host = document.getElementById("root")!;
@@ -95,10 +95,14 @@ describe("content", () => {
 describe("countdown", () => {
   it("closes itself after 21 s with a 340 ms closing animation", () => {
     show();
-    expect(host.querySelector(".vl-brief-timer")).not.toBeNull();
-    advance(BRIEF_AUTO_CLOSE_MS - 1);
+    const bar = () => (host.querySelector(".vl-brief-timer") as HTMLElement | null)?.style.transform;
+    expect(bar()).toBe("scaleX(1)");
+    // The bar runs down in steps of a fifth of a second.
+    advance(BRIEF_AUTO_CLOSE_MS / 2 - 1);
+    expect(bar()).toMatch(/^scaleX\(0\.50\d*\)$/);
+    advance(BRIEF_AUTO_CLOSE_MS / 2 - 1);
     expect(host.querySelector(".is-closing")).toBeNull();
-    advance(1);
+    advance(2);
     expect(host.querySelector(".vl-brief-scrim.is-closing")).not.toBeNull();
     expect(host.querySelector(".vl-brief-timer")).toBeNull();
     advance(BRIEF_CLOSING_MS - 1);

@@ -1,10 +1,11 @@
 // The Brief: the dialog over the main window at every launch with the day's few tasks of the
 // active case. It closes itself after 21 s unless the user shows attention.
-import { useEffect } from "react";
+import { useEffect, useLayoutEffect } from "react";
 import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
 import { BriefFrame } from "./BriefFrame";
+import { CountdownBar } from "./CountdownBar";
 import { buildBrief } from "./briefModel";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
 import "./brief.css";
@@ -20,8 +21,14 @@ export function BriefScreen() {
 
   useEffect(() => {
     void trackBriefingShown();
-    // When the Brief first reached the screen, on the page's performance timeline (benchmarks).
-    requestAnimationFrame(() => performance.mark("vl:brief-painted"));
+  }, []);
+  // When the Brief first reached the screen, on the page's performance timeline (benchmarks). The
+  // frame callback asked for right after the commit runs as the frame that paints it begins (the
+  // page's first contentful paint comes within a millisecond or two); one asked for from a passive
+  // effect would come a frame or more later, after the effects of the whole page have run.
+  useLayoutEffect(() => {
+    const frame = requestAnimationFrame(() => performance.mark("vl:brief-painted"));
+    return () => cancelAnimationFrame(frame);
   }, []);
 
   // The build is timed for the benchmarks; the measure is recorded after the drawing, not in it.
@@ -79,7 +86,7 @@ export function BriefScreen() {
         </button>
         <span className="vl-brief-count">{brief.countLine}</span>
       </div>
-      {counting ? <div className="vl-brief-timer" style={{ animationDuration: `${BRIEF_AUTO_CLOSE_MS}ms` }} /> : null}
+      {counting ? <CountdownBar durationMs={BRIEF_AUTO_CLOSE_MS} /> : null}
     </BriefFrame>
   );
 }

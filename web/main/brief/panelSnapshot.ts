@@ -4,7 +4,7 @@ import type { HistoryItem, PanelNotesView, PanelSnapshot } from "../../shared/pa
 import { noteTitleFromBody } from "../../shared/noteTitle";
 import type { Note, RecoveredCapture, Task } from "../data/records";
 import { briefDateLine, emptyBriefMessage, formatPlannedTime } from "./briefTexts";
-import { briefProgress, hiddenCount, pickBriefRows } from "./ranking";
+import { briefProgress, caseBrief } from "./ranking";
 
 export const EMPTY_NOTE_LABEL = "Empty note";
 
@@ -50,8 +50,8 @@ export function buildPanelSnapshot(
   max: number,
   notesState: NotesState,
 ): PanelSnapshot {
+  const { rows, ranked } = caseBrief(tasks, caseId, max, now);
   const caseTasks = tasks.filter((t) => t.caseId === caseId);
-  const rows = pickBriefRows(caseTasks, now, max);
   const { done, total } = briefProgress(caseTasks);
   return {
     dateLine: briefDateLine(now),
@@ -59,7 +59,7 @@ export function buildPanelSnapshot(
       const time = formatPlannedTime(task.plannedAt);
       return { id: task.id, title: task.title, done: task.status === "done", ...(time === null ? {} : { time }) };
     }),
-    hidden: hiddenCount(caseTasks, rows.length),
+    hidden: Math.max(0, ranked - rows.length),
     empty: emptyBriefMessage(now),
     engine: "mechanical",
     done,

@@ -1,8 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { EMPTY_BRIEF_MESSAGES, emptyBriefMessage, greetingFor } from "./briefTexts";
+import { briefRowsBySorting } from "../../test/briefBySorting";
+import type { Task } from "../data/records";
 import {
-  dueUrgency, effectiveScores, hiddenCount, isUnscored, marksForScore, nextPlannedTask, pickBriefRows, rankForBrief,
-  rankTasks, taskScore,
+  caseBrief, dueUrgency, effectiveScores, hiddenCount, isUnscored, marksForScore, nextPlannedTask, pickBriefRows,
+  rankForBrief, rankTasks, taskScore,
 } from "./ranking";
 import { makeTask as task } from "../../test/tasks";
 
@@ -136,6 +138,90 @@ describe("brief rows", () => {
   it("lets private tasks into the brief like any other: privacy only keeps them from the AI", () => {
     const tasks = [task("private", { keepPrivate: true, flag: 3 }), task("plain")];
     expect(ids(pickBriefRows(tasks, NOW, 3))).toEqual(["private", "plain"]);
+  });
+});
+
+describe("the one-pass brief", () => {
+  // A small deterministic generator, so a failing case can be replayed.
+  function random(seed: number) {
+    let state = seed >>> 0;
+    const next = () => {
+      state = (state + 0x6d2b79f5) >>> 0;
+      let t = state;
+      t = Math.imul(t ^ (t >>> 15), t | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
+    };
+    const int = (n: number) => Math.floor(next() * n);
+    const pick = <T,>(items: readonly T[]): T => items[int(items.length)];
+    return { next, int, pick };
+  }
+
+  const DAY = 24 * HOUR;
+  // Due and planned times that sit on, just before and just after the bands' and window's edges.
+  const edges = [0, 1, -1, DAY, DAY + 1, 2 * DAY, 7 * DAY - 1, 14 * DAY, 30 * DAY, 30 * DAY + 1, 3 * HOUR, 3 * HOUR + 1];
+
+  function randomTasks(r: ReturnType<typeof random>, count: number): Task[] {
+    return Array.from({ length: count }, (_, i) => {
+      const offset = () => r.pick([1, -1]) * (r.next() < 0.5 ? r.pick(edges) : r.int(40 * DAY));
+      const dueAt = r.pick([undefined, undefined, at(offset()), "2026-03-12", "2026-02-30", "soon"]);
+      return task(`t${i}`, {
+        // Few distinct values, so equal scores (and the order of ties) come up often.
+        urgency: r.pick([0, 45, 45, 60, 90, 100]),
+        importance: r.pick([0, 55, 55, 75, 100]),
+        flag: r.pick([0, 0, 0, 1, 2, 3]),
+        status: r.pick(["open", "open", "open", "done", "snoozed", "archived"] as const),
+        kind: r.next() < 0.05 ? "heading" : "task",
+        parentId: r.next() < 0.05 ? "t0" : null,
+        aiNew: r.next() < 0.1,
+        briefPinned: r.next() < 0.15,
+        caseId: r.pick(["tasks", "tasks", "work"]),
+        dueAt,
+        // Often the same few times, so planned tasks tie on their time as well.
+        plannedAt: r.next() < 0.3 ? r.pick([at(HOUR), at(HOUR), at(3 * HOUR), at(offset()), "later"]) : undefined,
+      });
+    });
+  }
+
+  it("answers what scoring and sorting every task answers, for any tasks, case, size and instant", () => {
+    const r = random(25);
+    for (let round = 0; round < 400; round++) {
+      const tasks = randomTasks(r, r.int(60));
+      const max = r.int(12) - 1;
+      const caseId = r.pick(["tasks", "work", "none"]);
+      const ofCase = tasks.filter((t) => t.caseId === caseId);
+      // The same list asked at later instants: a kept answer must never outlive its instant.
+      let now = NOW.getTime() + r.pick([0, 0, r.int(DAY)]);
+      for (let ask = 0; ask < 4; ask++) {
+        const when = new Date(now);
+        const expected = briefRowsBySorting(ofCase, when, max);
+        expect(ids(pickBriefRows(ofCase, when, max))).toEqual(ids(expected));
+        const brief = caseBrief(tasks, caseId, max, when);
+        expect(ids(brief.rows)).toEqual(ids(expected));
+        expect(brief.ranked).toBe(hiddenCount(ofCase, 0));
+        // Next: a moment later, or exactly on an edge some task's time makes.
+        const due = tasks.find((t) => t.dueAt?.endsWith("Z"));
+        now = due && r.next() < 0.5 ? Date.parse(due.dueAt!) - r.pick([0, 1, 2, 7, 14, 30]) * DAY : now + r.int(2 * HOUR);
+      }
+    }
+  });
+
+  it("reuses the answer for the same tasks, case and size, and ranks afresh for another", () => {
+    const tasks = [task("a", { flag: 3 }), task("b", { caseId: "work" }), task("c")];
+    const first = caseBrief(tasks, "tasks", 3, NOW);
+    expect(ids(first.rows)).toEqual(["a", "c"]);
+    expect(caseBrief(tasks, "tasks", 3, new Date(NOW.getTime() + HOUR))).toBe(first);
+    expect(ids(caseBrief(tasks, "tasks", 1, NOW).rows)).toEqual(["a"]);
+    expect(ids(caseBrief(tasks, "work", 3, NOW).rows)).toEqual(["b"]);
+    expect(ids(caseBrief([...tasks, task("d", { flag: 3, urgency: 100 })], "tasks", 3, NOW).rows)).toEqual(["d", "a", "c"]);
+  });
+
+  it("ranks afresh once a due date moves into a nearer band", () => {
+    const tasks = [task("soon", { importance: 100, dueAt: at(2 * DAY + HOUR) }), task("flagged", { flag: 3 })];
+    expect(ids(caseBrief(tasks, "tasks", 1, NOW).rows)).toEqual(["flagged"]);
+    // An hour later the due date is 2 days away: urgency 84 (score 92.8) outranks the flag's 90.
+    expect(ids(caseBrief(tasks, "tasks", 1, new Date(NOW.getTime() + HOUR - 1)).rows)).toEqual(["flagged"]);
+    expect(ids(caseBrief(tasks, "tasks", 1, new Date(NOW.getTime() + HOUR)).rows)).toEqual(["soon"]);
   });
 });
 

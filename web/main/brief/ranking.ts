@@ -1,6 +1,8 @@
 // The one mechanical ranking every ordered view rests on: a score from urgency and importance,
 // raised by the task's flag and by how near its due date is; and the choice of the few tasks that
-// make up the brief. Pure functions: nothing is stored, everything is computed afresh per drawing.
+// make up the brief. The brief takes its few rows in one pass over the tasks, keeping only the best
+// few (no scored copy of every task, no full sort); a list of tasks has its due and planned times
+// read once, and the brief of a case is kept until its tasks, its size or its answer changes.
 import { readDueTime } from "../data/dueTime";
 import type { Task } from "../data/records";
 
@@ -33,18 +35,37 @@ export function flagPreset(flag: number): Scores {
   return { urgency: DEFAULT_URGENCY, importance: DEFAULT_IMPORTANCE };
 }
 
+/** Days left before a due time and the urgency from that many days down, nearest first. */
+const DUE_BANDS: ReadonlyArray<readonly [days: number, urgency: number]> = [
+  [0, 100],
+  [1, 92],
+  [2, 84],
+  [7, 72],
+  [14, 62],
+  [30, 52],
+];
+
+/** Urgency of a due instant (ms; NaN when unreadable, which gives 45) at `nowMs`. */
+function urgencyOfDue(due: number, nowMs: number): number {
+  if (!Number.isFinite(due)) return DEFAULT_URGENCY;
+  const days = (due - nowMs) / DAY_MS;
+  for (const [limit, urgency] of DUE_BANDS) if (days <= limit) return urgency;
+  return DEFAULT_URGENCY;
+}
+
+/** The first instant after `nowMs` at which a due instant moves into a nearer band (Infinity: never). */
+function nextBandChange(due: number, nowMs: number): number {
+  if (!Number.isFinite(due)) return Infinity;
+  for (let i = DUE_BANDS.length - 1; i >= 0; i--) {
+    const at = due - DUE_BANDS[i][0] * DAY_MS;
+    if (at > nowMs) return at;
+  }
+  return Infinity;
+}
+
 /** Urgency a due time implies by the fractional days left; an unreadable time gives 45. */
 export function dueUrgency(dueAt: string, now: Date): number {
-  const due = readDueTime(dueAt);
-  if (!Number.isFinite(due)) return DEFAULT_URGENCY;
-  const days = (due - now.getTime()) / DAY_MS;
-  if (days <= 0) return 100;
-  if (days <= 1) return 92;
-  if (days <= 2) return 84;
-  if (days <= 7) return 72;
-  if (days <= 14) return 62;
-  if (days <= 30) return 52;
-  return DEFAULT_URGENCY;
+  return urgencyOfDue(readDueTime(dueAt), now.getTime());
 }
 
 /** The stored scores raised to the flag's preset and the due date's urgency; never lowered. */
@@ -125,20 +146,168 @@ export function nextPlannedTask<T extends RankableTask>(
  * rank order and without repeats, cut to `max` rows (none when `max` is 0 or less).
  */
 export function pickBriefRows<T extends RankableTask>(tasks: readonly T[], now: Date, max: number): T[] {
-  if (max <= 0) return [];
-  const ranked = rankForBrief(tasks, now);
+  return scanBrief(tasks, null, max, now.getTime()).rows;
+}
+
+/** What the brief of one case shows: its rows, and how many tasks took part in the ranking. */
+export interface CaseBrief<T> {
+  rows: T[];
+  /** The case's tasks in the brief's ranking (open, top-level, not headings, kept by the user). */
+  ranked: number;
+}
+
+type CaseTask = RankableTask & Pick<Task, "caseId">;
+
+interface KeptBrief {
+  brief: CaseBrief<CaseTask>;
+  /** The answer holds for instants from `from` up to, not including, `until`. */
+  from: number;
+  until: number;
+}
+
+const keptBriefs = new WeakMap<readonly CaseTask[], Map<string, KeptBrief>>();
+
+/**
+ * `pickBriefRows` of the tasks of case `caseId` in `tasks`, with their count in the ranking. The
+ * answer is kept per list of tasks (the store replaces its list on every change), case and size,
+ * and reused until the instant at which a due date enters a nearer band or a planned task enters
+ * or leaves the window: a redrawing of the same brief ranks nothing again, and never answers
+ * differently from ranking afresh.
+ */
+export function caseBrief<T extends CaseTask>(tasks: readonly T[], caseId: string, max: number, now: Date): CaseBrief<T> {
+  const nowMs = now.getTime();
+  let kept = keptBriefs.get(tasks);
+  if (!kept) {
+    kept = new Map();
+    keptBriefs.set(tasks, kept);
+  }
+  const key = `${max}|${caseId}`;
+  const hit = kept.get(key);
+  if (hit && nowMs >= hit.from && nowMs < hit.until) return hit.brief as CaseBrief<T>;
+  const scan = scanBrief(tasks, caseId, max, nowMs);
+  kept.set(key, { brief: scan, from: nowMs, until: scan.until });
+  return scan;
+}
+
+/** Due and planned instants of a list of tasks, read once per list. */
+interface TaskTimes {
+  /** Due instant (ms); NaN when unreadable. Only meaningful where `hasDue` is 1. */
+  due: Float64Array;
+  hasDue: Uint8Array;
+  /** Planned instant (ms); NaN when there is none or it is unreadable. */
+  planned: Float64Array;
+}
+
+const taskTimes = new WeakMap<readonly RankableTask[], TaskTimes>();
+
+function timesOf(tasks: readonly RankableTask[]): TaskTimes {
+  let times = taskTimes.get(tasks);
+  if (!times) {
+    const n = tasks.length;
+    times = { due: new Float64Array(n), hasDue: new Uint8Array(n), planned: new Float64Array(n) };
+    for (let i = 0; i < n; i++) {
+      const { dueAt, plannedAt } = tasks[i];
+      if (dueAt) {
+        times.hasDue[i] = 1;
+        times.due[i] = readDueTime(dueAt);
+      }
+      times.planned[i] = plannedAt ? Date.parse(plannedAt) : NaN;
+    }
+    taskTimes.set(tasks, times);
+  }
+  return times;
+}
+
+/**
+ * The best `size` entries seen so far by rank (higher score first, then earlier position), kept
+ * in order. Keeps the tasks' positions only.
+ */
+class BestRanked {
+  readonly at: number[] = [];
+  readonly score: number[] = [];
+  constructor(private readonly size: number) {}
+
+  offer(at: number, score: number): void {
+    const n = this.at.length;
+    // Positions arrive in increasing order, so an equal score never outranks a kept one.
+    if (n === this.size && !(score > this.score[n - 1])) return;
+    let i = n === this.size ? n - 1 : n;
+    while (i > 0 && score > this.score[i - 1]) {
+      this.at[i] = this.at[i - 1];
+      this.score[i] = this.score[i - 1];
+      i--;
+    }
+    this.at[i] = at;
+    this.score[i] = score;
+  }
+}
+
+/** The rows, the ranked count and the instant until which they hold (see `caseBrief`). */
+function scanBrief<T extends RankableTask>(
+  tasks: readonly T[],
+  caseId: string | null,
+  max: number,
+  nowMs: number,
+): CaseBrief<T> & { until: number } {
+  const { due, hasDue, planned } = timesOf(tasks);
+  const size = Math.max(0, max);
+  // The rows after a planned and the pinned ones come from the top of the ranking; at most `size`
+  // of those tasks are already taken, so twice that many are enough.
+  const best = new BestRanked(2 * size);
+  const pinned = new BestRanked(size);
+  let ranked = 0;
+  let until = Infinity;
+  let nextAt = -1;
+  let nextPlanned = Infinity;
+  let nextScore = 0;
+  const windowEnd = nowMs + NEXT_PLANNED_WINDOW_HOURS * HOUR_MS;
+  for (let i = 0; i < tasks.length; i++) {
+    const task = tasks[i];
+    if (!inBriefRanking(task) || (caseId !== null && (task as Partial<CaseTask>).caseId !== caseId)) continue;
+    ranked++;
+    if (size === 0) continue;
+    let { urgency, importance } = task;
+    if (task.flag > 0) {
+      const preset = flagPreset(task.flag);
+      urgency = Math.max(urgency, preset.urgency);
+      importance = Math.max(importance, preset.importance);
+    }
+    if (hasDue[i]) {
+      urgency = Math.max(urgency, urgencyOfDue(due[i], nowMs));
+      until = Math.min(until, nextBandChange(due[i], nowMs));
+    }
+    const score = URGENCY_WEIGHT * urgency + IMPORTANCE_WEIGHT * importance;
+    best.offer(i, score);
+    if (task.briefPinned) pinned.offer(i, score);
+    const plannedAt = planned[i];
+    if (Number.isFinite(plannedAt)) {
+      // The earliest planned time leads; of equal times the better ranked.
+      if (plannedAt >= nowMs && plannedAt <= windowEnd) {
+        if (plannedAt < nextPlanned || (plannedAt === nextPlanned && score > nextScore)) {
+          nextAt = i;
+          nextPlanned = plannedAt;
+          nextScore = score;
+        }
+      }
+      // It enters the window 3 h before its time and leaves it just after.
+      const enters = plannedAt - NEXT_PLANNED_WINDOW_HOURS * HOUR_MS;
+      if (enters > nowMs) until = Math.min(until, enters);
+      if (plannedAt + 1 > nowMs) until = Math.min(until, plannedAt + 1);
+    }
+  }
+
   const rows: T[] = [];
-  const taken = new Set<T>();
-  const take = (task: T | null) => {
-    if (task && !taken.has(task) && rows.length < max) {
-      taken.add(task);
-      rows.push(task);
+  const taken = new Set<number>();
+  const take = (at: number) => {
+    if (at >= 0 && !taken.has(at) && rows.length < size) {
+      taken.add(at);
+      rows.push(tasks[at]);
     }
   };
-  take(nextPlannedTask(ranked, now));
-  for (const task of ranked) if (task.briefPinned) take(task);
-  for (const task of ranked) take(task);
-  return rows;
+  take(nextAt);
+  for (const at of pinned.at) take(at);
+  for (const at of best.at) take(at);
+  return { rows, ranked, until };
 }
 
 /** Whether a task takes part in the brief's ranking (what `rankForBrief` keeps). */

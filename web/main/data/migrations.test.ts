@@ -39,12 +39,18 @@ async function schemaOf(handle: SqlHandle) {
 const backupSpy = () => vi.fn(async (_target: number) => {});
 
 describe("migrateDatabase", () => {
-  it("gives a new database every table, column and seed row of the current version", async () => {
-    const { handle } = await fresh();
+  it("gives a new database every table, column and seed row of the current version, in one transaction", async () => {
+    const { handle, bridge } = await fresh();
     const backup = backupSpy();
     await migrateDatabase(handle, backup);
-    expect(backup.mock.calls).toEqual([[14]]);
+    // An empty file has nothing to back up; all steps commit together or not at all.
+    expect(backup).not.toHaveBeenCalled();
     expect(await readUserVersion(handle)).toBe(14);
+    const queries = bridge.calls.map((c) => String((c.args as { query?: string }).query));
+    expect(queries.filter((q) => q === "BEGIN IMMEDIATE" || q === "COMMIT")).toEqual(["BEGIN IMMEDIATE", "COMMIT"]);
+    expect(queries.filter((q) => q.includes("PRAGMA user_version ="))).toHaveLength(1);
+    const stepByStep = await atVersion(14);
+    expect(await schemaOf(handle)).toEqual(await schemaOf(stepByStep.handle));
 
     const task = await handle.select<{ name: string; type: string; notnull: number; dflt_value: string | null; pk: number }>(
       "PRAGMA table_info(task)",
@@ -72,6 +78,9 @@ describe("migrateDatabase", () => {
     expect(shape["index event_feed_uid_idx"]).toMatch(/UNIQUE INDEX .* WHERE feed_id IS NOT NULL$/);
 
     expect(await handle.select("SELECT id, name, position FROM cases")).toEqual([{ id: "tasks", name: "Tasks", position: 0 }]);
+    // Step 4's time reached its own statement inside the batch.
+    const [{ updated_at }] = await handle.select<{ updated_at: string }>("SELECT updated_at FROM cases");
+    expect(updated_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     expect(await handle.select("SELECT key, value FROM settings ORDER BY key")).toEqual([
       { key: "activeCaseId", value: "tasks" },
       { key: "calendarShowTasks", value: "1" },
@@ -90,7 +99,7 @@ describe("migrateDatabase", () => {
       expect(await readUserVersion(old.handle)).toBe(version);
       const backup = backupSpy();
       await migrateDatabase(old.handle, backup);
-      expect(backup.mock.calls).toEqual([[14]]);
+      expect(backup.mock.calls).toEqual(version === 0 ? [] : [[14]]);
       expect(await readUserVersion(old.handle)).toBe(SCHEMA_VERSION);
       expect(await schemaOf(old.handle)).toEqual(expected);
     },
@@ -139,16 +148,18 @@ describe("migrateDatabase", () => {
     expect(await handle.select("SELECT name FROM sqlite_master WHERE name='settings'")).toEqual([]);
   });
 
-  it("stops before any step when the backup fails", async () => {
+  it("backs up an unversioned file that holds anything, and stops before any step when that fails", async () => {
     const { handle } = await fresh();
+    await handle.execute("CREATE TABLE notes_of_mine (body TEXT)");
     const backup = vi.fn(async () => {
       throw "could not back up the write-ahead log: No space left on device (os error 28)";
     });
     await expect(migrateDatabase(handle, backup)).rejects.toBe(
       "could not back up the write-ahead log: No space left on device (os error 28)",
     );
+    expect(backup.mock.calls).toEqual([[14]]);
     expect(await readUserVersion(handle)).toBe(0);
-    expect(await handle.select("SELECT name FROM sqlite_master")).toEqual([]);
+    expect(await handle.select("SELECT name FROM sqlite_master")).toEqual([{ name: "notes_of_mine" }]);
   });
 
   it("skips a column an interrupted older release already added", async () => {

@@ -1,6 +1,8 @@
 // Bringing a database to SCHEMA_VERSION: one backup first, then the missing steps in order, each in
-// its own transaction, each recording its number in PRAGMA user_version as it commits.
-import { runInTransaction, type SqlHandle } from "./handle";
+// its own transaction, each recording its number in PRAGMA user_version as it commits. A new, empty
+// database has nothing to back up and nothing to resume: it gets every step in one transaction, in
+// one statement batch (one round trip to the SQL service instead of one per statement).
+import { runInTransaction, type BindValue, type SqlHandle } from "./handle";
 import { migrationStatements, SCHEMA_VERSION, type Statement } from "./schema";
 
 /** Asks for a copy of the database before the first step runs; gets the target version. */
@@ -31,8 +33,11 @@ export function newerSchemaMessage(version: number): string {
 export async function migrateDatabase(handle: SqlHandle, backup: BackupCallback): Promise<void> {
   let version = await readUserVersion(handle);
   if (version === 0) {
-    const legacy = await handle.select("SELECT name FROM sqlite_master WHERE type='table' AND name='task'");
-    if (legacy.length > 0) version = 1;
+    const [found] = await handle.select<{ objects: number; task: number | null }>(
+      "SELECT count(*) AS objects, sum(type='table' AND name='task') AS task FROM sqlite_master",
+    );
+    if (Number(found?.objects ?? 0) === 0 && (await createSchema(handle))) return;
+    if (Number(found?.task ?? 0) > 0) version = 1;
   }
   if (version > SCHEMA_VERSION) throw new Error(newerSchemaMessage(version));
   if (version === SCHEMA_VERSION) return;
@@ -42,6 +47,38 @@ export async function migrateDatabase(handle: SqlHandle, backup: BackupCallback)
     await runMigrationStep(handle, step, migrationStatements(step, now));
   }
 }
+
+/**
+ * Gives an empty database (no table, index, view or trigger, version 0) every step at once: one
+ * transaction holding all steps' statements in one batch and the final version. Answers false,
+ * having changed nothing, when the database turns out not to be empty once the write lock is held;
+ * rejects with the first error after rolling everything back.
+ */
+export async function createSchema(handle: SqlHandle): Promise<boolean> {
+  const now = new Date().toISOString();
+  const texts: string[] = [];
+  const values: BindValue[] = [];
+  for (let step = 1; step <= SCHEMA_VERSION; step++) {
+    for (const [text, stepValues = []] of migrationStatements(step, now)) {
+      // Each statement's $n become the batch's own numbers: its values follow the ones before.
+      const offset = values.length;
+      texts.push(text.replace(/\$(\d+)/g, (_, n: string) => `$${offset + Number(n)}`));
+      values.push(...stepValues);
+    }
+  }
+  texts.push(`PRAGMA user_version = ${SCHEMA_VERSION}`);
+  return runInTransaction(handle, async () => {
+    const [{ objects }] = await handle.select<{ objects: number }>("SELECT count(*) AS objects FROM sqlite_master");
+    if (Number(objects) > 0) throw NOT_EMPTY;
+    await handle.execute(texts.map((t) => t.replace(/;\s*$/, "")).join(";\n"), values);
+    return true;
+  }).catch((error: unknown) => {
+    if (error === NOT_EMPTY) return false;
+    throw error;
+  });
+}
+
+const NOT_EMPTY = Symbol("the database is not empty");
 
 /**
  * Runs the statements of step `version` and records the version, all in one transaction

@@ -1,5 +1,5 @@
 // Opening the application's database at launch: load it, bring it to SCHEMA_VERSION (asking the
-// back end for one copy first), and make it the handle every repository uses.
+// back end for one copy first when it holds anything), and make it the handle every repository uses.
 import { invoke } from "../../platform/core";
 import { COMMANDS, type CommandTypes } from "../../shared/bridgeNames";
 import { DATABASE_URL, loadDatabase, setDatabase } from "./db";
