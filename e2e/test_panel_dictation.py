@@ -15,11 +15,14 @@ SETUP = [772, 827, 377, 200]       # the setup card at the bottom
 LISTENING = [860, 971, 200, 56]
 RECEIPT_TEXT = "return document.querySelector('.vl-panel-receipt-text')?.textContent ?? null"
 MAIN_BUTTON = "return document.querySelector('.vl-panel-setup .vl-panel-begin')?.textContent ?? null"
-# Every text the setup card's main button shows from now on, and the highest meter bar drawn.
-WATCH = ("window.__seen = []; window.__meter = 0;"
+# Every text the setup card's main button and the receipt show from now on, and the highest meter
+# bar drawn. (A receipt's text can give way to the next within one poll of the test.)
+WATCH = ("window.__seen = []; window.__receipts = []; window.__meter = 0;"
          "new MutationObserver(() => {"
          "  const b = document.querySelector('.vl-panel-setup .vl-panel-begin');"
          "  if (b && window.__seen.at(-1) !== b.textContent) window.__seen.push(b.textContent);"
+         "  const r = document.querySelector('.vl-panel-receipt-text');"
+         "  if (r && window.__receipts.at(-1) !== r.textContent) window.__receipts.push(r.textContent);"
          "  for (const bar of document.querySelectorAll('.vl-panel-listen-bar'))"
          "    window.__meter = Math.max(window.__meter, Number(/scaleY\\(([0-9.]+)\\)/.exec(bar.style.transform)?.[1] ?? 0));"
          "}).observe(document.body, {subtree: true, childList: true, characterData: true, attributes: true});")
@@ -77,7 +80,8 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
             settle_audio()
             assert app.page("panel").execute("return window.__meter") > 0.3
             click_js(app, ".vl-panel-listen-stop")
-            wait_until(lambda: app.page("panel").execute(RECEIPT_TEXT) == "hello world", timeout=30, what="the transcript")
+            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=30,
+                       what="the transcript")
 
             # Without an AI route the filing fails: the receipt says so, and the words wait in History.
             wait_until(lambda: app.page("panel").execute(RECEIPT_TEXT) == "Couldn’t reach the AI — saved to History",
@@ -92,10 +96,12 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
             standin.script_openrouter("*", {"content": tasks_reply("Say hello to the world")})
             speak_into_the_microphone(app)
             wait_until(lambda: mode(app) == "listening", what="recording")
+            app.page("panel").execute("window.__receipts = []")
             sound.play(speech)
             settle_audio()
             click_js(app, ".vl-panel-listen-stop")
-            wait_until(lambda: app.page("panel").execute(RECEIPT_TEXT) == "hello world", timeout=30, what="the transcript")
+            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=30,
+                       what="the transcript")
             wait_until(lambda: select(app, "SELECT title FROM task WHERE deleted_at IS NULL") == [{"title": "Say hello to the world"}],
                        timeout=20, what="the task filed")
             sent = standin.requests()
