@@ -7,6 +7,7 @@
 import type { ReactNode } from "react";
 import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
+import { GoldenShell } from "../golden/GoldenShell";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
 import { PlannerRail } from "../rail/PlannerRail";
@@ -50,7 +51,7 @@ export const ROUTES: Routes = {
   settings: () => <SettingsPage />,
   stats: () => <OwnerStatsPage />,
   rail: ({ caseId, projectAnchor }) => <PlannerRail caseId={caseId} projectAnchor={projectAnchor} />,
-  golden: () => <RoutePlaceholder name="Golden layout" />,
+  golden: () => <GoldenShell />,
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {
