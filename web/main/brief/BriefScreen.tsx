@@ -1,13 +1,13 @@
 // The Brief: the dialog over the main window at every launch with the day's few tasks of the
 // active case. It closes itself after 21 s unless the user shows attention.
-import { useEffect, useLayoutEffect, useRef } from "react";
+import { useEffect, useLayoutEffect } from "react";
 import { useStore } from "../data/store";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
+import { BriefFrame } from "./BriefFrame";
 import { CountdownBar } from "./CountdownBar";
 import { buildBrief } from "./briefModel";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
-import { useFocusTrap } from "../ui/useFocusTrap";
 import "./brief.css";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
@@ -18,8 +18,6 @@ export function BriefScreen() {
   const settings = useStore((s) => s.settings);
   const { briefShowNotes, briefAutoClose } = settings;
   const { closing, counting, close, hold } = useBriefCountdown(briefAutoClose);
-  const dialog = useRef<HTMLDivElement>(null);
-  useFocusTrap(dialog, { initial: "container" });
 
   useEffect(() => {
     void trackBriefingShown();
@@ -47,68 +45,48 @@ export function BriefScreen() {
   });
 
   return (
-    <div
-      className={`vl-brief-scrim${closing ? " is-closing" : ""}`}
-      onPointerDown={(event) => {
-        if (event.target === event.currentTarget) close();
-      }}
-    >
-      <div
-        ref={dialog}
-        className="vl-brief-pop"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Login briefing"
-        onPointerDown={hold}
-        // The dialog takes focus itself when it opens; only focus reaching something inside the
-        // card (the user tabbing or clicking) is attention. Holding on the opening focus would
-        // stop every countdown before it began.
-        onFocus={(event) => {
-          if (event.target !== event.currentTarget) hold();
-        }}
-      >
-        <button type="button" className="vl-brief-x" aria-label="Close the brief" onClick={close}>
-          ✕
-        </button>
-        <div className="vl-brief-rule">
-          <span>{briefDateLine(now)}</span>
-          <span>{`${brief.done} of ${brief.total} done`}</span>
-        </div>
-        <div className="vl-brief-main">
-          <p className="vl-brief-hello">{greetingFor(now)}</p>
-          {headline ? (
-            <>
-              <h2 className="vl-brief-head">{headline.title}</h2>
-              {briefShowNotes && headline.notes ? <p className="vl-brief-note">{headline.notes}</p> : null}
-            </>
-          ) : (
-            <>
-              <h2 className="vl-brief-head">{empty.headline}</h2>
-              <p className="vl-brief-note">{empty.note}</p>
-            </>
-          )}
-        </div>
-        {then.length > 0 ? (
-          <ol className="vl-brief-then">
-            {then.map((task, i) => (
-              <li key={task.id}>
-                <span className="vl-brief-then-n">{twoDigits(i + 2)}</span>
-                <span className="vl-brief-then-t">{task.title}</span>
-              </li>
-            ))}
-          </ol>
-        ) : null}
-        {snoozed.length > 0 ? (
-          <p className="vl-brief-snoozed">{`${snoozed.length} snoozed · ${snoozed[0].title}`}</p>
-        ) : null}
-        <div className="vl-brief-foot">
-          <button type="button" className="vl-brief-begin" onClick={close}>
-            Begin
-          </button>
-          <span className="vl-brief-count">{brief.countLine}</span>
-        </div>
-        {counting ? <CountdownBar durationMs={BRIEF_AUTO_CLOSE_MS} /> : null}
+    <BriefFrame scrimClass="vl-brief-scrim" cardClass="vl-brief-pop" closing={closing} close={close} hold={hold}>
+      <button type="button" className="vl-brief-x" aria-label="Close the brief" onClick={close}>
+        ✕
+      </button>
+      <div className="vl-brief-rule">
+        <span>{briefDateLine(now)}</span>
+        <span>{`${brief.done} of ${brief.total} done`}</span>
       </div>
-    </div>
+      <div className="vl-brief-main">
+        <p className="vl-brief-hello">{greetingFor(now)}</p>
+        {headline ? (
+          <>
+            <h2 className="vl-brief-head">{headline.title}</h2>
+            {briefShowNotes && headline.notes ? <p className="vl-brief-note">{headline.notes}</p> : null}
+          </>
+        ) : (
+          <>
+            <h2 className="vl-brief-head">{empty.headline}</h2>
+            <p className="vl-brief-note">{empty.note}</p>
+          </>
+        )}
+      </div>
+      {then.length > 0 ? (
+        <ol className="vl-brief-then">
+          {then.map((task, i) => (
+            <li key={task.id}>
+              <span className="vl-brief-then-n">{twoDigits(i + 2)}</span>
+              <span className="vl-brief-then-t">{task.title}</span>
+            </li>
+          ))}
+        </ol>
+      ) : null}
+      {snoozed.length > 0 ? (
+        <p className="vl-brief-snoozed">{`${snoozed.length} snoozed · ${snoozed[0].title}`}</p>
+      ) : null}
+      <div className="vl-brief-foot">
+        <button type="button" className="vl-brief-begin" onClick={close}>
+          Begin
+        </button>
+        <span className="vl-brief-count">{brief.countLine}</span>
+      </div>
+      {counting ? <CountdownBar durationMs={BRIEF_AUTO_CLOSE_MS} /> : null}
+    </BriefFrame>
   );
 }

@@ -2,8 +2,10 @@
 // and says so with a toast once the save went through (a failing save rejects to the caller and
 // on to the crash log, with no toast).
 import type { Task } from "../data/records";
+import { LIMITS } from "../data/limits";
 import { renameCase } from "../data/repositories/cases";
 import { useStore } from "../data/store";
+import { cleanText } from "../data/validation";
 import { addTaskToSection, applyOrder, openCaseItems } from "../tasks/caseOps";
 import { renumber } from "../tasks/ordering";
 import { makeTask } from "../tasks/makeTask";
@@ -78,13 +80,21 @@ export function cycleMark(task: Task): Promise<void> {
   return setMark(task.id, (task.flag + 1) % 4);
 }
 
-/** Renames the case from the list's header (nothing for blank or unchanged text). */
-export async function renameCaseInList(caseId: string, typed: string): Promise<void> {
-  const name = typed.trim();
+/**
+ * Renames the case to the typed text, cut to the name's limit, in the database and then in the
+ * store's case list. Answers whether it did (not for blank or unchanged text, or an unknown case).
+ */
+export async function renameCaseQuietly(caseId: string, typed: string): Promise<boolean> {
+  const name = cleanText(typed, LIMITS.caseName);
   const current = useStore.getState().cases.find((c) => c.id === caseId);
-  if (!current || name === "" || name === current.name) return;
+  if (!current || name === "" || name === current.name) return false;
   await renameCase(caseId, name);
   const { cases, setCases } = useStore.getState();
   setCases(cases.map((c) => (c.id === caseId ? { ...c, name } : c)));
-  toast("Case renamed");
+  return true;
+}
+
+/** Renames the case from the list's header (nothing for blank or unchanged text). */
+export async function renameCaseInList(caseId: string, typed: string): Promise<void> {
+  if (await renameCaseQuietly(caseId, typed)) toast("Case renamed");
 }

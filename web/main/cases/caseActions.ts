@@ -15,8 +15,11 @@ export async function reloadCases(): Promise<void> {
   useStore.getState().setCases(await loadCases());
 }
 
-/** Renames the case to the trimmed text; a blank text keeps the name (the cases are only reloaded). */
-export async function renameCaseTo(id: string, text: string): Promise<void> {
+/**
+ * Renames the case to the trimmed text; a blank text keeps the name (the cases are only reloaded).
+ * Says so unless `announce` is off.
+ */
+export async function renameCaseTo(id: string, text: string, { announce = true } = {}): Promise<void> {
   const name = text.trim();
   if (name === "") {
     await reloadCases();
@@ -24,7 +27,7 @@ export async function renameCaseTo(id: string, text: string): Promise<void> {
   }
   await renameCase(id, name);
   await reloadCases();
-  useStore.getState().showToast("Case renamed");
+  if (announce) useStore.getState().showToast("Case renamed");
 }
 
 /** Makes a case named "New case", selects it and answers it (the caller starts renaming it). */

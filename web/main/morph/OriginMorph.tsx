@@ -135,6 +135,8 @@ export function OriginMorph<K>({
     if (openKey !== null) {
       const reopening = phase.current === "closing";
       remembered.current = latest.current.anchor;
+      // The window may have changed size while nothing was shown (resizes are followed only then).
+      setWin(windowSize());
       dispatch({ type: "open", key: openKey });
       if (reopening) move(1, settleOpen);
       return;

@@ -320,7 +320,7 @@ describe("onboarding and the tour", () => {
     await mount({ tutorialDone: false, shell: "golden" });
     await act(async () => useStore.getState().setTutorialOpen(true));
     expect(document.querySelector(".vl-tut")).toBeNull();
-    expect($(".vl-shell-golden")?.textContent).toBe("Golden layoutThis view is not built yet.");
+    expect($(".vl-shell-golden > .g-shell")).not.toBeNull();
   });
 });
 

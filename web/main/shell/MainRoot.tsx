@@ -54,10 +54,8 @@ export function MainRoot() {
   return (
     <>
       {shell === "golden" ? (
-        <>
-          <div className="vl-shell-golden">{ROUTES.golden()}</div>
-          {briefingOpen ? <BriefScreen /> : null}
-        </>
+        // The golden layout draws its own login briefing.
+        <div className="vl-shell-golden">{ROUTES.golden()}</div>
       ) : (
         <div className="vl-shell">
           <ClassicFrame />

@@ -8,6 +8,7 @@ import type { ReactNode } from "react";
 import { CalendarView } from "../calendar/CalendarView";
 import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
+import { GoldenShell } from "../golden/GoldenShell";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
 import { MatrixView } from "../matrix/MatrixView";
@@ -19,7 +20,6 @@ import { SnoozedPage } from "../review/SnoozedPage";
 import { SettingsPage } from "../settings/SettingsPage";
 import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import type { MorphAnchor } from "../ui/morphAnchor";
-import { RoutePlaceholder } from "./RoutePlaceholder";
 
 export interface CaseRouteProps {
   caseId: string;
@@ -62,7 +62,7 @@ export const ROUTES: Routes = {
       planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
     />
   ),
-  golden: () => <RoutePlaceholder name="Golden layout" />,
+  golden: () => <GoldenShell />,
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {

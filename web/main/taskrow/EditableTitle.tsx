@@ -31,6 +31,21 @@ export function titleKeys(event: KeyboardEvent, finish: (commit: boolean) => voi
   }
 }
 
+/**
+ * A note editor's keys: Ctrl+Enter (or the command key) commits, Escape abandons. No
+ * stopPropagation on the commit: Ctrl+Enter may also mean something to the list around it.
+ */
+export function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    finish(true);
+  } else if (event.key === "Escape") {
+    event.preventDefault();
+    event.stopPropagation();
+    finish(false);
+  }
+}
+
 export function EditableTitle({ edit, text, label, lineClass, editorClass, caret, title, children }: EditableTitleProps) {
   if (edit.editing) {
     return (

@@ -5,7 +5,7 @@
 //
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
 // draws only that row.
-import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
 import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -26,9 +26,10 @@ import {
 import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
-import { EditableTitle } from "./EditableTitle";
+import { EditableTitle, notesKeys } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
 import "./taskrow.css";
+import { fitHeight } from "../ui/fitHeight";
 
 /** A list's drag handlers for its rows; each gets the row's task. */
 export interface RowDragHandlers {
@@ -119,23 +120,7 @@ function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowP
   );
 }
 
-function notesKeys(event: KeyboardEvent, finish: (commit: boolean) => void) {
-  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-    // No stopPropagation: Ctrl+Enter also reaches the list, which keeps the pending suggestions.
-    event.preventDefault();
-    finish(true);
-  } else if (event.key === "Escape") {
-    event.preventDefault();
-    event.stopPropagation();
-    finish(false);
-  }
-}
 
-/** A text area as tall as its content plus its borders. */
-function fitHeight(area: HTMLTextAreaElement) {
-  area.style.height = "auto";
-  area.style.height = `${area.scrollHeight + area.offsetHeight - area.clientHeight}px`;
-}
 
 function TaskLine({
   task,
