@@ -7,6 +7,7 @@ import contextlib
 import time
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
+from xpointer import page_origin, x_glide, x_hover, x_press_past_threshold, x_release
 
 DB = "sqlite:vorlane.db"
 COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
@@ -63,17 +64,6 @@ BOX = ("const e = document.querySelector(arguments[0]); if (arguments[1]) e.scro
        "return [r.left * z, r.top * z, r.width * z, r.height * z];")
 
 
-def page_origin(app, wd):
-    """Where the page's window pixel (0, 0) is on the screen: a pointer move over the page tells
-    (its screenX - clientX)."""
-    wid = app.x_windows()["Yoxel"]
-    wd.execute("window.__yxOrigin = null; addEventListener('mousemove', e => "
-               "{ window.__yxOrigin = [e.screenX - e.clientX, e.screenY - e.clientY]; }, {once: true});")
-    run(["xdotool", "mousemove", "--window", wid, "300", "300"])
-    run(["xdotool", "mousemove_relative", "--", "3", "3"])
-    return wait_until(lambda: wd.execute("return window.__yxOrigin"), what="the page's place on the screen")
-
-
 def x_point(app, wd, css, fx=0.3, fy=0.5, reveal=True, origin=None):
     """A point of an element in screen pixels (scrolled into view first unless `reveal` is off).
     During a drag the page hears no pointer moves: pass the origin taken before it."""
@@ -82,42 +72,9 @@ def x_point(app, wd, css, fx=0.3, fy=0.5, reveal=True, origin=None):
     return round(ox + left + width * fx), round(oy + top + height * fy)
 
 
-def x_move(x, y):
-    run(["xdotool", "mousemove", str(x), str(y)])
-
-
 def x_press(app, wd, source, origin):
     """Presses on `source` and moves past the drag threshold: an HTML drag starts."""
-    sx, sy = x_point(app, wd, source, origin=origin)
-    x_move(sx, sy)
-    run(["xdotool", "mousedown", "1"])
-    for i in range(1, 4):
-        x_move(sx, sy + 3 * i)
-        time.sleep(0.03)
-    return sx, sy + 9
-
-
-def x_glide(start, end):
-    for i in range(1, 9):
-        x_move(round(start[0] + (end[0] - start[0]) * i / 8), round(start[1] + (end[1] - start[1]) * i / 8))
-        time.sleep(0.03)
-
-
-def x_hover(at):
-    """Moves to `at` and stirs there. This web view turns a move that changes the element under
-    the pointer into dragleave/dragenter only; a move within the same element gives the dragover
-    (which a drop needs, and which starts edge scrolling)."""
-    x_move(*at)
-    time.sleep(0.05)
-    for dy in (1, 0):
-        x_move(at[0], at[1] + dy)
-        time.sleep(0.05)
-
-
-def x_release(end):
-    x_hover(end)
-    time.sleep(0.1)
-    run(["xdotool", "mouseup", "1"])
+    return x_press_past_threshold(x_point(app, wd, source, origin=origin))
 
 
 def x_drag(app, wd, source, target, fy=0.5):

@@ -142,6 +142,6 @@ it("still draws when the window cannot be shown", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(root.querySelector(".vl-shell")).not.toBeNull();
-  expect(root.textContent).toContain("This view is not built yet.");
+  expect(root.querySelector(".vl-rail .vl-grid-port")).not.toBeNull();
   expect(errors).toHaveBeenCalledWith("Vorlane: could not show the main window", "no window");
 });

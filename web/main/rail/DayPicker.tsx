@@ -5,6 +5,7 @@ import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { Task } from "../data/records";
 import { addDays, addMonths, dayKey, monthGrid, sameDay, startOfDay, type Day } from "../dates/days";
 import { dayLabel, fullDateLabel, monthTitle, plannedDayKeys } from "./dayLabels";
+import "../ui/stepButton.css";
 import "./daypicker.css";
 
 const WEEKDAY_LETTERS = ["M", "T", "W", "T", "F", "S", "S"];
@@ -51,7 +52,7 @@ export const DayPicker = memo(function DayPicker({ selected, onPick, tasks }: Da
   return (
     <div className="vl-daypick" ref={picker}>
       <div className="vl-daypick-stepper">
-        <button type="button" className="vl-daypick-step" aria-label="Previous day" onClick={() => onPick(addDays(selected, -1))}>
+        <button type="button" className="vl-step vl-daypick-step" aria-label="Previous day" onClick={() => onPick(addDays(selected, -1))}>
           ‹
         </button>
         <button
@@ -64,7 +65,7 @@ export const DayPicker = memo(function DayPicker({ selected, onPick, tasks }: Da
         >
           {dayLabel(selected, today)}
         </button>
-        <button type="button" className="vl-daypick-step" aria-label="Next day" onClick={() => onPick(addDays(selected, 1))}>
+        <button type="button" className="vl-step vl-daypick-step" aria-label="Next day" onClick={() => onPick(addDays(selected, 1))}>
           ›
         </button>
         {sameDay(selected, today) ? null : (
@@ -76,11 +77,11 @@ export const DayPicker = memo(function DayPicker({ selected, onPick, tasks }: Da
       {open ? (
         <div className="vl-daypick-pop" role="dialog" aria-label="Pick a date">
           <div className="vl-daypick-head">
-            <button type="button" className="vl-daypick-step" aria-label="Previous month" onClick={() => setMonth((m) => addMonths(m, -1))}>
+            <button type="button" className="vl-step vl-daypick-step" aria-label="Previous month" onClick={() => setMonth((m) => addMonths(m, -1))}>
               ‹
             </button>
             <span className="vl-daypick-month">{monthTitle(month)}</span>
-            <button type="button" className="vl-daypick-step" aria-label="Next month" onClick={() => setMonth((m) => addMonths(m, 1))}>
+            <button type="button" className="vl-step vl-daypick-step" aria-label="Next month" onClick={() => setMonth((m) => addMonths(m, 1))}>
               ›
             </button>
           </div>

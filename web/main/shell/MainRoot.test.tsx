@@ -155,7 +155,7 @@ describe("cases", () => {
 });
 
 describe("navigation", () => {
-  it("shows each destination's placeholder under its key, with tabs only for a case", async () => {
+  it("shows each destination under its key, with tabs only for a case", async () => {
     await mount({ matrixEnabled: false, chatCapture: true });
     await act(async () => useStore.getState().setMainView("matrix"));
     const entrance = () => $(".vl-classic-destination-entrance")!;
@@ -169,18 +169,18 @@ describe("navigation", () => {
     expect(entrance().dataset.viewKey).toBe("case:tasks:chat");
     expect(entrance().querySelector(".vl-chatdock-pane")).not.toBeNull();
     expect($(".vl-rail")?.getAttribute("aria-label")).toBe("Planner");
-    expect($(".vl-rail .vl-route-placeholder")?.textContent).toBe("Day plannerThis view is not built yet.");
+    expect($(".vl-rail .vl-grid-port")?.getAttribute("aria-label")).toBe("Day planner");
 
-    for (const [name, kind, title] of [
-      ["Snoozed", "snoozed", "Snoozed"],
-      ["Completed", "completed", "Completed"],
-      ["Calendar", "calendar", "Calendar"],
-      ["Recently Added", "recent", "Recently added"],
-      ["Settings", "settings", "Settings."],
+    for (const [name, kind, css, text] of [
+      ["Snoozed", "snoozed", ".vl-rev-blank-h", "Nothing snoozed."],
+      ["Completed", "completed", ".vl-rev-blank-h", "Nothing finished yet."],
+      ["Calendar", "calendar", ".vl-cal-modes .vl-cal-mode-on", "Month"],
+      ["Recently Added", "recent", ".vl-rev-blank-h", "Nothing waiting."],
+      ["Settings", "settings", "h1, h2", "Settings."],
     ]) {
       const item = $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === name)!;
       await key(item, { key: "Enter" });
-      expect([entrance().dataset.viewKey, entrance().querySelector("h1, h2")?.textContent, item.getAttribute("aria-current")]).toEqual([kind, title, "page"]);
+      expect([entrance().dataset.viewKey, entrance().querySelector(css)?.textContent, item.getAttribute("aria-current")]).toEqual([kind, text, "page"]);
       expect($(".vl-toolbar")).toBeNull();
       expect($(".vl-rail")).toBeNull();
     }

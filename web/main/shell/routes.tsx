@@ -5,16 +5,21 @@
 //
 // Nothing else in the shell changes when a view lands.
 import type { ReactNode } from "react";
+import { CalendarView } from "../calendar/CalendarView";
 import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
 import { GoldenShell } from "../golden/GoldenShell";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
+import { MatrixView } from "../matrix/MatrixView";
+import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
-import type { MorphAnchor } from "../ui/morphAnchor";
+import { CompletedPage } from "../review/CompletedPage";
+import { RecentlyAddedPage } from "../review/RecentlyAddedPage";
+import { SnoozedPage } from "../review/SnoozedPage";
 import { SettingsPage } from "../settings/SettingsPage";
 import { OwnerStatsPage } from "../stats/OwnerStatsPage";
-import { RoutePlaceholder } from "./RoutePlaceholder";
+import type { MorphAnchor } from "../ui/morphAnchor";
 
 export interface CaseRouteProps {
   caseId: string;
@@ -41,16 +46,22 @@ export interface Routes {
 
 export const ROUTES: Routes = {
   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-  caseCalendar: () => <RoutePlaceholder name="Calendar" />,
+  caseCalendar: ({ caseId }) => <CalendarView caseId={caseId} />,
   caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
-  caseMatrix: () => <RoutePlaceholder name="Matrix" />,
-  recent: () => <RoutePlaceholder name="Recently added" />,
-  snoozed: () => <RoutePlaceholder name="Snoozed" />,
-  completed: () => <RoutePlaceholder name="Completed" />,
-  calendar: () => <RoutePlaceholder name="Calendar" />,
+  caseMatrix: ({ caseId }) => <MatrixView caseId={caseId} />,
+  recent: () => <RecentlyAddedPage />,
+  snoozed: () => <SnoozedPage />,
+  completed: () => <CompletedPage />,
+  calendar: () => <CalendarView caseId={null} />,
   settings: () => <SettingsPage />,
   stats: () => <OwnerStatsPage />,
-  rail: ({ caseId, projectAnchor }) => <PlannerRail caseId={caseId} projectAnchor={projectAnchor} />,
+  rail: ({ caseId, openProject, projectAnchor }) => (
+    <PlannerRail
+      caseId={caseId}
+      projectAnchor={projectAnchor}
+      planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
+    />
+  ),
   golden: () => <GoldenShell />,
 };
 

@@ -1,0 +1,33 @@
+// What the review pages do to tasks. Each action works on the store's current copy of a task and
+// skips a task that is gone; the writes are not caught here (a failing save rejects to the caller).
+import { softDeleteTask } from "../data/repositories/tasks";
+import { useStore } from "../data/store";
+import { updateTask, updateTasks } from "../tasks/taskOps";
+
+const toast = (text: string) => useStore.getState().showToast(text);
+
+/** Brings a snoozed task back at once: open, with no check-in or reminder (its check-in count stays). */
+export async function wakeTask(id: string): Promise<void> {
+  if (await updateTask(id, { status: "open", checkinAt: undefined, remindAt: undefined })) toast("Awake");
+}
+
+/** Puts a done or archived task back on its case's list. */
+export async function restoreTask(id: string): Promise<void> {
+  if (await updateTask(id, { status: "open" })) toast("Back on the list");
+}
+
+/** Keeps every listed suggestion; the toast counts the tasks listed when the button was pressed. */
+export async function keepAll(ids: readonly string[]): Promise<void> {
+  await updateTasks(ids.map((id) => ({ id, patch: { aiNew: false } })));
+  toast(`Kept ${ids.length}`);
+}
+
+/** Drops every listed suggestion: out of the store and deleted, one after another. */
+export async function dropAll(ids: readonly string[]): Promise<void> {
+  for (const id of ids) {
+    if (!useStore.getState().tasks.some((t) => t.id === id)) continue;
+    useStore.getState().removeTask(id);
+    await softDeleteTask(id);
+  }
+  toast(`Dropped ${ids.length}`);
+}
