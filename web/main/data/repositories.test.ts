@@ -300,6 +300,12 @@ describe("chat, History, sync state", () => {
     expect(replyAfter(thread, "unknown")).toBeNull();
   });
 
+  it("keeps messages written in the same millisecond in the order they were written", async () => {
+    const at = "2026-01-01T09:00:00.000Z";
+    for (let i = 0; i < 20; i++) await addChatMessage({ ...newChatMessage("tasks", "user", `m${i}`), createdAt: at });
+    expect((await loadChatThread("tasks")).map((m) => m.body)).toEqual(Array.from({ length: 20 }, (_, i) => `m${i}`));
+  });
+
   it("falls back to the built-in project address when the stored one is empty", async () => {
     expect(await readSyncState()).toBeNull();
     await writeSyncState({ lastPulledAt: null, projectUrl: "", publishableKey: "pk", userId: "u", userEmail: null, ownerKey: OWNER });

@@ -19,7 +19,7 @@ export async function addChatMessage(message: ChatMessage): Promise<void> {
 /** The newest `limit` messages of the case, oldest first. */
 export async function loadChatThread(caseId: string, limit = 200): Promise<ChatMessage[]> {
   const rows = await database().select<Row>(
-    "SELECT * FROM chat_messages WHERE case_id = $1 ORDER BY created_at DESC LIMIT $2",
+    "SELECT * FROM chat_messages WHERE case_id = $1 ORDER BY created_at DESC, rowid DESC LIMIT $2",
     [caseId, limit],
   );
   return rows.map(chatFromRow).reverse();
