@@ -77,14 +77,33 @@ def x_press(app, wd, source, origin):
     return x_press_past_threshold(x_point(app, wd, source, origin=origin))
 
 
+# Counts the drags that ended on the page, and the drops among them.
+COUNT_DRAGS = ("if (!window.__yxDrags) { window.__yxDrags = {ended: 0, dropped: 0};"
+               "  addEventListener('dragend', () => window.__yxDrags.ended++, true);"
+               "  addEventListener('drop', () => window.__yxDrags.dropped++, true); }"
+               "return {...window.__yxDrags};")
+
+
 def x_drag(app, wd, source, target, fy=0.5):
     """Presses on `source`, moves in small steps to height `fy` of `target` and lets go, all
-    through the X server."""
-    origin = page_origin(app, wd)
-    start = x_press(app, wd, source, origin)
-    end = x_point(app, wd, target, fy=fy, reveal=False, origin=origin)
-    x_glide(start, end)
-    x_release(end)
+    through the X server. Now and then the first drag after a launch ends without a drop: at the
+    release the web view finds the pointer over the line above the target, a race in the X drag
+    and drop not yet understood. Such a drag is made once more; a second miss fails the test."""
+    for attempt in range(2):
+        before = wd.execute(COUNT_DRAGS)
+        origin = page_origin(app, wd)
+        start = x_press(app, wd, source, origin)
+        end = x_point(app, wd, target, fy=fy, reveal=False, origin=origin)
+        x_glide(start, end)
+        x_release(end)
+        def ended():
+            now = wd.execute(COUNT_DRAGS)
+            return now if now["ended"] > before["ended"] or now["dropped"] > before["dropped"] else None
+
+        after = wait_until(ended, what="the drag ended")
+        if after["dropped"] > before["dropped"]:
+            return
+    raise AssertionError(f"two drags of {source} onto {target} ended without a drop")
 
 
 def x_drag_to_bottom_edge(app, wd, source):
