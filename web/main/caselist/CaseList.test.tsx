@@ -2,34 +2,24 @@
 // The task list's view on the program's SQL service: what it shows, its window keys, the capture
 // field, the menus and Rank's state.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mount, pressKey, typeInto, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { describe, expect, it, vi } from "vitest";
+import { pressKey, typeInto } from "../../test/dom";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { CaseList } from "./CaseList";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
 
-let t: TestDatabase;
-let page: Mounted;
-beforeEach(async () => {
-  t = await migratedTestDatabase();
-  useStore.setState(initialMainState());
-  page = mount();
-});
-afterEach(async () => {
-  page.remove();
-  await t.stop();
-});
+const bed = pageOnTestDatabase();
 
 async function show(...tasks: Task[]) {
   await saveTasks(tasks);
   useStore.setState({ tasks: await loadTasks(), cases: await loadCases() });
-  act(() => page.root.render(<CaseList caseId="tasks" />));
+  act(() => bed.page.root.render(<CaseList caseId="tasks" />));
 }
 
 const $ = <E extends Element = HTMLElement>(css: string) => document.querySelector<E>(css);

@@ -3,31 +3,22 @@
 // quadrant's scores, stored; a drop into its own quadrant, of outside text, or of an id that is no
 // movable card of this case writes nothing.
 import { act } from "react";
-import { afterEach, beforeEach, expect, it } from "vitest";
-import { mount, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { afterEach, expect, it } from "vitest";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import { setOutboxCapture } from "../data/outbox";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { MatrixView } from "./MatrixView";
 
-let t: TestDatabase;
-let page: Mounted;
-beforeEach(async () => {
-  t = await migratedTestDatabase();
-  useStore.setState(initialMainState());
-  page = mount();
-});
-afterEach(async () => {
-  page.remove();
+const bed = pageOnTestDatabase();
+afterEach(() => {
   setOutboxCapture(null);
-  await t.stop();
 });
 
-const quadrant = (id: string) => page.host.querySelector<HTMLElement>(`[data-quadrant="${id}"]`)!;
+const quadrant = (id: string) => bed.page.host.querySelector<HTMLElement>(`[data-quadrant="${id}"]`)!;
 const cards = (id: string) => [...quadrant(id).querySelectorAll<HTMLElement>(".vl-matrix-card")].map((c) => c.dataset.taskId);
-const writes = async () => (await t.handle.select<{ n: number }>("SELECT COUNT(*) AS n FROM outbox"))[0].n;
+const writes = async () => (await bed.db.handle.select<{ n: number }>("SELECT COUNT(*) AS n FROM outbox"))[0].n;
 
 async function dragInto(to: string, text: string) {
   const target = quadrant(to);
@@ -54,7 +45,7 @@ it("rescores a dropped card to its new quadrant, and writes nothing for anything
   ]);
   useStore.getState().setTasks(await loadTasks());
   setOutboxCapture({ ownerKey: "me", onChange: () => {} });
-  await act(async () => page.root.render(<MatrixView caseId="tasks" />));
+  await act(async () => bed.page.root.render(<MatrixView caseId="tasks" />));
   expect([cards("do-now"), cards("drop")]).toEqual([["a"], ["b", "snoozed sub"]]);
   expect(quadrant("drop").querySelector<HTMLElement>('[data-task-id="snoozed sub"]')?.draggable).toBe(false);
   expect(quadrant("schedule").querySelector(".vl-matrix-empty")?.textContent).toBe("-");
@@ -62,7 +53,7 @@ it("rescores a dropped card to its new quadrant, and writes nothing for anything
   expect(await dragInto("schedule", "a")).toBe(true);
   expect(quadrant("schedule").classList.contains("vl-matrix-over")).toBe(false);
   expect(cards("schedule")).toEqual(["a"]);
-  expect((await t.handle.select("SELECT urgency, importance FROM task WHERE id = 'a'"))[0]).toEqual({ urgency: 25, importance: 85 });
+  expect((await bed.db.handle.select("SELECT urgency, importance FROM task WHERE id = 'a'"))[0]).toEqual({ urgency: 25, importance: 85 });
   expect(await writes()).toBe(1);
 
   for (const [to, text] of [
@@ -76,7 +67,7 @@ it("rescores a dropped card to its new quadrant, and writes nothing for anything
     await dragInto(to, text);
   }
   expect(await writes()).toBe(1);
-  expect((await t.handle.select("SELECT id, urgency, importance FROM task WHERE id IN ('heading','sub','other') ORDER BY id"))).toEqual([
+  expect((await bed.db.handle.select("SELECT id, urgency, importance FROM task WHERE id IN ('heading','sub','other') ORDER BY id"))).toEqual([
     { id: "heading", urgency: 99, importance: 99 },
     { id: "other", urgency: 99, importance: 99 },
     { id: "sub", urgency: 99, importance: 99 },

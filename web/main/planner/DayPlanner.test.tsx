@@ -4,14 +4,13 @@
 // change. jsdom lays nothing out: the grid's top is at 0 and the page is not zoomed, so a
 // pointer's clientY is its offset in the grid.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mount, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { setOutboxCapture } from "../data/outbox";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { hhmm } from "../dates/times";
 import { DayPlanner } from "./DayPlanner";
 
@@ -20,25 +19,17 @@ vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTask
 const DAY = () => new Date(2026, 5, 15);
 const on = (h: number, m = 0, date = 15) => new Date(2026, 5, date, h, m).toISOString();
 
-let t: TestDatabase;
-let page: Mounted;
+const bed = pageOnTestDatabase();
 const savedZone = process.env.TZ;
 
-beforeEach(async () => {
-  t = await migratedTestDatabase();
-  useStore.setState(initialMainState());
-  page = mount();
-});
-afterEach(async () => {
-  page.remove();
+afterEach(() => {
   setOutboxCapture(null);
-  await t.stop();
   process.env.TZ = savedZone;
 });
 
 async function seed(tasks: Task[], hourPx: string | null = "60") {
   await saveTasks(tasks);
-  if (hourPx !== null) await t.handle.execute("INSERT OR REPLACE INTO settings (key,value) VALUES ('window.gridHourPx',$1)", [hourPx]);
+  if (hourPx !== null) await bed.db.handle.execute("INSERT OR REPLACE INTO settings (key,value) VALUES ('window.gridHourPx',$1)", [hourPx]);
   useStore.getState().setTasks(await loadTasks());
   // Every save from here on is queued for sync: the queue counts the writes.
   setOutboxCapture({ ownerKey: "me", onChange: () => {} });
@@ -46,13 +37,13 @@ async function seed(tasks: Task[], hourPx: string | null = "60") {
 
 /** Shows the planner of `day` once it has read its hour height (`hourPx`, as stored by `seed`). */
 async function show(day = DAY(), hourPx = 60) {
-  await act(async () => page.root.render(<DayPlanner caseId="tasks" day={day} />));
-  await vi.waitFor(() => expect(page.host.querySelector<HTMLElement>(".vl-grid")?.style.getPropertyValue("--vl-hour")).toBe(`${hourPx}px`));
+  await act(async () => bed.page.root.render(<DayPlanner caseId="tasks" day={day} />));
+  await vi.waitFor(() => expect(bed.page.host.querySelector<HTMLElement>(".vl-grid")?.style.getPropertyValue("--vl-hour")).toBe(`${hourPx}px`));
 }
 
-const $ = <E extends Element = HTMLElement>(css: string) => page.host.querySelector<E>(css);
+const $ = <E extends Element = HTMLElement>(css: string) => bed.page.host.querySelector<E>(css);
 const block = (id: string) => $(`.vl-ev[data-task-id="${id}"]`)!;
-const writes = async (id: string) => (await t.handle.select<{ n: number }>("SELECT COUNT(*) AS n FROM outbox WHERE entity_id = $1", [id]))[0].n;
+const writes = async (id: string) => (await bed.db.handle.select<{ n: number }>("SELECT COUNT(*) AS n FROM outbox WHERE entity_id = $1", [id]))[0].n;
 const stored = async (id: string) => (await loadTasks()).find((x) => x.id === id)!;
 const slot = (x: Task) => (x.plannedAt ? `${new Date(x.plannedAt).getDate()} ${hhmm(new Date(x.plannedAt))} ${x.plannedMins}` : `none ${x.plannedMins}`);
 const toast = () => useStore.getState().toast?.text ?? null;
@@ -188,10 +179,10 @@ describe("the zoom row", () => {
   ])("from a stored %s (read as %i), %j stores %j", async (stored, read, presses, written, final) => {
     await seed([], stored);
     const rows: string[] = [];
-    t.bridge.reply("plugin:sql|execute", async (args) => {
+    bed.db.bridge.reply("plugin:sql|execute", async (args) => {
       const { query, values } = args as { query: string; values: unknown[] };
       if (query.includes("settings") && values[0] === "window.gridHourPx") rows.push(String(values[1]));
-      return t.host.request("execute", args as Record<string, unknown>);
+      return bed.db.host.request("execute", args as Record<string, unknown>);
     });
     await show(DAY(), read);
     for (const label of presses) {
@@ -219,7 +210,7 @@ describe("the block menu", () => {
     const moved = await stored("a");
     expect([slot(moved), new Date(moved.plannedAt!).toISOString()]).toEqual(["29 10:00 45", "2026-03-29T08:00:00.000Z"]);
     expect(document.querySelector(".vl-ctx")).not.toBeNull(); // these entries leave the menu open
-    await act(async () => page.root.render(<DayPlanner caseId="tasks" day={new Date(2026, 2, 29)} />));
+    await act(async () => bed.page.root.render(<DayPlanner caseId="tasks" day={new Date(2026, 2, 29)} />));
     await menu("Take off the day");
     await vi.waitFor(() => expect(toast()).toBe("Unplanned"));
     expect(slot(await stored("a"))).toBe("none 45");

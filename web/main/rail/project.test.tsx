@@ -1,13 +1,13 @@
 // @vitest-environment jsdom
 // The project sheet and the rail on the program's SQL service.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mount, pressKey as key, typeInto as type, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { describe, expect, it, vi } from "vitest";
+import { pressKey as key, typeInto as type } from "../../test/dom";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { PlannerRail, railBusy } from "./PlannerRail";
 import { ProjectDetail } from "./ProjectDetail";
 import { dueTag, nextStepChange, projectState } from "./projectLogic";
@@ -57,23 +57,13 @@ describe("project rules", () => {
 });
 
 describe("project sheet", () => {
-  let t: TestDatabase;
-  let page: Mounted;
-  beforeEach(async () => {
-    t = await migratedTestDatabase();
-    useStore.setState(initialMainState());
-    page = mount();
-  });
-  afterEach(async () => {
-    page.remove();
-    await t.stop();
-  });
+  const bed = pageOnTestDatabase();
 
   async function seed(...tasks: Task[]) {
     await saveTasks(tasks);
     useStore.getState().setTasks(await loadTasks());
   }
-  const q = <E extends Element>(selector: string) => page.host.querySelector<E>(selector)!;
+  const q = <E extends Element>(selector: string) => bed.page.host.querySelector<E>(selector)!;
   const stored = async (id: string) => (await loadTasks()).find((x) => x.id === id);
 
   it("shows progress over the steps and stores the next step and notes when left", async () => {
@@ -84,8 +74,8 @@ describe("project sheet", () => {
       task("s3", { parentId: "p" }),
       task("gone", { parentId: "p", status: "archived" }),
     );
-    act(() => page.root.render(<ProjectDetail taskId="p" />));
-    expect([...page.host.querySelectorAll(".vl-tag")].map((x) => x.textContent)).toEqual(["In progress", "!!"]);
+    act(() => bed.page.root.render(<ProjectDetail taskId="p" />));
+    expect([...bed.page.host.querySelectorAll(".vl-tag")].map((x) => x.textContent)).toEqual(["In progress", "!!"]);
     expect(q(".vl-proj-progress").textContent).toBe("1 of 3");
     expect(q<HTMLElement>(".vl-bar-fill").style.width).toMatch(/^33\.33/);
     type(q("input.vl-next-input"), "");
@@ -101,11 +91,11 @@ describe("project sheet", () => {
 
   it("adds, renames, ticks and deletes steps", async () => {
     await seed(task("p", { keepPrivate: true }));
-    act(() => page.root.render(<ProjectDetail taskId="p" />));
-    expect(page.host.textContent).toContain("No steps yet.");
+    act(() => bed.page.root.render(<ProjectDetail taskId="p" />));
+    expect(bed.page.host.textContent).toContain("No steps yet.");
     type(q("input.vl-proj-addstep"), " Pack ");
     key(q("input.vl-proj-addstep"), "Enter");
-    await vi.waitFor(() => expect(page.host.querySelector(".vl-proj-step-title")?.textContent).toBe("Pack"));
+    await vi.waitFor(() => expect(bed.page.host.querySelector(".vl-proj-step-title")?.textContent).toBe("Pack"));
     expect((await loadTasks()).find((x) => x.parentId === "p")).toMatchObject({ title: "Pack", keepPrivate: true });
     act(() => q<HTMLButtonElement>(".vl-proj-step-title").click());
     const field = q<HTMLInputElement>("input.vl-proj-step-edit");
@@ -120,8 +110,8 @@ describe("project sheet", () => {
   });
 
   it("says when the task is gone", async () => {
-    act(() => page.root.render(<ProjectDetail taskId="nope" />));
-    expect(page.host.textContent).toBe("That task is gone.");
+    act(() => bed.page.root.render(<ProjectDetail taskId="nope" />));
+    expect(bed.page.host.textContent).toBe("That task is gone.");
   });
 
   it("makes the rail inert under an open project and as busy as one lane", async () => {
@@ -134,7 +124,7 @@ describe("project sheet", () => {
     const today = new Date();
     const plannedToday = (h: number) => new Date(today.getFullYear(), today.getMonth(), today.getDate(), h).toISOString();
     await seed(task("a", { plannedAt: plannedToday(10), plannedMins: 60 }), task("b", { plannedAt: plannedToday(10) }));
-    act(() => page.root.render(<PlannerRail caseId="tasks" projectAnchor={null} />));
+    act(() => bed.page.root.render(<PlannerRail caseId="tasks" projectAnchor={null} />));
     const rail = q<HTMLElement>("aside.vl-rail");
     expect([rail.dataset.busy, rail.hasAttribute("inert"), rail.getAttribute("aria-label")]).toEqual(["2", false, "Planner"]);
     act(() => useStore.getState().setProjectTaskId("a"));

@@ -2,41 +2,30 @@
 // The review pages on the program's SQL service: waking, restoring, keeping and dropping all
 // suggestions, each stored; the groups, the rails and the empty state that follows the last row.
 import { act } from "react";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { mount, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { expect, it, vi } from "vitest";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { CompletedPage } from "./CompletedPage";
 import { RecentlyAddedPage } from "./RecentlyAddedPage";
 import { SnoozedPage } from "./SnoozedPage";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
 
-let t: TestDatabase;
-let page: Mounted;
-beforeEach(async () => {
-  t = await migratedTestDatabase();
-  useStore.setState(initialMainState());
-  page = mount();
-});
-afterEach(async () => {
-  page.remove();
-  await t.stop();
-});
+const bed = pageOnTestDatabase();
 
 async function show(view: React.ReactNode, tasks: Task[]) {
   await saveTasks(tasks);
   useStore.getState().setTasks(await loadTasks());
-  await act(async () => page.root.render(view));
+  await act(async () => bed.page.root.render(view));
 }
 
-const $ = <E extends Element = HTMLElement>(css: string) => page.host.querySelector<E>(css);
-const texts = (css: string) => [...page.host.querySelectorAll(css)].map((e) => e.textContent);
-const button = (text: string) => [...page.host.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === text || b.getAttribute("aria-label") === text)!;
-const stored = async (id: string) => (await t.handle.select<Record<string, unknown>>("SELECT * FROM task WHERE id = $1", [id]))[0];
+const $ = <E extends Element = HTMLElement>(css: string) => bed.page.host.querySelector<E>(css);
+const texts = (css: string) => [...bed.page.host.querySelectorAll(css)].map((e) => e.textContent);
+const button = (text: string) => [...bed.page.host.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === text || b.getAttribute("aria-label") === text)!;
+const stored = async (id: string) => (await bed.db.handle.select<Record<string, unknown>>("SELECT * FROM task WHERE id = $1", [id]))[0];
 const toast = () => useStore.getState().toast?.text ?? null;
 const daysAhead = (n: number) => {
   const at = new Date();
@@ -59,7 +48,7 @@ it("wakes a snoozed task at once: open, no check-in or reminder, its count kept"
   expect(await stored("soon")).toMatchObject({ status: "open", checkin_at: null, remind_at: null, checkin_count: 2 });
   expect($(".vl-rev-next")?.textContent).toBe("Later on");
 
-  await act(async () => [...page.host.querySelectorAll<HTMLButtonElement>(".vl-rev-wake")].forEach((b) => b.click()));
+  await act(async () => [...bed.page.host.querySelectorAll<HTMLButtonElement>(".vl-rev-wake")].forEach((b) => b.click()));
   await vi.waitFor(() => expect($(".vl-rev-blank-h")?.textContent).toBe("Nothing snoozed."));
   expect((await stored("undated")).status).toBe("open");
   await act(async () => button("Go to your list").click());
@@ -79,7 +68,7 @@ it("restores a finished task, archived or done, and counts the week in the spark
     "finished in the last seven days",
     "2 finished in the last 7 days",
   ]);
-  expect([...page.host.querySelectorAll<HTMLElement>(".vl-spark-bar")].slice(5).map((b) => [b.style.height, b.dataset.on])).toEqual([
+  expect([...bed.page.host.querySelectorAll<HTMLElement>(".vl-spark-bar")].slice(5).map((b) => [b.style.height, b.dataset.on])).toEqual([
     ["100%", "1"],
     ["100%", "1"],
   ]);
@@ -98,7 +87,7 @@ it("keeps all suggestions across cases, and drops all by soft-deleting them", as
     task("s1", { title: "Buy stamps", aiNew: true, createdAt: fresh }),
     task("s2", { title: "Call bank", aiNew: true, createdAt: fresh, caseId: "work" }),
   ];
-  await t.handle.execute("INSERT INTO cases (id, name, position, updated_at) VALUES ('work', 'Work', 1, $1)", [fresh]);
+  await bed.db.handle.execute("INSERT INTO cases (id, name, position, updated_at) VALUES ('work', 'Work', 1, $1)", [fresh]);
   useStore.getState().setCases([{ id: "work", name: "Work", position: 1, updatedAt: fresh, keepPrivate: false }]);
   await show(<RecentlyAddedPage />, suggestions);
   expect(texts(".vl-rev-when").sort()).toEqual(["Work 1", "— 1"].sort());

@@ -2,30 +2,22 @@
 // Task rows on the program's SQL service: inline editing and its commit rules, completion, the
 // suggestion drain (with fake timers), marks and selection.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { mount, pressKey, typeInto, type Mounted } from "../../test/dom";
-import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { pressKey, typeInto } from "../../test/dom";
+import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
-import { initialMainState, useStore } from "../data/store";
+import { useStore } from "../data/store";
 import { TaskRow, type TaskRowProps } from "./TaskRow";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
 
-let t: TestDatabase;
-let page: Mounted;
+const bed = pageOnTestDatabase();
 
-beforeEach(async () => {
-  t = await migratedTestDatabase();
-  useStore.setState(initialMainState());
-  page = mount();
-});
-afterEach(async () => {
-  page.remove();
+afterEach(() => {
   vi.useRealTimers();
   Reflect.deleteProperty(window, "matchMedia");
-  await t.stop();
 });
 
 /** Stores the task and draws its row from the store, as a list does. */
@@ -36,12 +28,12 @@ async function showRow(record: Task, props: Partial<TaskRowProps> = {}) {
     const current = useStore((s) => s.tasks.find((x) => x.id === record.id));
     return current ? <TaskRow task={current} {...props} /> : null;
   }
-  act(() => page.root.render(<Row />));
+  act(() => bed.page.root.render(<Row />));
 }
 
-const writes = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length;
+const writes = () => bed.db.bridge.calls.filter((c) => c.cmd === "plugin:sql|execute").length;
 const stored = async () => (await loadTasks())[0];
-const q = <E extends Element>(selector: string) => page.host.querySelector<E>(selector);
+const q = <E extends Element>(selector: string) => bed.page.host.querySelector<E>(selector);
 /** Waits for the saves a commit started (they run on the SQL service's own thread). */
 const saved = async (count: number) => vi.waitFor(() => expect(writes()).toBeGreaterThanOrEqual(count));
 
