@@ -20,7 +20,7 @@ import {
   undoDeleteSection,
 } from "./caseOps";
 import { makeTask } from "./makeTask";
-import { attachSubtask, makeSubtask, restoreTasks, updateTask } from "./taskOps";
+import { attachSubtask, makeSubtask, restoreTasks, updateTask, updateTasks } from "./taskOps";
 
 const events = vi.hoisted(() => [] as Array<[string, unknown]>);
 vi.mock("../telemetry/telemetry", () => ({
@@ -79,6 +79,14 @@ describe("task operations", () => {
     expect((await stored()).get("a")).toEqual(changed);
     expect(await updateTask("missing", { flag: 1 })).toBeNull();
     expect(await queued()).toEqual(["a"]);
+  });
+
+  it("writes a change made while a batch waits to start after the batch, so the batch never overwrites it", async () => {
+    await seed(task("a"), task("b"));
+    const batch = updateTasks([{ id: "a", patch: { flag: 1 } }, { id: "b", patch: { flag: 1 } }]);
+    const single = updateTask("a", { flag: 3 });
+    await Promise.all([batch, single]);
+    expect([(await stored()).get("a")!.flag, useStore.getState().tasks.find((x) => x.id === "a")!.flag]).toEqual([3, 3]);
   });
 
   it.each([
