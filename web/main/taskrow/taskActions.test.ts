@@ -68,11 +68,19 @@ describe("task actions", () => {
     expect([(await row("a"))!.status, toastText(), recorded]).toEqual(["done", "Task completed", ["task_completed"]]);
   });
 
-  it("deletes a task and leaves its subtasks stored with their parent", async () => {
-    await seed(task("p"), task("s", { parentId: "p" }));
+  it("deletes a task with its subtasks, which stay stored with their parent", async () => {
+    await seed(task("p"), task("s", { parentId: "p" }), task("done", { parentId: "p", status: "done" }), task("other"));
     await deleteTask("p");
-    expect((await loadTasks()).map((x) => [x.id, x.parentId])).toEqual([["s", "p"]]);
-    expect(useStore.getState().tasks.map((x) => x.id)).toEqual(["s"]);
+    const rows = await t.raw.select<{ id: string; parent_id: string | null; gone: number }>(
+      "SELECT id, parent_id, deleted_at IS NOT NULL AS gone FROM task ORDER BY id",
+    );
+    expect(rows).toEqual([
+      { id: "done", parent_id: "p", gone: 1 },
+      { id: "other", parent_id: null, gone: 0 },
+      { id: "p", parent_id: null, gone: 1 },
+      { id: "s", parent_id: "p", gone: 1 },
+    ]);
+    expect(useStore.getState().tasks.map((x) => x.id)).toEqual(["other"]);
   });
 
   it.each([

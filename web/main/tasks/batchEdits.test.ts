@@ -14,8 +14,9 @@ import type { Task } from "../data/records";
 import { loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
+import { deleteTask } from "../taskrow/taskActions";
 import { completeSection, deleteSection, undoDeleteSection } from "./caseOps";
-import { deleteTasks, restoreTasks } from "./taskOps";
+import { deleteTasks, moveToCase, restoreTasks } from "./taskOps";
 
 const DB_FILE = "vorlane.db";
 const DB = `sqlite:${DB_FILE}`;
@@ -51,10 +52,12 @@ const batches: Array<[string, Batch]> = [
     const result = (await deleteSection(inStore("H"), false))!;
     return () => undoDeleteSection(result);
   }],
+  ["Delete task (Task settings) of a parent", async () => () => deleteTask("a")],
   ["Undo of a task's delete with its subtasks", async () => {
     const removed = await deleteTasks(["a"]);
     return () => restoreTasks(removed);
   }],
+  ["Move a parent to another case", async () => () => moveToCase("a", "work")],
   ["Delete a case", async () => () => deleteCaseAndMoveTasks(useStore.getState().cases.find((c) => c.id === "work")!)],
 ];
 

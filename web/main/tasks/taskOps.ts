@@ -121,6 +121,22 @@ export async function deleteTasks(ids: readonly string[]): Promise<Task[]> {
 }
 
 /**
+ * Moves a task to another case. A top-level task takes its subtasks along, in one batch; a
+ * subtask moved on its own becomes a top-level task there, since its parent's list is where it is
+ * shown. Answers the moved task, or null when the store has no such task.
+ */
+export async function moveToCase(id: string, caseId: string): Promise<Task | null> {
+  const task = storedTask(id);
+  if (!task) return null;
+  if (task.caseId === caseId) return task;
+  const patches = task.parentId
+    ? [{ id, patch: { caseId, parentId: null } }]
+    : withSubtasks([id]).map((t) => ({ id: t.id, patch: { caseId } }));
+  const { saved } = await commitTasks({ patches });
+  return saved.find((t) => t.id === id) ?? null;
+}
+
+/**
  * Makes task `taskId` a subtask of `parentId`. It stays private when it was, and becomes private
  * under a private parent (a parent missing from the store leaves the task's own value).
  */
