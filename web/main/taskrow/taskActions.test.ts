@@ -10,7 +10,6 @@ import {
   addSubtaskTitled,
   completeTask,
   deleteTask,
-  drainSuggestion,
   setMark,
   snoozeTask,
   toggleBriefPinned,
@@ -104,17 +103,6 @@ describe("task actions", () => {
     expect(useStore.getState().tasks[0]).toEqual(snoozed);
     await snoozeTask("a", minutesUntil(new Date(2026, 2, 10, 12, 0), new Date()));
     expect(await row("a")).toMatchObject({ checkinCount: 3, checkinAt: new Date(2026, 2, 10, 23, 31).toISOString() });
-  });
-
-  it("keeps a suggestion at the end of its wait only when it is still an open suggestion", async () => {
-    await seed(task("waiting", { aiNew: true }), task("kept"), task("done", { aiNew: true, status: "done" }));
-    for (const id of ["waiting", "kept", "done", "gone"]) await drainSuggestion(id);
-    const rows = await loadTasks();
-    expect(rows.map((x) => [x.id, x.aiNew, x.updatedAt > "2026-03-01T09:00:00.000Z"])).toEqual([
-      ["kept", false, false],
-      ["done", true, false],
-      ["waiting", false, true],
-    ]);
   });
 
   it("adds a subtask from the dialog's field with the parent's case and privacy; a blank one adds nothing", async () => {

@@ -29,15 +29,6 @@ export async function deleteTask(id: string): Promise<void> {
   await deleteTasks([id]);
 }
 
-/**
- * The end of a suggestion's wait: kept when the store still holds it as an open suggestion (a
- * keep, a discard or any change made meanwhile is not overwritten by a stale record).
- */
-export async function drainSuggestion(id: string): Promise<void> {
-  const task = stored(id);
-  if (task && task.status === "open" && task.aiNew) await updateTask(id, { aiNew: false });
-}
-
 /** Sends the task away for `minutes` as a check-in; the store takes the whole snoozed record. */
 export async function snoozeTask(id: string, minutes: number): Promise<void> {
   const task = stored(id);
