@@ -345,6 +345,35 @@ def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
         app.close()
 
 
+def _tray_host_present():
+    out = _gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                 "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.StatusNotifierWatcher").stdout
+    return "true" in out
+
+
+def tray_items():
+    """The items the tray host shows (their bus names and paths)."""
+    out = _gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher", "--method",
+                 "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                 "RegisteredStatusNotifierItems").stdout
+    import re
+    return re.findall(r"'([^']+)'", out)
+
+
+@contextlib.contextmanager
+def tray_host(build):
+    """A desktop's tray host on the session bus (tests/shell/fake_tray_host.cpp) while in use: with
+    one, closing the main window hides it; without one, closing quits the program."""
+    proc = subprocess.Popen([os.path.join(build, "tests", "shell", "fake_tray_host")])
+    try:
+        wait_until(_tray_host_present, what="the tray host on the session bus")
+        yield proc
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        wait_until(lambda: not _tray_host_present(), what="the tray host gone")
+
+
 def reload_main(app):
     """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
     main = app.page("main")
