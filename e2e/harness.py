@@ -26,6 +26,19 @@ def free_port():
         return s.getsockname()[1]
 
 
+def listening(port):
+    """Whether a TCP socket of this machine listens on `port` (read from the kernel's tables, so that
+    no connection is made to find out)."""
+    suffix = f":{port:04X}"
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            for row in f.readlines()[1:]:
+                fields = row.split()
+                if fields[3] == "0A" and fields[1].endswith(suffix):  # 0A: LISTEN
+                    return True
+    return False
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -193,15 +206,11 @@ class App:
             ["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{self.inspector_port}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wd = WebDriver(port)
-
-        def try_start():
-            try:
-                self.wd.start()
-                return True
-            except (OSError, AssertionError, KeyError):
-                return False
-
-        wait_until(try_start, timeout=20, interval=0.2, what="the WebDriver session")
+        # The session is asked for once, when both ends listen: the driver, and the program's
+        # inspector server, which the driver reaches at the session's start.
+        wait_until(lambda: listening(self.inspector_port), timeout=20, what="the program's inspector server")
+        wait_until(lambda: listening(port), timeout=20, what="the WebDriver server")
+        self.wd.start()
         return self
 
     def page(self, label, timeout=20):
@@ -292,6 +301,9 @@ class App:
             self.proc.wait()
         if self.proc:
             self.log.close()
+        # A test that failed in the middle of a drag leaves the button held on the desktop, which
+        # all tests share: the next test's press would be no press.
+        run(["xdotool", "mouseup", "1"])
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def app_log(self):
@@ -301,13 +313,15 @@ class App:
 
 def main_after_brief(app, ready_css, what):
     """Attaches (unless attached already), closes the Brief the main page opens at launch and answers
-    the main page's driver once an element matching `ready_css` is there."""
+    the main page's driver once the Brief's backdrop is gone (while it closes it still takes the
+    pointer) and an element matching `ready_css` is there."""
     if app.wd is None:
         app.attach()
     main = app.page("main")
     wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
                what="the Brief at launch")
     main.execute("document.querySelector('.vl-brief-x').click()")
+    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief's backdrop gone")
     wait_until(lambda: main.execute("return document.querySelector(arguments[0]) !== null", ready_css), what=what)
     return main
 

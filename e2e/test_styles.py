@@ -287,18 +287,12 @@ return {width: innerWidth, rail: q('.vl-rail').display, sidebar: q('.vl-sidebar'
 
 
 def resize_viewport(app, width, height=700):
-    """Sizes the main window so that the page's viewport is exactly width CSS pixels wide."""
-    target = width
-    for _ in range(4):
-        assert app.invoke("main", "plugin:window|set_size",
-                          {"value": {"type": "Logical", "width": target, "height": height}})[0] == "ok"
-        main = app.page("main")
-        try:
-            return wait_until(lambda: main.execute("return innerWidth") == width, timeout=3,
-                              what=f"a viewport {width} px wide")
-        except AssertionError:
-            target += width - main.execute("return innerWidth")
-    raise AssertionError(f"could not size the viewport to {width} px")
+    """Sizes the main window so that the page's viewport is exactly width CSS pixels wide (the
+    window's inner size is the page's viewport)."""
+    assert app.invoke("main", "plugin:window|set_size",
+                      {"value": {"type": "Logical", "width": width, "height": height}})[0] == "ok"
+    main = app.page("main")
+    return wait_until(lambda: main.execute("return innerWidth") == width, what=f"a viewport {width} px wide")
 
 
 def test_styles_width_breakpoints_of_the_classic_frame(build):
