@@ -39,6 +39,11 @@ def listening(port):
     return False
 
 
+# How long the steps of a launch (the program's servers, its pages, their first frames) may take.
+# On a machine loaded at twice its processors the inspector server alone took 15 s to listen.
+LAUNCH_TIMEOUT = 60
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -62,9 +67,9 @@ FRAME_READY = "return performance.getEntriesByName('vl:frame-ready').length > 0"
 SETTLED_USER = {"onboardingDone": "true", "tutorialDone": "true", "panel.onLogin": "false"}
 
 
-def wait_frame_ready(wd, timeout=20):
+def wait_frame_ready(wd, timeout=None):
     """Waits until the main page's frame is drawn from its data."""
-    wait_until(lambda: wd.execute(FRAME_READY), timeout=timeout, what="the main frame drawn from its data")
+    wait_until(lambda: wd.execute(FRAME_READY), timeout=timeout or LAUNCH_TIMEOUT, what="the main frame drawn from its data")
 
 
 def user_folder(app):
@@ -208,12 +213,13 @@ class App:
         self.wd = WebDriver(port)
         # The session is asked for once, when both ends listen: the driver, and the program's
         # inspector server, which the driver reaches at the session's start.
-        wait_until(lambda: listening(self.inspector_port), timeout=20, what="the program's inspector server")
-        wait_until(lambda: listening(port), timeout=20, what="the WebDriver server")
+        wait_until(lambda: listening(self.inspector_port), timeout=LAUNCH_TIMEOUT,
+                   what="the program's inspector server")
+        wait_until(lambda: listening(port), timeout=LAUNCH_TIMEOUT, what="the WebDriver server")
         self.wd.start()
         return self
 
-    def page(self, label, timeout=20):
+    def page(self, label, timeout=None):
         """Switches the driver to the window whose page has this label; returns the driver. Waits
         for the page: the panel's loads only once the main page has painted."""
         def find():
@@ -228,7 +234,7 @@ class App:
                     return self.wd
             return None
 
-        return wait_until(find, timeout=timeout, interval=0.1, what=f"the page of window {label}")
+        return wait_until(find, timeout=timeout or LAUNCH_TIMEOUT, interval=0.1, what=f"the page of window {label}")
 
     def invoke(self, label, cmd, args=None):
         """Calls a command from a window's page: ("ok", value) or ("err", text)."""
@@ -318,7 +324,7 @@ def main_after_brief(app, ready_css, what):
     if app.wd is None:
         app.attach()
     main = app.page("main")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
+    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=LAUNCH_TIMEOUT,
                what="the Brief at launch")
     main.execute("document.querySelector('.vl-brief-x').click()")
     wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief's backdrop gone")
@@ -365,7 +371,7 @@ def reload_main(app):
     main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
     wait_until(lambda: app.page("main").execute(
         "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
-        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=20,
+        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=LAUNCH_TIMEOUT,
         what="the main page loaded again")
 
 
