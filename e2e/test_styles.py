@@ -8,7 +8,7 @@ import os
 import tempfile
 import subprocess
 
-from harness import SETTLED_USER, running, seed_settings, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -132,7 +132,7 @@ def with_app(build, gtk_settings=None):
         # switches skins itself.
         main = app.page("main")
         wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
-                   timeout=20, what="the main page's start-up")
+                   timeout=LAUNCH_TIMEOUT, what="the main page's start-up")
         # The Brief opens over the page at launch: close it, as a user would, so it covers nothing.
         wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=10,
                    what="the Brief at launch")
