@@ -177,6 +177,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   const endZone = (
     <div
       className={drag.indicator?.id === END_ZONE ? "vl-drop-end vl-drop-target" : "vl-drop-end"}
+      onDragEnter={drag.endZone.onDragOver}
       onDragOver={drag.endZone.onDragOver}
       onDragLeave={drag.endZone.onDragLeave}
       onDrop={drag.endZone.onDrop}

@@ -34,6 +34,7 @@ import { fitHeight } from "../ui/fitHeight";
 /** A list's drag handlers for its rows; each gets the row's task. */
 export interface RowDragHandlers {
   onDragStart(event: DragEvent, task: Task): void;
+  /** A drag onto the row: called for dragenter and dragover alike (see `dragProps`). */
   onDragOver(event: DragEvent, task: Task): void;
   onDragLeave(event: DragEvent, task: Task): void;
   onDrop(event: DragEvent, task: Task): void;
@@ -79,12 +80,17 @@ function commitNotes(task: Task, typed: string) {
   if (change) void updateTask(task.id, change);
 }
 
+// A move that brings the pointer onto another element gives the web view a dragenter and no
+// dragover, and the drop status it reports for that move is the dragenter's: a row that accepted
+// only dragover would refuse a drop let go right after the pointer entered it (or one of its lines).
 function dragProps(task: Task, drag: RowDragHandlers | undefined, editing: boolean) {
   if (!drag) return {};
+  const over = (e: DragEvent) => drag.onDragOver(e, task);
   return {
     draggable: !editing,
     onDragStart: (e: DragEvent) => drag.onDragStart(e, task),
-    onDragOver: (e: DragEvent) => drag.onDragOver(e, task),
+    onDragEnter: over,
+    onDragOver: over,
     onDragLeave: (e: DragEvent) => drag.onDragLeave(e, task),
     onDrop: (e: DragEvent) => drag.onDrop(e, task),
     onDragEnd: (e: DragEvent) => drag.onDragEnd(e),
