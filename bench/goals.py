@@ -14,20 +14,21 @@ def _memory(results):
     return results.get("idle_and_memory", {}).get("this build")
 
 
-def window_shown(results):
+def _against_floor_window(results, mark, limit):
+    """The 1,000-task launch's `mark` against the floor's window shown."""
     s = _startup(results)
-    if not s or "window-shown" not in s.get("tasks_1000", {}):
+    if not s or mark not in s.get("tasks_1000", {}):
         return None
-    ms, floor = s["tasks_1000"]["window-shown"], s["floor"]["window-shown"]
-    return f"{ms:.0f} ms", f"floor {floor:.0f} ms", f"{ms / floor:.2f}x", ms / floor <= 1.2
+    ms, floor = s["tasks_1000"][mark], s["floor"]["window-shown"]
+    return f"{ms:.0f} ms", f"floor's window shown {floor:.0f} ms", f"{ms / floor:.2f}x", ms / floor <= limit
+
+
+def window_shown(results):
+    return _against_floor_window(results, "window-shown", 1.2)
 
 
 def brief_painted(results):
-    s = _startup(results)
-    if not s or "painted" not in s.get("tasks_1000", {}):
-        return None
-    ms, floor = s["tasks_1000"]["painted"], s["floor"]["window-shown"]
-    return f"{ms:.0f} ms", f"floor's window shown {floor:.0f} ms", f"{ms / floor:.2f}x", ms / floor <= 1.5
+    return _against_floor_window(results, "painted", 1.5)
 
 
 def memory_union(results):
