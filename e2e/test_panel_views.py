@@ -2,6 +2,7 @@
 pointer presses (a snap to the nearest edge, a free drop, a click, a drag held down), and the note
 pad (autosave, formatting, History, the X clipboard)."""
 import math
+from datetime import datetime
 import subprocess
 import time
 
@@ -133,12 +134,14 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         # Typing is stored 800 ms after the last key, with the title made from it.
         panel = app.page("panel")
         editor = panel.find(".vl-note-editor")
+        # Timed on the page's own clock: on a busy machine WebDriver can answer for the keys well
+        # after the page took the last one, so a clock started here would start late.
+        panel.execute("document.addEventListener('input', () => { window.__lastInput = Date.now(); }, true)")
         panel.send_keys(editor, "  - [ ] buy milk")
-        typed = time.monotonic()
-        time.sleep(0.4)
-        assert live_notes(app)[0]["body"] == ""
         wait_until(lambda: live_notes(app)[0]["body"] == "  - [ ] buy milk", what="the text stored")
-        assert time.monotonic() - typed >= 0.8
+        (stored,) = select(app, "SELECT updated_at FROM note WHERE id = $1", [note_id])
+        stored_ms = datetime.fromisoformat(stored["updated_at"].replace("Z", "+00:00")).timestamp() * 1000
+        assert stored_ms - app.page("panel").execute("return window.__lastInput") >= 800
         assert live_notes(app)[0]["title"] == "buy milk"
         wait_until(lambda: app.page("panel").execute(TABS) == ["buy milk"], what="the tab titled")
 
@@ -169,10 +172,16 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         # document's copy command fills the X clipboard and the helper text area goes again.
         subprocess.run(["xclip", "-i", "-selection", "clipboard"], input="something else", text=True, check=True)
         app.page("panel").execute("Object.defineProperty(navigator, 'clipboard', {value: undefined, configurable: true})")
+        # "Copied" shows for a moment only, which a busy machine can let pass between two polls: the
+        # page's own observer notes it.
+        app.page("panel").execute(
+            "window.__copiedShown = false; new MutationObserver(() => { const b = document.querySelector('.vl-note-past-btn');"
+            " if (b && b.textContent === 'Copied') window.__copiedShown = true; })"
+            ".observe(document.body, {subtree: true, childList: true, characterData: true})")
         click_at(*screen_point(app, panel_x, ".vl-note-past-btn"))
         wait_until(lambda: clipboard() == "  - [ ] buy **milk**", what="the History item on the clipboard")
         panel = app.page("panel")
-        assert panel.execute("return document.querySelector('.vl-note-past-btn').textContent") == "Copied"
+        assert panel.execute("return window.__copiedShown")
         assert panel.execute("return document.querySelectorAll('textarea').length") == 0
         click_js(app, ".vl-note-past-btn:nth-child(2)")
         wait_until(lambda: app.page("panel").execute(EDITOR) == "  - [ ] buy **milk**", what="the note restored in the pad")
