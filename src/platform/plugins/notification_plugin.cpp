@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,7 @@ struct Notification {
   std::string body;
   std::string icon;
   std::shared_ptr<Responder> responder;
+  GDBusConnection* bus = nullptr;  // held from the bus's arrival to the Notify call
 };
 
 // Background failures are reported without the notification's text: titles and bodies are the
@@ -46,16 +49,28 @@ void on_notify_done(GObject* source, GAsyncResult* result, gpointer data) {
   n->responder->resolve("null");
 }
 
-void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
+// Whether the server's capabilities (GetCapabilities' answer, or null when it gave none) leave the
+// body plain text: only a server that says it has no "body-markup" does. One that could not say is
+// taken to read markup, so a title's "<" or "&" is never taken for it.
+bool body_is_plain_text(GVariant* capabilities) {
+  if (!capabilities) return false;
+  GVariantIter* iter = nullptr;
+  g_variant_get(capabilities, "(as)", &iter);
+  bool markup = false;
+  const gchar* capability = nullptr;
+  while (g_variant_iter_loop(iter, "&s", &capability)) markup = markup || std::string_view(capability) == "body-markup";
+  g_variant_iter_free(iter);
+  return !markup;
+}
+
+void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Notification> n(static_cast<Notification*>(data));
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (!bus) {
-    report_failure("no session bus", error);
-    if (error) g_error_free(error);
-    n->responder->resolve("null");
-    return;
-  }
+  GVariant* capabilities = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  // The body is the user's text (task titles, possibly synced from elsewhere): where the server reads
+  // markup, it must show as written and never become a link, a picture or a broken message.
+  if (!body_is_plain_text(capabilities)) n->body = escape_body_markup(n->body);
+  if (capabilities) g_variant_unref(capabilities);
+  GDBusConnection* bus = std::exchange(n->bus, nullptr);
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   GVariantBuilder hints;
@@ -66,6 +81,21 @@ void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
   g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", args, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, on_notify_done, raw);
   g_object_unref(bus);
+}
+
+void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+  GError* error = nullptr;
+  n->bus = g_bus_get_finish(result, &error);
+  if (!n->bus) {
+    report_failure("no session bus", error);
+    if (error) g_error_free(error);
+    n->responder->resolve("null");
+    return;
+  }
+  GDBusConnection* bus = n->bus;
+  g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, on_capabilities, n.release());
 }
 
 // The text of options[key]: empty when absent; a value of another type is refused.
@@ -113,6 +143,20 @@ class NotificationPlugin final : public Plugin {
 };
 
 }  // namespace
+
+std::string escape_body_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 std::unique_ptr<Plugin> notification_plugin() { return std::make_unique<NotificationPlugin>(); }
 
