@@ -168,15 +168,16 @@ Status close_file(FileHandle file);
 Result<std::vector<fs::path>> list_folder_entries(const fs::path& path);
 
 // Creates `path` and every missing parent folder, each private to the user; an existing folder is
-// no failure and keeps its mode. Fails with the I/O error text (a file in the way gives "File
-// exists (os error 17)" or "Not a directory (os error 20)").
+// no failure and keeps its mode. Fails with the I/O error text (a file in the way gives "Not a
+// directory (os error 20)" on Linux, the already-exists error on Windows).
 Status create_directories(const fs::path& path);
 
-// Makes the folder `path` and everything below it private to the user (folders 0700, files 0600;
-// links are neither followed nor changed). Answers whether anything needed it: false when the folder
-// was private already, in which case nothing below it is looked at. A missing folder is no failure.
-// Fails with the I/O error text of the folder itself; what cannot be changed below it is passed
-// over. Windows: nothing to do (see above), answers false.
+// Makes the folder `path` and everything below it private to the user: the group's and others'
+// permissions are taken away (a 0755 folder becomes 0700, a 0644 file 0600); links are neither
+// followed nor changed. Answers whether anything needed it: false when the folder was private
+// already, in which case nothing below it is looked at, or when it is missing. Fails with the I/O
+// error text of the folder itself; what cannot be changed below it is passed over. Windows:
+// nothing to do (see above), answers false.
 Result<bool> make_private(const fs::path& path);
 
 // How write_file_atomically treats a file already at the name.

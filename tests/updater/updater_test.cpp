@@ -121,6 +121,7 @@ SigningKey* Updates::key_ = nullptr;
 TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
   const std::string good_url = *origin_ + "/pkg";
   const std::string sig = signed_as("x", "pkg");
+  const std::string sig_v = signed_as("x", "pkg", "0.10.0");
   auto with = [&](auto edit) {
     auto m = manifest("0.8.1", good_url, sig);
     edit(m);
@@ -133,7 +134,7 @@ TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
     std::string error;                   // the whole error, or its start when it ends in ": "
   } cases[] = {
       {"newer", serve_manifest("newer", manifest("0.8.1", good_url, sig)), "0.8.1", ""},
-      {"newer with a v", serve_manifest("v", manifest("v0.10.0", good_url, signed_as("x", "pkg", "0.10.0"))), "0.10.0", ""},
+      {"newer with a v", serve_manifest("v", manifest("v0.10.0", good_url, sig_v)), "0.10.0", ""},
       {"equal", serve_manifest("equal", manifest("0.8.0", good_url, sig)), std::nullopt, ""},
       {"older", serve_manifest("older", manifest("0.7.9", good_url, sig)), std::nullopt, ""},
       {"no content", *origin_ + "/status/204", std::nullopt, ""},
@@ -177,6 +178,7 @@ TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
     EXPECT_EQ(update.release.version, *c.version);
     EXPECT_EQ(update.current_version, "0.8.0");
     EXPECT_EQ(update.release.url, good_url);
+    EXPECT_EQ(update.release.signature, *c.version == "0.10.0" ? sig_v : sig);
     EXPECT_EQ(update.release.notes, "Fixes.");
     EXPECT_EQ(update.release.date, "2027-01-05T10:00:00Z");
   }
