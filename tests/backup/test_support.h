@@ -24,14 +24,13 @@ namespace yx::backup::testing {
 namespace fs = std::filesystem;
 
 using test::FakeApp;
+using test::names_in;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
 
 // A deterministic filler of `size` bytes that differs for different `seed`s.
 std::string pattern(std::size_t size, unsigned seed);
-// The names in `folder`, sorted.
-std::vector<std::string> names_in(const fs::path& folder);
 // The names in `folder` that are temporary copies ("*.part").
 std::vector<std::string> temporaries_in(const fs::path& folder);
 

@@ -15,16 +15,10 @@
 namespace yx::os {
 namespace {
 
+using test::names_in;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 Status write_text(const fs::path& path, const std::string& text, Existing existing) {
   return write_file_atomically(path, std::as_bytes(std::span(text)), existing);

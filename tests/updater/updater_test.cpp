@@ -23,6 +23,7 @@ namespace yx::platform::updater {
 namespace {
 
 using test::ChildProcess;
+using test::names_in;
 using test::read_file;
 using test::SigningKey;
 using test::TempDir;
@@ -35,14 +36,6 @@ std::string package_bytes(std::size_t size, int seed) {
   std::string out(size, '\0');
   for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed) % 251);
   return out;
-}
-
-// The files in `folder`, by name.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class Updates : public ::testing::Test {
