@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/service_args.h"
 
 namespace yx::platform {
 
@@ -98,26 +98,9 @@ void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
                          G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, on_capabilities, n.release());
 }
 
-// The text of options[key]: empty when absent; a value of another type is refused.
-Result<std::string> optional_option(const nlohmann::ordered_json& options, const char* key) {
-  auto it = options.find(key);
-  if (it == options.end()) return std::string();
-  if (!it->is_string())
-    return fail(ArgReader::refusal("notify", std::string("options.") + key,
-                                   "invalid type: " + std::string(ArgReader::type_name(*it)) + ", expected a string"));
-  return it->get<std::string>();
-}
-
 std::optional<Reply> notify(CommandCall& call) {
-  const nlohmann::ordered_json* options = call.args.is_object() ? *call.args.value("options") : nullptr;
-  if (!options || !options->is_object() || !options->contains("title") || !(*options)["title"].is_string())
-    return Reply(fail("expected options with a title"));
-  // The JSON reader accepts only valid UTF-8, as GVariant strings require.
-  auto body = optional_option(*options, "body");
-  if (!body) return Reply(std::move(body).take_failure());
-  auto icon = optional_option(*options, "icon");
-  if (!icon) return Reply(std::move(icon).take_failure());
-  auto* n = new Notification{(*options)["title"].get<std::string>(), std::move(*body), std::move(*icon), call.responder};
+  YX_ARG(options, notification_options(call.args));
+  auto* n = new Notification{std::move(options->title), std::move(options->body), std::move(options->icon), call.responder};
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
   return kAnsweredLater;
 }
