@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "os/os_error.h"
+#include "os/file_ops.h"
 #include "platform/plugins/sql/database_url.h"
 
 namespace yx::platform::sql {
@@ -57,9 +57,7 @@ void SqlService::load(std::string db_url, Reply done) {
         if (open_.contains(db_url)) return answer;
         auto file = resolve_database_url(folder_, db_url);
         if (!file.ok()) return std::move(file).take_failure();
-        std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
-        if (ec) return os::os_failure(ec.value());
+        if (Status made = os::create_directories(folder_); !made) return std::move(made).take_failure();
         auto connection = Connection::open(*file);
         if (!connection.ok()) return std::move(connection).take_failure();
         open_.emplace(db_url, std::move(connection).value());
