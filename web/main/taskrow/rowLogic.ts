@@ -1,8 +1,9 @@
 // The rules of a task row and the task settings dialog that do not need the page: the marks a
 // row shows, when a typed text is written, the suggestion drain, and the date field's value.
 import { marksForScore, taskScore } from "../brief/ranking";
+import { readDue } from "../data/dueTime";
 import type { Task } from "../data/records";
-import { atMinutes, dayFromKey, dayKey, readTime } from "../dates/days";
+import { atMinutes, dayFromKey, dayKey } from "../dates/days";
 import { dateFormat } from "../dates/format";
 
 /** How long a suggestion waits before it is kept by itself. */
@@ -49,13 +50,13 @@ export function drainRemaining(createdAt: string, now: number): number {
 
 /** " · due <date>" in the locale's default date form, or "" without a readable due time. */
 export function dueSuffix(dueAt: string | undefined, locale?: string): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return due ? ` · due ${dateFormat({}, locale).format(due)}` : "";
 }
 
 /** The date field's value for a due time: its local calendar day, "" when none. */
 export function dueFieldValue(dueAt: string | undefined): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return due ? dayKey(due) : "";
 }
 
