@@ -334,3 +334,31 @@ def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build
                    what=f"b stored just before {target}")
         wait_until(lambda: main.execute(TOAST) == "Moved", what="the toast 'Moved'")
         assert main.execute("return !document.querySelector('.is-dragging')")
+
+
+MOVING = "return [...document.querySelectorAll('.vl-section[data-moving=\"1\"]')].length"
+
+
+def test_a_section_moved_with_the_keys_drops_on_enter_from_its_own_title(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        # The menu of "Errands" from a right-click on its title, then "Drag section": the focus comes
+        # back to the title, whose own Enter would open its rename field.
+        app.x_click("main", '[data-task-id="H"] .vl-heading-title', button=3)
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-ctx') && "
+                                        "document.querySelector('.vl-ctx').style.visibility !== 'hidden'"), what="the menu")
+        main.execute("[...document.querySelectorAll('.vl-ctx [role=menuitem]')].find(b => b.textContent.startsWith('Drag section'))"
+                     ".setAttribute('data-test', 'drag')")
+        app.x_click("main", ".vl-ctx [data-test=drag]")
+        wait_until(lambda: main.execute(MOVING) == 1, what="the section moving")
+        assert main.execute("return document.activeElement.classList.contains('vl-heading-title')")
+
+        main.press("ArrowDown")
+        moved = ["a", "b", "K", "e", "f"] + FILLERS + ["H", "c", "c>c1", "d"]
+        wait_until(lambda: stored_order(app) == moved, what="Errands moved below Later")
+        main.press("Enter")
+        wait_until(lambda: main.execute(MOVING) == 0, what="the section dropped")
+        assert not main.execute("return !!document.querySelector('.vl-heading-edit')")
+        # Dropped: the arrows move nothing any more.
+        main.press("ArrowUp")
+        time.sleep(0.5)
+        assert stored_order(app) == moved

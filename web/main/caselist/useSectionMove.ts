@@ -1,7 +1,9 @@
 // Moving a section with the keyboard, and hiding sections, for one case's list (the classic task
 // list and the golden shell's list). While a section moves, ↑ ↓ Home End move it, Enter or Space
-// drops it, and Escape puts back every number the case had when the move began. The state belongs
-// to the case it was made in: showing another case starts afresh, and so does coming back to it.
+// drops it, and Escape puts back every number the case had when the move began. The move's keys
+// are taken before anything on the page sees them: the focus often rests on the heading's title,
+// whose own Enter would open its rename field. The state belongs to the case it was made in:
+// showing another case starts afresh, and so does coming back to this one.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useStore } from "../data/store";
 import { moveSection, orderSnapshot, restoreOrder } from "../tasks/caseOps";
@@ -73,6 +75,7 @@ export function useSectionMove(caseId: string): SectionMove {
       const action = sectionMoveKey(event.key);
       if (!action) return;
       event.preventDefault();
+      event.stopPropagation();
       if (action === "drop") endMove();
       else if (action === "cancel") {
         const taken = snapshot.current;
@@ -80,8 +83,8 @@ export function useSectionMove(caseId: string): SectionMove {
         if (taken?.caseId === caseId) void restoreOrder(taken.order);
       } else void moveSection(caseId, movingId, action);
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   }, [movingId, caseId, endMove]);
 
   return { movingId, hidden: state.hidden, startMove, endMove, toggleHidden };
