@@ -362,3 +362,23 @@ def test_a_section_moved_with_the_keys_drops_on_enter_from_its_own_title(build):
         main.press("ArrowUp")
         time.sleep(0.5)
         assert stored_order(app) == moved
+
+
+def test_a_menu_at_200_keeps_off_the_pointer_and_inside_its_margin(build):
+    # 600 x 700 window pixels are 300 x 350 page units at 200 %: a task's menu opened low and near
+    # the right edge fits neither below nor right of the pointer, so it flips to the pointer's left
+    # and above it, its corner at the pointer.
+    with list_at(build, 200, 600, 700) as (app, main):
+        ox, oy = page_origin(app, main)
+        x, y = x_point(app, main, '[data-task-id="a"]', fx=0.9, fy=0.5)
+        run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        # Measured once its opening animation has run: the menu at its full size, in window pixels.
+        box = wait_until(lambda: main.execute(
+            "const m = document.querySelector('.vl-ctx');"
+            "if (!m || m.style.visibility === 'hidden' || m.getAnimations().length > 0) return null;"
+            "const r = m.getBoundingClientRect(), z = 2;"
+            "return [r.left * z, r.top * z, r.right * z, r.bottom * z, innerWidth, innerHeight];"), what="the task menu")
+        left, top, right, bottom, width, height = box
+        px, py = x - ox, y - oy
+        assert left >= 8 - 0.5 and top >= 8 - 0.5 and right <= width - 8 + 0.5 and bottom <= height - 8 + 0.5, box
+        assert abs(right - px) < 1 and abs(bottom - py) < 1, (box, px, py)
