@@ -154,3 +154,31 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         wait_until(lambda: any(n["id"] == note_id for n in live_notes(app)), what="the note live again")
         wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-count')") is None,
                    what="History empty again")
+
+
+# Whether an element of the pad lies wholly inside the pad and its own middle answers a press.
+IN_PAD = ("const e = document.querySelector(arguments[0]), pad = document.querySelector('.vl-note-pad');"
+          "if (!e || !pad) return false;"
+          "const r = e.getBoundingClientRect(), p = pad.getBoundingClientRect();"
+          "const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+          "return r.left >= p.left && r.right <= p.right && r.width > 0 && !!hit && e.contains(hit);")
+
+
+def test_panel_note_pad_keeps_new_note_and_history_in_reach_with_many_notes(build):
+    with running(build) as app:
+        main_x, panel_x = windows_of(app)
+        wait_for_dot(app, panel_x)
+        click_js(app, ".vl-panel-dot-hit")
+        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
+        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad at its smallest")
+        wait_until(lambda: len(live_notes(app)) == 1, what="the first note stored")
+        # Up to nine notes, each made by a real press on "New note"; the newest tab is in view.
+        for count in range(2, 10):
+            panel = app.page("panel")
+            assert panel.execute(IN_PAD, ".vl-note-new") and panel.execute(IN_PAD, ".vl-note-tab-pin"), count
+            click_at(*screen_point(app, panel_x, ".vl-note-new"))
+            wait_until(lambda: len(live_notes(app)) == count, what=f"note {count} stored")
+            wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-tab.is-on"), what=f"note {count}'s tab in view")
+        click_at(*screen_point(app, panel_x, ".vl-note-tab-pin"))
+        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-pin').className")
+                   == "vl-note-tab-pin is-on", what="History open")
