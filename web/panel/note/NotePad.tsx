@@ -100,9 +100,14 @@ export function NotePad() {
   useEffect(() => {
     if (focusRequests > 0) focusEditor();
   }, [focusRequests]);
-  // The active tab is scrolled into the strip's view (a new note is added at its end).
+  // The active tab is scrolled into the strip's view (a new note is added at its end). The strip
+  // is its tabs' offset parent.
   useLayoutEffect(() => {
-    strip.current?.querySelector(".vl-note-tab.is-on")?.scrollIntoView({ block: "nearest", inline: "nearest" });
+    const box = strip.current;
+    const tab = box?.querySelector<HTMLElement>(".vl-note-tab.is-on");
+    if (!box || !tab) return;
+    if (tab.offsetLeft < box.scrollLeft) box.scrollLeft = tab.offsetLeft;
+    else if (tab.offsetLeft + tab.offsetWidth > box.scrollLeft + box.clientWidth) box.scrollLeft = tab.offsetLeft + tab.offsetWidth - box.clientWidth;
   }, [active, tabs.length]);
 
   const format = (kind: PadFormat) => {
