@@ -47,20 +47,27 @@ def close_drawer(main):
     wait_until(lambda: main.execute(DRAWER) is None, what="the drawer closed")
 
 
+def golden_with_tasks(app, tasks):
+    """Past the login briefing at launch, stores `tasks` (id, title, urgency) and loads the main page
+    again with them, past its briefing too; answers the main page's driver."""
+    main = app.page("main")
+    wait_frame_ready(main)
+    close_briefing(main)
+    assert main.execute("return document.documentElement.dataset.shell") == "golden"
+    for tid, title, urgency in tasks:
+        status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": INSERT,
+                               "values": [tid, title, urgency, "2026-03-01T09:00:00.000Z"]})
+        assert status == "ok"
+    reload_main(app)
+    main = app.page("main")
+    close_briefing(main)
+    return main
+
+
 def test_golden_briefing_panes_drawer_and_screenshots(build):
     os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
-        main = app.page("main")
-        wait_frame_ready(main)
-        close_briefing(main)
-        assert main.execute("return document.documentElement.dataset.shell") == "golden"
-        for i in range(9):
-            status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": INSERT,
-                                   "values": [f"t{i}", f"Task {i}", 90 - i, "2026-03-01T09:00:00.000Z"]})
-            assert status == "ok"
-        reload_main(app)
-        main = app.page("main")
-        close_briefing(main)
+        main = golden_with_tasks(app, [(f"t{i}", f"Task {i}", 90 - i) for i in range(9)])
         wait_until(lambda: main.execute("return document.querySelectorAll('.g-row').length") == 8, what="the ladder")
         assert main.execute("return document.querySelector('.g-brief-title').textContent") == "Task 0"
 
@@ -162,15 +169,7 @@ def ink_rows_of_the_text_end(app, main, css, path):
 def test_golden_titles_not_on_the_clock_end_in_an_ellipsis(build):
     os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
-        main = app.page("main")
-        wait_frame_ready(main)
-        close_briefing(main)
-        status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": INSERT,
-                               "values": ["long", "M" * 120, 50, "2026-03-01T09:00:00.000Z"]})
-        assert status == "ok"
-        reload_main(app)
-        main = app.page("main")
-        close_briefing(main)
+        main = golden_with_tasks(app, [("long", "M" * 120, 50)])
         wait_until(lambda: main.execute("return !!document.querySelector('.g-loose-item')"), what="the task not on the clock")
         main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]())))")
         rows = ink_rows_of_the_text_end(app, main, ".g-loose-item", os.path.join(SCREENSHOTS, "golden-not-on-the-clock.png"))

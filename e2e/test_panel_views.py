@@ -94,15 +94,21 @@ def live_notes(app):
     return select(app, "SELECT id, title, body FROM note WHERE deleted_at IS NULL ORDER BY position")
 
 
+def open_note_pad(app):
+    """From the panel at rest, the rail's "Write a note": the pad opens at its smallest on a new note,
+    since there is none. Answers the panel's X window."""
+    main_x, panel_x = windows_of(app)
+    wait_for_dot(app, panel_x)
+    click_js(app, ".vl-panel-dot-hit")
+    click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
+    wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
+    wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+    return panel_x
+
+
 def test_panel_note_pad_saves_formats_restores_and_copies(build):
     with running(build) as app:
-        main_x, panel_x = windows_of(app)
-        wait_for_dot(app, panel_x)
-        # The rail's "Write a note": the pad opens on a new note, since there is none.
-        click_js(app, ".vl-panel-dot-hit")
-        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
-        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
-        wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+        panel_x = open_note_pad(app)
         note_id = live_notes(app)[0]["id"]
 
         # Typing is stored 800 ms after the last key, with the title made from it.
@@ -166,12 +172,7 @@ IN_PAD = ("const e = document.querySelector(arguments[0]), pad = document.queryS
 
 def test_panel_note_pad_keeps_new_note_and_history_in_reach_with_many_notes(build):
     with running(build) as app:
-        main_x, panel_x = windows_of(app)
-        wait_for_dot(app, panel_x)
-        click_js(app, ".vl-panel-dot-hit")
-        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
-        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad at its smallest")
-        wait_until(lambda: len(live_notes(app)) == 1, what="the first note stored")
+        panel_x = open_note_pad(app)
         # Up to nine notes, each made by a real press on "New note"; the newest tab is in view.
         for count in range(2, 10):
             panel = app.page("panel")

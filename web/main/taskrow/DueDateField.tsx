@@ -10,6 +10,7 @@ import { startOfDay, type Day } from "../dates/days";
 import { DayPickerPopup, useDismissPopup } from "../rail/DayPickerPopup";
 import { CalendarGlyph } from "../ui/glyphs";
 import { dueAtOfDay, dueFieldValue, typedDueAt } from "./rowLogic";
+import "../ui/stepButton.css";
 import "./dueDate.css";
 
 export const DUE_FORMAT = "YYYY-MM-DD";
@@ -100,7 +101,7 @@ export function DueDateField({ dueAt, onChange, inputClass, id, label }: DueDate
       />
       <button
         type="button"
-        className="vl-due-pick"
+        className="vl-step vl-due-pick"
         aria-label="Pick a date"
         title="Pick a date"
         aria-haspopup="dialog"
