@@ -293,6 +293,9 @@ class App:
         if self.proc:
             self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+        # A test that failed in the middle of a drag leaves the button held on the desktop that all
+        # the tests share, and the next test's clicks go astray: let go of it.
+        run(["xdotool", "mouseup", "1"])
 
     def app_log(self):
         with open(self.log_path) as f:
