@@ -183,7 +183,9 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         click_js(app, ".vl-note-past-btn:nth-child(2)")
         wait_until(lambda: app.page("panel").execute(EDITOR) == "  - [ ] buy **milk**", what="the note restored in the pad")
         wait_until(lambda: any(n["id"] == note_id for n in live_notes(app)), what="the note live again")
-        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-count')") is None,
+        # A yes or no, not the element: one the page removes while the driver makes its handle
+        # fails the call as stale instead of answering.
+        wait_until(lambda: app.page("panel").execute("return !document.querySelector('.vl-note-tab-count')"),
                    what="History empty again")
 
 
