@@ -120,15 +120,21 @@ def live_notes(app):
     return select(app, "SELECT id, title, body FROM note WHERE deleted_at IS NULL ORDER BY position")
 
 
+def open_note_pad(app):
+    """From the panel at rest, the rail's "Write a note": the pad opens at its smallest on a new note,
+    since there is none. Answers the panel's X window."""
+    main_x, panel_x = windows_of(app)
+    wait_for_dot(app, panel_x)
+    click_js(app, ".vl-panel-dot-hit")
+    click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
+    wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
+    wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+    return panel_x
+
+
 def test_panel_note_pad_saves_formats_restores_and_copies(build):
     with running(build) as app:
-        main_x, panel_x = windows_of(app)
-        wait_for_dot(app, panel_x)
-        # The rail's "Write a note": the pad opens on a new note, since there is none.
-        click_js(app, ".vl-panel-dot-hit")
-        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
-        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
-        wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+        panel_x = open_note_pad(app)
         note_id = live_notes(app)[0]["id"]
 
         # Typing is stored 800 ms after the last key, with the title made from it.
@@ -186,5 +192,30 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         click_js(app, ".vl-note-past-btn:nth-child(2)")
         wait_until(lambda: app.page("panel").execute(EDITOR) == "  - [ ] buy **milk**", what="the note restored in the pad")
         wait_until(lambda: any(n["id"] == note_id for n in live_notes(app)), what="the note live again")
-        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-count')") is None,
+        # A yes or no, not the element: one the page removes while the driver makes its handle
+        # fails the call as stale instead of answering.
+        wait_until(lambda: app.page("panel").execute("return !document.querySelector('.vl-note-tab-count')"),
                    what="History empty again")
+
+
+# Whether an element of the pad lies wholly inside the pad and its own middle answers a press.
+IN_PAD = ("const e = document.querySelector(arguments[0]), pad = document.querySelector('.vl-note-pad');"
+          "if (!e || !pad) return false;"
+          "const r = e.getBoundingClientRect(), p = pad.getBoundingClientRect();"
+          "const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+          "return r.left >= p.left && r.right <= p.right && r.width > 0 && !!hit && e.contains(hit);")
+
+
+def test_panel_note_pad_keeps_new_note_and_history_in_reach_with_many_notes(build):
+    with running(build) as app:
+        panel_x = open_note_pad(app)
+        # Up to nine notes, each made by a real press on "New note"; the newest tab is in view.
+        for count in range(2, 10):
+            panel = app.page("panel")
+            assert panel.execute(IN_PAD, ".vl-note-new") and panel.execute(IN_PAD, ".vl-note-tab-pin"), count
+            click_at(*screen_point(app, panel_x, ".vl-note-new"))
+            wait_until(lambda: len(live_notes(app)) == count, what=f"note {count} stored")
+            wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-tab.is-on"), what=f"note {count}'s tab in view")
+        click_at(*screen_point(app, panel_x, ".vl-note-tab-pin"))
+        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-pin').className")
+                   == "vl-note-tab-pin is-on", what="History open")

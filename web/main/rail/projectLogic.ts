@@ -1,5 +1,6 @@
 // The project sheet's rules apart from the page: its state tag, its date and time tags, its steps
 // and what a typed next step stores.
+import { readDue } from "../data/dueTime";
 import type { ProjectData, Task } from "../data/records";
 import { readTime } from "../dates/days";
 import { dateFormat } from "../dates/format";
@@ -19,7 +20,7 @@ export function projectState(task: Pick<Task, "status">, steps: readonly Pick<Ta
 
 /** "Due " and the date (short weekday, day, short month), or the stored text when it is not a time. */
 export function dueTag(dueAt: string, locale?: string): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return `Due ${due ? dateFormat({ weekday: "short", day: "numeric", month: "short" }, locale).format(due) : dueAt}`;
 }
 
