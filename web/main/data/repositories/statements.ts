@@ -3,6 +3,9 @@ import { columnNames, EVENT_COLUMNS, NOTE_COLUMNS, TASK_COLUMNS } from "../mappe
 
 export const placeholders = (count: number, from = 1): string => Array.from({ length: count }, (_, i) => `$${i + from}`).join(",");
 
+/** `count` plain "?" placeholders: for long lists, which "$N" makes slow to prepare (see replaceTasks). */
+export const questionMarks = (count: number): string => Array.from({ length: count }, () => "?").join(",");
+
 const replaceInto = (table: string, columns: readonly string[]): string =>
   `INSERT OR REPLACE INTO ${table} (${columns.join(",")}) VALUES (${placeholders(columns.length)})`;
 
@@ -22,7 +25,7 @@ export const TASKS_PER_STATEMENT = 500;
  * names read before it, which made a 14,000-value statement take over a second to prepare.
  */
 export function replaceTasks(rows: number): string {
-  const row = `(${TASK_COLUMN_NAMES.map(() => "?").join(",")})`;
+  const row = `(${questionMarks(TASK_COLUMN_NAMES.length)})`;
   const values = Array.from({ length: rows }, () => row);
   return `INSERT OR REPLACE INTO task (${TASK_COLUMN_NAMES.join(",")}) VALUES ${values.join(",")}`;
 }
