@@ -12,7 +12,7 @@ import { useCalendarStore } from "../calendar/calendarStore";
 import { remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { pause, until } from "../../test/aiTestBed";
 import { OWNERSHIP_TEXT, POKE_DELAY_MS, resumeSync, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
-import { dropSyncClient, syncClient } from "./hostedClient";
+import { createSyncClient, dropSyncClient, setHostedClientEnvironment, syncClient } from "./hostedClient";
 import { ownerKeyFor } from "../data/syncCompare";
 
 const bed = syncTestBed();
@@ -205,6 +205,30 @@ describe("pulling", () => {
       ["[sync] skipped a pulled setting row", "pendingArchiveDays", "setting value is too long"],
     ]);
     expect(status()).toMatchObject({ syncStatus: "idle", lostChanges: 5 });
+  });
+
+  it("stores a pulled text holding half an emoji repaired, with the other rows of the pull", async () => {
+    const other = await bed.otherDevice();
+    await bed.connect();
+    await other.upsert("task", [remoteTask("t1", { title: "Cut here: HALF" }), remoteTask("t2", { title: "Whole" })]);
+    await other.upsert("note", { id: "n1", title: "HALF", body: "body HALF", position: 1, created_at: "2026-03-01T09:00:00Z", updated_at: "2026-03-01T09:00:00Z" });
+    // PostgreSQL cannot hold a lone surrogate; another server could hand one out in its JSON.
+    const halves: typeof fetch = async (input, init) => {
+      const answer = await bed.standin.fetch(input, init);
+      if (!String(input).includes("select=*")) return answer;
+      const body = (await answer.text()).replaceAll("HALF", "\\ud83d");
+      return new Response(body, { status: answer.status, headers: answer.headers });
+    };
+    setHostedClientEnvironment({ fetch: halves, storage: bed.storage });
+    createSyncClient(bed.standin.origin);
+    await runSync();
+
+    expect(status()).toMatchObject({ syncStatus: "idle" });
+    expect(await bed.local("SELECT id, title FROM task ORDER BY id")).toEqual([
+      { id: "t1", title: "Cut here: \ufffd" },
+      { id: "t2", title: "Whole" },
+    ]);
+    expect(await bed.local("SELECT title, body FROM note")).toEqual([{ title: "\ufffd", body: "body \ufffd" }]);
   });
 
   it("reads a server time without a zone as UTC and keeps a due date without a time as that date", async () => {

@@ -9,6 +9,7 @@ import { parseSetting, isSyncedSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { newerRemoteRows } from "../data/syncCompare";
 import { validateSetting } from "../data/validation";
+import { wellFormed } from "../../shared/cutText";
 import { reloadLists, type SyncedList } from "./lists";
 import { errorText, type SyncRun } from "./syncRun";
 import { RECORD_TABLES, SETTINGS_TABLE, type RecordTable } from "./syncTables";
@@ -25,6 +26,18 @@ function timeOrNull(value: unknown): string | null {
   } catch {
     return null;
   }
+}
+
+/**
+ * A pulled value with every text in it, nested ones and keys included, made storable: a lone
+ * surrogate (half of an emoji another client cut in two) becomes U+FFFD. The bridge refuses any
+ * command that carries one, which would fail every row of the statement and the whole run.
+ */
+function repaired(value: unknown): unknown {
+  if (typeof value === "string") return wellFormed(value);
+  if (Array.isArray(value)) return value.map(repaired);
+  if (typeof value === "object" && value !== null) return Object.fromEntries(Object.entries(value).map(([k, v]) => [wellFormed(k), repaired(v)]));
+  return value;
 }
 
 function skipped(entity: string, id: unknown, reason: string, run: SyncRun): void {
@@ -64,7 +77,8 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
   if (rows.length === 0) return 0;
   const local = await localUpdateTimes(table.local);
   const candidates: Array<{ id: string; updated_at: string; row: Row }> = [];
-  for (const row of rows) {
+  for (const pulled of rows) {
+    const row = repaired(pulled) as Row;
     const updatedAt = timeOrNull(row.updated_at);
     if (typeof row.id !== "string" || row.id === "" || updatedAt === null) {
       skipped(table.entity, row.id, "missing id or updated_at", run);
@@ -99,7 +113,8 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
 const PULLED_SETTING_CHECK = "pulledSetting";
 
 async function applyPulledSettings(run: SyncRun, rows: readonly Row[], queuedTimes: ReadonlyMap<string, string | null>): Promise<void> {
-  for (const row of rows) {
+  for (const pulled of rows) {
+    const row = repaired(pulled) as Row;
     const key = row.key;
     if (typeof key !== "string" || !isSyncedSetting(key)) continue;
     const rowTime = timeOrNull(row.updated_at);
