@@ -16,7 +16,8 @@ The caller's token decides the role: a valid access token runs as `authenticated
 id; no token, or the publishable key, as `anon`; an expired or forged token is refused (401).
 Errors carry PostgreSQL's SQLSTATE: {"code", "message", "details", "hint"}.
 
-Control route (tests):
+Control routes (tests): /control/account/fail with the route "rest" scripts the next table request's
+answer ({"status", "body"}, or {"drop": true}); and
     POST /control/account/sql   {"sql", "params"?}: runs as the cluster's superuser, answers the rows
                                 (the tests' view of what the server stores, and their way to add
                                 constraints or policies). The stand-in's reset makes the tables anew.
@@ -184,6 +185,11 @@ def table_request(request):
             accounts.state().hold_rest -= 1
     if held:
         holds.hold()
+    failure = accounts.next_failure("rest")
+    if failure is not None:  # as a gateway in front of the service answers: any status, any body
+        if failure.get("drop"):
+            return request.drop()
+        return request.send(int(failure.get("status", 502)), str(failure.get("body", "")).encode(), "text/html")
     role = None
     try:
         if table.startswith(RPC):

@@ -13,6 +13,7 @@ import { remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { pause, until } from "../../test/aiTestBed";
 import { OWNERSHIP_TEXT, POKE_DELAY_MS, resumeSync, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
 import { createSyncClient, dropSyncClient, setHostedClientEnvironment, syncClient } from "./hostedClient";
+import { CANT_REACH_SERVER, SERVER_PROBLEM, SESSION_LOST } from "./serviceErrors";
 import { ownerKeyFor } from "../data/syncCompare";
 
 const bed = syncTestBed();
@@ -409,7 +410,7 @@ describe("runs", () => {
       vi.useRealTimers();
     }
     expect(status().syncStatus).toBe("offline");
-    expect(status().syncError).toMatch(/^pull task: /);
+    expect(status().syncError).toBe(CANT_REACH_SERVER);
     expect(await outbox()).toHaveLength(1);
 
     await bed.standin.account({ down: false });
@@ -418,6 +419,41 @@ describe("runs", () => {
     expect(status().syncStatus).toBe("idle");
     expect((await bed.serverRows("task")).map((r) => r.title)).toEqual(["written offline"]);
     expect(await outbox()).toEqual([]);
+  });
+
+  it("says the server had a problem for a 5xx, and that it cannot be reached when no answer came (WebKit's \"Load failed\")", async () => {
+    await bed.connect();
+    await bed.standin.failRest({ status: 502, body: "<html><body><h1>502 Bad Gateway</h1></body></html>" });
+    await runSync();
+    expect(status()).toMatchObject({ syncStatus: "error", syncError: SERVER_PROBLEM });
+
+    // A write that gets no answer (a read would first be tried again three times, seconds apart).
+    await saveTask(makeTask("queued", "tasks"));
+    const writesFail: typeof fetch = (input, init) =>
+      init?.method === "POST" ? Promise.reject(new TypeError("Load failed")) : bed.standin.fetch(input, init);
+    setHostedClientEnvironment({ fetch: writesFail, storage: bed.storage });
+    createSyncClient(bed.standin.origin);
+    await runSync();
+    expect(status()).toMatchObject({ syncStatus: "error", syncError: CANT_REACH_SERVER });
+    expect(await outbox()).toHaveLength(1);
+  });
+
+  it("ends signed out, saying so, when the sign-in's renewal is refused, instead of asking the server without a sign-in", async () => {
+    await bed.connect();
+    await saveTask(makeTask("written before", "tasks"));
+    const [owner] = await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'");
+    bed.expireSignIn(); // only a renewal could sign requests now
+    await bed.standin.failAuth("refresh", { status: 400, error_code: "refresh_token_not_found", msg: "Invalid Refresh Token: Refresh Token Not Found" });
+    const since = await bed.mark();
+    await runSync();
+
+    expect(status()).toMatchObject({ syncStatus: "disabled", syncError: SESSION_LOST });
+    expect(await bed.restRequests(since)).toEqual([]);
+    expect(syncClient()).toBeNull();
+    expect(await bed.local("SELECT * FROM sync_state")).toEqual([]);
+    // The data stays bound to the account and queued: signing in again is a reconnect that sends it.
+    expect(await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'")).toEqual([owner]);
+    expect((await outbox()).map((r) => JSON.parse(String(r.payload)).title)).toEqual(["written before"]);
   });
 
   it("writes the run's start as the last complete run only when the run completes", async () => {

@@ -5,14 +5,15 @@
 // happened, the run stops at its next step without touching anything.
 import { setOutboxCapture, readOutbox } from "../data/outbox";
 import type { OutboxItem } from "../data/records";
-import { readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
+import { clearSyncState, readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
 import { useStore, type SyncInfo } from "../data/store";
 import { latestPerEntity } from "../data/syncCompare";
 import { realTimers, type Timers } from "../ai/http";
 import { remoteIsoTime } from "../data/codecs";
-import { createSyncClient, syncClient } from "./hostedClient";
+import { createSyncClient, dropSyncClient, forgetStoredSignIn, signInState, syncClient } from "./hostedClient";
 import { pullChanges } from "./pull";
 import { pushOutbox } from "./push";
+import { SESSION_LOST } from "./serviceErrors";
 import { errorText, requireClient, SyncSuperseded, type SyncRun } from "./syncRun";
 
 export const OWNERSHIP_TEXT = "Sync account ownership is missing or changed. Sign in again to recover.";
@@ -107,7 +108,20 @@ export function stopSync(): void {
   if (periodicTimer !== null) environment.timers.clearTimeout(periodicTimer);
   pokeTimer = null;
   periodicTimer = null;
-  setStatus({ syncStatus: "disabled" });
+  setStatus({ syncStatus: "disabled", syncError: null });
+}
+
+/**
+ * The account's sign-in is gone for good: sync ends as after "Sign out & turn off" (the device's
+ * data and its binding to the account stay, so signing in again is a reconnect that queues what
+ * changed since the last complete run), and the status says why.
+ */
+async function endSignedOut(): Promise<void> {
+  stopSync();
+  await forgetStoredSignIn();
+  dropSyncClient();
+  await clearSyncState();
+  setStatus({ syncStatus: "disabled", syncError: SESSION_LOST });
 }
 
 /** Asks for a run 1 second from now; a burst of changes makes one run, 1 second after the last. */
@@ -172,6 +186,13 @@ export async function runSync(): Promise<void> {
   try {
     const owner = await verifyOwner();
     run.check();
+    const signIn = await signInState();
+    run.check();
+    if (signIn === "signed-out") {
+      await endSignedOut();
+      return;
+    }
+    if (signIn !== "signed-in") throw new Error(signIn.failure);
     const rows = await readOutbox(owner);
     run.check();
     await pullChanges(run, queuedSettingTimes(rows));

@@ -11,6 +11,7 @@ import { newerRemoteRows } from "../data/syncCompare";
 import { validateSetting } from "../data/validation";
 import { wellFormed } from "../../shared/cutText";
 import { reloadLists, type SyncedList } from "./lists";
+import { tableFailure } from "./serviceErrors";
 import { errorText, type SyncRun } from "./syncRun";
 import { RECORD_TABLES, SETTINGS_TABLE, type RecordTable } from "./syncTables";
 
@@ -56,11 +57,11 @@ export async function fetchTablePages(run: SyncRun, table: string, watermark: st
     run.check();
     let query = run.client().from(table).select("*");
     if (watermark) query = query.gte("synced_at", watermark);
-    const { data, error } = await query
+    const { data, error, status } = await query
       .order("synced_at", { ascending: true })
       .order(key, { ascending: true })
       .range(page * PAGE_ROWS, page * PAGE_ROWS + PAGE_ROWS - 1);
-    if (error) throw new Error(`pull ${table}: ${error.message}`);
+    if (error) throw tableFailure(`pull ${table}`, { error, status });
     const got = (data ?? []) as Row[];
     for (const row of got) rows.push(row);
     if (got.length < PAGE_ROWS) return rows;
