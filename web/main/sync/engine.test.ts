@@ -127,7 +127,7 @@ describe("pushing", () => {
 });
 
 describe("pulling", () => {
-  it("brings another device's rows of every table, reloads the lists and moves one watermark past them all", async () => {
+  it("brings another device's rows of every table, reloads the lists and moves each table's watermark past its rows", async () => {
     const other = await bed.otherDevice();
     await bed.connect();
     await other.upsert("cases", { id: "c1", name: "Garden", position: 1, updated_at: "2026-03-01T09:00:00.000Z" });
@@ -148,17 +148,30 @@ describe("pulling", () => {
     expect(store.settings.briefMax).toBe(7);
     expect(await bed.local("SELECT value FROM settings WHERE key = 'briefMax'")).toEqual([{ value: "7" }]);
 
-    const stamps = (await bed.standin.sql<{ s: string }>(
-      "SELECT to_char(max(s) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') AS s FROM (SELECT synced_at AS s FROM task UNION ALL SELECT synced_at FROM cases UNION ALL SELECT synced_at FROM note UNION ALL SELECT synced_at FROM event UNION ALL SELECT synced_at FROM setting_sync) x",
-    ))[0].s;
-    expect((await readSyncState())?.lastPulledAt).toBe(stamps);
+    const tables = ["task", "cases", "note", "event", "setting_sync"];
+    const stamps: Record<string, string> = {};
+    for (const table of tables) {
+      const [{ s }] = await bed.standin.sql<{ s: string }>(
+        `SELECT to_char(max(synced_at) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"') AS s FROM ${table}`,
+      );
+      stamps[table] = s;
+    }
+    expect((await readSyncState())?.lastPulledAt).toEqual(stamps);
 
     const since = await bed.mark();
     await runSync();
     const pulls = (await bed.restRequests(since)).filter((r) => r.method === "GET");
-    expect(pulls.map((r) => [r.key, r.params.get("synced_at")])).toEqual(
-      ["task", "cases", "note", "event", "setting_sync"].map((t) => [t, `gte.${stamps}`]),
-    );
+    expect(pulls.map((r) => [r.key, r.params.get("synced_at")])).toEqual(tables.map((t) => [t, `gte.${stamps[t]}`]));
+  });
+
+  it("reads everything again after the watermark once shared by all tables, past which rows may have been skipped", async () => {
+    const other = await bed.otherDevice();
+    await bed.connect();
+    await other.upsert("task", remoteTask("t1", { title: "skipped once" }));
+    await bed.db.handle.execute("UPDATE sync_state SET last_pulled_at = '2999-01-01T00:00:00.000Z'");
+    await runSync();
+    expect(await bed.local("SELECT title FROM task")).toEqual([{ title: "skipped once" }]);
+    expect(Object.keys((await readSyncState())?.lastPulledAt ?? {})).toEqual(["task"]);
   });
 
   it("keeps a local row that is newer, and a pulled row at the watermark changes nothing", async () => {
@@ -265,18 +278,19 @@ describe("pulling", () => {
 
   it("gives up on a server that ignores the range after 1,000 full pages", async () => {
     const { fetchTablePages } = await import("./pull");
-    const page = Array.from({ length: 1000 }, (_, i) => ({ id: `t${i}` }));
+    const page = Array.from({ length: 1000 }, (_, i) => ({ id: `t${i}`, synced_at: "2026-03-01T09:00:00.000Z" }));
     let requests = 0;
     const query = {
       select: () => query,
       gte: () => query,
+      or: () => query,
       order: () => query,
-      range: async () => {
+      limit: async () => {
         requests++;
-        return { data: page, error: null };
+        return { data: page, error: null, status: 200 };
       },
     };
-    const run = { client: () => ({ from: () => query }) as never, superseded: () => false, check: () => {}, lose: () => {} };
+    const run = { client: () => ({ from: () => query }) as never, superseded: () => false, check: () => {}, lose: () => {}, pageRows: 1000 };
     await expect(fetchTablePages(run, "task", null, "id")).rejects.toThrow("pull task: too many pages — server ignored the range request");
     expect(requests).toBe(1000);
   });
@@ -296,7 +310,7 @@ describe("what the library sends", () => {
     expect([upload.method, upload.key, params(upload).on_conflict, upload.prefer]).toEqual(["POST", "cases", "user_id,id", "resolution=merge-duplicates"]);
     const pullOf = (table: string) => sent.find((r) => r.method === "GET" && r.key === table && r.params.get("select") === "*")!;
     const pull = pullOf("note");
-    expect(params(pull)).toEqual({ select: "*", order: "synced_at.asc,id.asc", offset: "0", limit: "1000" });
+    expect(params(pull)).toEqual({ select: "*", order: "synced_at.asc,id.asc", limit: "1000" });
     expect(params(pullOf("setting_sync")).order).toBe("synced_at.asc,key.asc");
 
     const token = JSON.parse([...bed.storage.items.values()][0]).access_token;

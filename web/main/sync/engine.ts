@@ -11,7 +11,7 @@ import { latestPerEntity } from "../data/syncCompare";
 import { realTimers, type Timers } from "../ai/http";
 import { remoteIsoTime } from "../data/codecs";
 import { createSyncClient, dropSyncClient, forgetStoredSignIn, signInState, syncClient } from "./hostedClient";
-import { pullChanges } from "./pull";
+import { PAGE_ROWS, pullChanges } from "./pull";
 import { pushOutbox } from "./push";
 import { SESSION_LOST } from "./serviceErrors";
 import { errorText, requireClient, SyncSuperseded, type SyncRun } from "./syncRun";
@@ -23,6 +23,8 @@ export const LAUNCH_WAIT_MS = 2_000;
 
 export interface SyncEnvironment {
   timers: Timers;
+  /** Rows asked for in one pull request (tests make pages small). */
+  pageRows: number;
   /** Whether the system reports a network (a failed run is "offline" without one). */
   isOnline(): boolean;
   now(): number;
@@ -30,6 +32,7 @@ export interface SyncEnvironment {
 
 const pageEnvironment = (): SyncEnvironment => ({
   timers: realTimers,
+  pageRows: PAGE_ROWS,
   isOnline: () => typeof navigator === "undefined" || navigator.onLine !== false,
   now: () => Date.now(),
 });
@@ -181,6 +184,7 @@ export async function runSync(): Promise<void> {
     lose: () => {
       lost++;
     },
+    pageRows: environment.pageRows,
   };
   setStatus({ syncStatus: "syncing" });
   try {
