@@ -1,6 +1,8 @@
 // The sync engine: keeps this device's synced records and the signed-in account's in step. Runs
 // happen one at a time on the page's event loop: on a 5-minute timer, 1 second after the last
-// local change, on "Sync now" and after connecting. Each run pulls, then pushes the queue.
+// local change, on "Sync now" and after connecting. Each run checks the sign-in, pulls (each table
+// from its own watermark, page after page by key: pull.ts says why no row is skipped), then pushes
+// the queue.
 // `sync_generation` ties a run to the start, resume or stop it began under: once a newer one
 // happened, the run stops at its next step without touching anything.
 import { setOutboxCapture, readOutbox } from "../data/outbox";
