@@ -1,7 +1,7 @@
 // Pure comparisons the sync engine uses on local and remote rows. Times are canonical ISO texts
 // of one length, so text order is time order.
 import type { OutboxItem } from "./records";
-import { questionMarks } from "./repositories/statements";
+import { plainPlaceholders } from "./repositories/statements";
 
 /** "<project url, lower case, one trailing slash dropped>::<user id>". */
 export function ownerKeyFor(projectUrl: string, userId: string): string {
@@ -51,7 +51,7 @@ const IDENTIFIER = /^[a-z_][a-z0-9_]*$/;
 export function conditionalUpsertSql(table: string, columns: readonly string[], rows = 1): string {
   if (!UPSERT_TABLES[table]) throw new Error(`no conditional upsert for table ${table}`);
   for (const c of columns) if (!IDENTIFIER.test(c)) throw new Error(`invalid column name ${c}`);
-  const row = `(${questionMarks(columns.length)})`;
+  const row = `(${plainPlaceholders(columns.length)})`;
   const values = Array.from({ length: rows }, () => row).join(",");
   const updates = columns
     .filter((c) => c !== "id")

@@ -13,6 +13,7 @@ import { scaleOfUiScale } from "../ui/pageScale";
 import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
+import { listedOpen } from "../tasks/ordering";
 import { claimLaunchDuty } from "./launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
@@ -66,9 +67,11 @@ export function useOnboardingDoneWhenSignedIn(): void {
   }, [onboardingDone, syncStatus]);
 }
 
-/** Open rows of a case, headings, subtasks and suggestions included. */
-export const openRowsOf = (tasks: readonly Task[], caseId: string): number =>
-  tasks.reduce((n, t) => (t.caseId === caseId && t.status === "open" ? n + 1 : n), 0);
+/** Open rows of a case, headings, listed subtasks and suggestions included. */
+export function openRowsOf(tasks: readonly Task[], caseId: string): number {
+  const listed = listedOpen(tasks);
+  return tasks.reduce((n, t) => (t.caseId === caseId && listed(t) ? n + 1 : n), 0);
+}
 
 /** On the page's performance timeline once the frame is drawn from the loaded lists (tests, benchmarks). */
 export const FRAME_READY_MARK = "vl:frame-ready";
