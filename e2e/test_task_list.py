@@ -1,9 +1,10 @@
 """The task list in the real program: keys, capture and completion; drags through the X server
 (WebDriver's pointer actions start an HTML drag here but never drop it) checked in the database
 and after a restart; the Task settings dialog shrinking into its Close button once its row has
-scrolled away; the project sheet over the rail; the scroll region's keys and thumb; and drags,
-menus and the dialog's start at 125 %."""
+scrolled away; the project sheet over the rail; the scroll region's keys and thumb; drags,
+menus and the dialog's start at 125 %; and a pasted title too long by half an emoji."""
 import contextlib
+import subprocess
 import time
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
@@ -177,6 +178,23 @@ def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
         main = main_after_brief(app, '[data-task-id="a"]', "the list after a restart")
         assert stored_order(app) == moved
         assert [x for x in shown_order(main) if not x.startswith(">")] == [x for x in moved if ">" not in x]
+
+
+def test_a_pasted_title_too_long_by_half_an_emoji_is_stored_cut_before_the_emoji(build):
+    # 499 letters and an emoji: 501 UTF-16 units, one over the title's 500. A cut at 500 left half
+    # the emoji, which the bridge refuses: the task showed, was never stored and had gone after a
+    # restart.
+    letters = "a" * 499
+    with list_at(build, 100, 1200, 800) as (app, main):
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=letters + "\U0001F600", text=True, check=True)
+        main.execute("document.querySelector('input.vl-capture-input').focus()")
+        main.press("Control", "v")
+        wait_until(lambda: main.execute("return document.querySelector('input.vl-capture-input').value.length") == 501,
+                   what="the pasted title in the capture field")
+        main.send_keys(main.find("input.vl-capture-input"), "\ue007")
+        wait_until(lambda: [r["title"] for r in app.select("SELECT title FROM task WHERE title LIKE 'aaa%'")] == [letters],
+                   what="the task stored with its title cut before the emoji")
+        assert main.execute(TOAST) == "Task added"
 
 
 def test_dialog_project_sheet_and_scrolling(build):

@@ -4,6 +4,7 @@ import { readDue } from "../data/dueTime";
 import type { ProjectData, Task } from "../data/records";
 import { readTime } from "../dates/days";
 import { dateFormat } from "../dates/format";
+import { cutText } from "../../shared/cutText";
 
 export const NEXT_STEP_MAX = 280;
 
@@ -35,7 +36,7 @@ export function plannedTag(plannedAt: string, locale?: string): string | null {
  * from the current step ("" when none); an empty text removes the project data. Null: no change.
  */
 export function nextStepChange(typed: string, current: ProjectData | undefined): { projectData: ProjectData | undefined } | null {
-  const text = typed.trim().slice(0, NEXT_STEP_MAX);
+  const text = cutText(typed.trim(), NEXT_STEP_MAX);
   if (text === (current?.nextStep ?? "")) return null;
   return { projectData: text === "" ? undefined : { nextStep: text } };
 }

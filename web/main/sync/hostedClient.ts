@@ -2,9 +2,10 @@
 // questions the rest of the page asks of it. The library keeps the sign-in in the web view's local
 // storage (under "sb-<first label of the project's host>-auth-token") and renews it itself.
 // While a client exists it is the AI paths' sign-in (its access token and refresh).
-import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { createClient, isAuthRetryableFetchError, type SupabaseClient } from "@supabase/supabase-js";
 import { setSignInSource } from "../ai/signIn";
 import { BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../services/addresses";
+import { CANT_REACH_SERVER, statusFailure } from "./serviceErrors";
 
 /** The key-value storage the library keeps its sign-in in (the page's local storage). */
 export interface SignInStorage {
@@ -102,6 +103,22 @@ export async function refreshSignIn(): Promise<boolean> {
   if (!client) return false;
   const { data, error } = await client.auth.refreshSession();
   return !error && Boolean(data.session);
+}
+
+/**
+ * Whether the client still holds a usable sign-in, renewing it first when it is about to expire
+ * (as every request of the library does): "signed-out" when there is none any more (never made,
+ * signed out, or its renewal was refused, which makes the library forget it), or the text of a
+ * renewal that could not be made this time (no answer, a server failure), the sign-in kept.
+ * Without it, the library would send the requests without a sign-in, and the server would answer
+ * with a refusal that reads like a fault of the data ("permission denied for table task").
+ */
+export async function signInState(): Promise<"signed-in" | "signed-out" | { failure: string }> {
+  if (!client) return "signed-out";
+  const { data, error } = await client.auth.getSession();
+  if (data.session) return "signed-in";
+  if (error && isAuthRetryableFetchError(error)) return { failure: statusFailure(error.status) ?? CANT_REACH_SERVER };
+  return "signed-out";
 }
 
 /** The signed-in user, read from the stored sign-in (no request), or null. */
