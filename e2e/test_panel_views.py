@@ -211,8 +211,10 @@ def test_panel_note_pad_keeps_new_note_and_history_in_reach_with_many_notes(buil
         panel_x = open_note_pad(app)
         # Up to nine notes, each made by a real press on "New note"; the newest tab is in view.
         for count in range(2, 10):
-            panel = app.page("panel")
-            assert panel.execute(IN_PAD, ".vl-note-new") and panel.execute(IN_PAD, ".vl-note-tab-pin"), count
+            # Waited for, not read once: right after the pad opens (or a tab is added) the pad may
+            # still be in its opening motion, where a press would not reach its buttons either.
+            wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-new")
+                       and app.page("panel").execute(IN_PAD, ".vl-note-tab-pin"), what=f"New note and History in the pad with {count - 1} notes")
             click_at(*screen_point(app, panel_x, ".vl-note-new"))
             wait_until(lambda: len(live_notes(app)) == count, what=f"note {count} stored")
             wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-tab.is-on"), what=f"note {count}'s tab in view")
