@@ -1,7 +1,7 @@
 // The back end's commands as a drag uses them, and the page's side of a drag.
 import { sendPanelIntent } from "../shared/panel/sendIntent";
 import type { DragHost, DragPage } from "./drag";
-import { callProgram, COMMANDS } from "../shared/callProgram";
+import { callProgram, COMMANDS } from "./program";
 import { nativePlacementHost, readScale, readWorkArea } from "./placementHost";
 import { shownRowsOf, usePanelStore } from "./panelStore";
 

@@ -1,5 +1,5 @@
 // The back end's panel commands, as the placement run uses them.
-import { callProgram, COMMANDS } from "../shared/callProgram";
+import { callProgram, COMMANDS } from "./program";
 import type { PanelRect } from "./geometry";
 import type { PanelGeometry, PlacementHost } from "./placement";
 

@@ -1,7 +1,7 @@
 // The main page's one AI client, on the page's fetch, the stored key (`get_api_key`), the hosted
 // sign-in and the store's AI note. The cool-downs live as long as the page. Callers use the
 // functions below; tests install a client of their own with `installAiClient`.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import type { Case } from "../data/records";
 import { useStore } from "../data/store";
 import { hostedProjectUrl, openRouterBase } from "../services/addresses";

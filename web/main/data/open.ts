@@ -1,6 +1,6 @@
 // Opening the application's database at launch: load it, bring it to SCHEMA_VERSION (asking the
 // back end for one copy first when it holds anything), and make it the handle every repository uses.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import { DATABASE_URL, loadDatabase, setDatabase } from "./db";
 import type { DataHandle } from "./handle";
 import { migrateDatabase } from "./migrations";

@@ -1,7 +1,7 @@
 // The three ways the main window makes the panel appear: the summon (at login and from the settings
 // page's "Show panel"), the hotkey's toggle and the hotkey's dictation commands. The main window
 // never places the panel itself: it posts a command and the panel page places itself.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import { emit } from "../../platform/event";
 import { isInteractiveMode, PANEL_EVENTS, type PanelCommandKind, type PanelMode } from "../../shared/panel/protocol";
 import { PanelConfigStore } from "../data/panelConfigStore";

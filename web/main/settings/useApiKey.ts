@@ -1,7 +1,7 @@
 // The own-key row: whether a key is stored (the key itself is never kept or shown), and storing a
 // new one.
 import { useCallback, useEffect, useState } from "react";
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 
 export type KeyStatus = "checking" | "stored" | "missing";
 

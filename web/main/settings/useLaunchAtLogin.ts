@@ -1,7 +1,7 @@
 // The "Launch at login" switch: the registration as the system reports it, changed one request at
 // a time.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 
 export interface LaunchAtLogin {
   enabled: boolean;

@@ -1,6 +1,6 @@
 // The six skins: the picker's table, and the main window's title bar coloured to match the skin
 // that is applied.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import type { Skin } from "../data/settings";
 
 export interface SkinChoice {

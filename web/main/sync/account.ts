@@ -2,7 +2,7 @@
 // what follows a sign-in (merge, start fresh, upload, keep local, switch account) and sign-out.
 // Choices that delete local data first ask the back end for a labelled copy of the database and
 // stop when there is none.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import { nowIso, enqueueOutbox, adoptOwnerlessOutbox } from "../data/outbox";
 import { DEFAULT_CASE_ID } from "../data/records";
 import type { Row } from "../data/mappers";

@@ -1,7 +1,7 @@
 // The wallpaper overlay: the date and the five highest-ranked open tasks painted on a dark picture
 // the size of the screen, handed to the back end, which makes it the desktop wallpaper; and putting
 // the user's own wallpaper back.
-import { callProgram, COMMANDS } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../services/program";
 import { rankTasks } from "../brief/ranking";
 import { database } from "../data/db";
 import type { Task, TaskCategory } from "../data/records";

@@ -1,6 +1,7 @@
 // The dictation adapter over the back end's dictation commands. The input level is polled every
 // 50 ms only while recording, and the download progress is heard only while an install runs.
-import { callProgram, COMMANDS, type CommandArgs, type CommandName, type CommandResult } from "../../shared/callProgram";
+import type { CommandArgs, CommandName, CommandResult } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../program";
 import { PANEL_EVENTS, type DownloadProgress } from "../../shared/panel/protocol";
 import type { DictationAdapter, ModelEntry } from "./adapter";
 import { classifyDictationError } from "./errors";
