@@ -19,10 +19,10 @@ namespace {
 // The command names of the COMMANDS table (`key: "name",`).
 std::set<std::string> names_in_table(const std::string& source) {
   std::smatch table;
-  if (!std::regex_search(source, table, std::regex(R"(export const COMMANDS = \{([^}]*)\})"))) return {};
+  if (!std::regex_search(source, table, std::regex(R"re(export const COMMANDS = \{([^}]*)\})re"))) return {};
   std::set<std::string> names;
   const std::string body = table[1];
-  const std::regex entry(R"(:\s*"([a-z0-9_]+)")");
+  const std::regex entry(R"re(:\s*"([a-z0-9_]+)")re");
   for (std::sregex_iterator it(body.begin(), body.end(), entry), end; it != end; ++it) names.insert((*it)[1]);
   return names;
 }
