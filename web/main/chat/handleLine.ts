@@ -14,7 +14,7 @@ import { makeTask } from "../tasks/makeTask";
 import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
-import { postChatMessage, taskCount } from "./postMessage";
+import { postChatMessage, taskCount } from "../data/postMessage";
 import { cutText } from "../../shared/cutText";
 
 /** What handling a line needs of the dock that sent it. */

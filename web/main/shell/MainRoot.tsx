@@ -4,11 +4,13 @@
 // runs the page's duties, one hook each (the panel bridge with the login summon, the window's
 // placement, the hotkeys, the title bar's colours, and those of rootDuties.ts): a new duty is one
 // more line in the list below.
-import { useCallback, useState } from "react";
+import { useCallback, useState, type ReactNode } from "react";
 import { BriefScreen } from "../brief/BriefScreen";
+import { GoldenShell } from "../golden/GoldenShell";
 import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
 import { usePanelBridge } from "../panel/usePanelBridge";
 import type { Task } from "../data/records";
+import type { Shell } from "../data/settings";
 import { useStore } from "../data/store";
 import { OnboardingOverlay } from "../onboarding/OnboardingOverlay";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
@@ -27,7 +29,7 @@ import {
   useWindowGeometryTracking,
   useZoomKeys,
 } from "./rootDuties";
-import { destinationContent, ROUTES } from "./routes";
+import { destinationContent, ROUTES } from "../routes/routes";
 import { ClassicSidebar } from "./sidebar/ClassicSidebar";
 import { ViewToolbar } from "./ViewToolbar";
 import "./shell.css";
@@ -44,7 +46,6 @@ export function MainRoot() {
   useZoomKeys();
 
   const shell = useStore((s) => s.settings.shell);
-  const briefingOpen = useStore((s) => s.briefingOpen);
   const showOnboarding = useStore((s) => needsOnboarding(s.settingsLoadFailed, s.settings.onboardingDone, s.sync.syncStatus));
   const showTour = useStore(
     (s) => s.settings.shell === "classic" && (s.tutorialOpen || (!s.settings.tutorialDone && s.settings.onboardingDone && !s.briefingOpen)),
@@ -53,21 +54,34 @@ export function MainRoot() {
 
   return (
     <>
-      {shell === "golden" ? (
-        // The golden layout draws its own login briefing.
-        <div className="vl-shell-golden">{ROUTES.golden()}</div>
-      ) : (
-        <div className="vl-shell">
-          <ClassicFrame />
-          {briefingOpen ? <BriefScreen /> : null}
-        </div>
-      )}
+      {LAYOUTS[shell]()}
       <CheckinOverlay queue={checkins.queue} advance={checkins.advance} />
       <UpdateOverlay />
       {showOnboarding ? <OnboardingOverlay /> : null}
       {showTour ? <TutorialTour onClose={closeTour} /> : null}
       <ToastHost />
     </>
+  );
+}
+
+/** The layouts the settings choose between, each placing the routes' views in its own frame. */
+const LAYOUTS: Record<Shell, () => ReactNode> = {
+  classic: () => <ClassicLayout />,
+  // The golden layout draws its own login briefing.
+  golden: () => (
+    <div className="vl-shell-golden">
+      <GoldenShell />
+    </div>
+  ),
+};
+
+function ClassicLayout() {
+  const briefingOpen = useStore((s) => s.briefingOpen);
+  return (
+    <div className="vl-shell">
+      <ClassicFrame />
+      {briefingOpen ? <BriefScreen /> : null}
+    </div>
   );
 }
 

@@ -14,7 +14,7 @@ import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
 import { listedOpen } from "../tasks/ordering";
-import { claimLaunchDuty } from "./launchOnce";
+import { claimLaunchDuty } from "../lifecycle/launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
 /** The root element's skin, layout and zoom follow the settings (before the frame is painted). */

@@ -1,14 +1,10 @@
-// What the destination area and the rail show for each selection. Each route is one entry of
-// ROUTES: a view replaces its placeholder here, with the props the route hands it, e.g.
-//
-//   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-//
-// Nothing else in the shell changes when a view lands.
+// What the destination area and the rail show for each selection: one entry of ROUTES per view,
+// with the props the route hands it. Views only: the layouts (shell/MainRoot.tsx picks one) sit
+// above this table and place what it gives them.
 import type { ReactNode } from "react";
 import { CalendarView } from "../calendar/CalendarView";
 import { CaseList } from "../caselist/CaseList";
 import { ChatDock } from "../chat/ChatDock";
-import { GoldenShell } from "../golden/GoldenShell";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
 import { MatrixView } from "../matrix/MatrixView";
@@ -40,8 +36,6 @@ export interface Routes {
   stats: () => ReactNode;
   /** The right-hand rail of a selected case, its own element (class vl-rail) included. */
   rail: (props: CaseRouteProps & { projectAnchor: MorphAnchor | null }) => ReactNode;
-  /** The whole golden layout. */
-  golden: () => ReactNode;
 }
 
 export const ROUTES: Routes = {
@@ -62,7 +56,6 @@ export const ROUTES: Routes = {
       planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
     />
   ),
-  golden: () => <GoldenShell />,
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {
