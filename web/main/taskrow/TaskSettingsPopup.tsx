@@ -6,7 +6,9 @@ import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { subtasksInOrder } from "../tasks/ordering";
-import { moveToCase, updateTask } from "../tasks/taskOps";
+import { updateTask } from "../tasks/taskOps";
+import { move, setFlag } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { dueAtFromField, dueFieldValue, notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
@@ -91,7 +93,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
   };
   const remove = () => {
     onCloseImmediately();
-    void deleteTask(task.id);
+    void deleteTask(task.id, "taskSettings");
   };
 
   return (
@@ -123,7 +125,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
               type="button"
               className={flag === task.flag ? "vl-chip vl-chip-on" : "vl-chip"}
               aria-pressed={flag === task.flag}
-              onClick={() => update({ flag })}
+              onClick={() => void run(setFlag, { id: task.id, flag }, "taskSettings")}
             >
               {text}
             </button>
@@ -142,7 +144,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>
-        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void moveToCase(task.id, e.currentTarget.value)}>
+        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void run(move, { id: task.id, caseId: e.currentTarget.value }, "taskSettings")}>
           {cases.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}
