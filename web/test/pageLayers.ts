@@ -44,10 +44,7 @@ export const PAGE_LAYERS: LayerTable = {
     ["panel"],
   ],
   pages: ["main", "panel"],
-  knownCycles: [
-    // Cut by the branch that gives the page's services one owner; remove this line when it lands.
-    ["main/panel/aiIntents.ts", "main/panel/intentHandlers.ts"],
-  ],
+  knownCycles: [],
 };
 
 const CODE = /\.tsx?$/;

@@ -11,7 +11,7 @@ import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
 import { usePanelBridge } from "../panel/usePanelBridge";
 import type { Task } from "../data/records";
 import type { Shell } from "../data/settings";
-import { useStore } from "../data/store";
+import { needsOnboarding, useStore } from "../data/store";
 import { OnboardingOverlay } from "../onboarding/OnboardingOverlay";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { TutorialTour } from "../tutorial/TutorialTour";
@@ -20,7 +20,7 @@ import { useTitlebarColors } from "../skins/useTitlebarColors";
 import { ToastHost } from "../ui/ToastHost";
 import { UpdateOverlay } from "../updates/UpdateOverlay";
 import { DestinationEntrance } from "./DestinationEntrance";
-import { destinationKey, effectiveView, needsOnboarding } from "./navigation";
+import { destinationKey, effectiveView } from "./navigation";
 import {
   useCheckinQueue,
   useDocumentAttributes,
