@@ -1,6 +1,7 @@
 // Planned work on a day: the tasks given a start time (`plannedAt`) and a length (`plannedMins`),
 // shared by the day planner, the planner rail and the day picker's dots.
 import { normalizePlannedMins } from "../data/codecs";
+import { readDue } from "../data/dueTime";
 import type { Task } from "../data/records";
 import { sameDay, readTime, type Day } from "./days";
 import type { TimeSpan } from "./lanes";
@@ -32,7 +33,7 @@ export function plannedSpan(task: Pick<Task, "plannedAt" | "plannedMins">): Time
 
 /** The planned time, else the due time, of a task (null without a readable one). */
 export function clockTimeOf(task: Pick<Task, "plannedAt" | "dueAt">): Date | null {
-  return readTime(task.plannedAt ?? task.dueAt);
+  return task.plannedAt ? readTime(task.plannedAt) : readDue(task.dueAt);
 }
 
 /** "HH:MM" of the planned time, else the due time; null without either. */
