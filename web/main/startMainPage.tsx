@@ -8,12 +8,14 @@ import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
+import { createPageServices } from "./assembly";
 import { showDatabaseFailure } from "./data/failure";
 import { normalizeOnLaunch } from "./data/normalize";
 import { openDatabase } from "./data/open";
-import { loadListsOnce, queueLaunchArchive } from "./data/lists";
+import { queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
+import { ServicesProvider } from "./services/pageServices";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
@@ -42,6 +44,7 @@ async function showMainWindow(failureText: string): Promise<void> {
 
 export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   installCrashHandlers("main");
+  const services = createPageServices();
 
   let handle;
   try {
@@ -78,7 +81,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   try {
     performance.mark("vl:load-lists");
-    await loadListsOnce();
+    await services.lists.loadOnce();
     performance.measure("vl:lists-loaded", "vl:load-lists");
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
@@ -115,9 +118,11 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   createRoot(rootElement).render(
     <ErrorBoundary label="main">
-      <AfterFirstPaint then={loadHeldBackPages}>
-        <MainRoot />
-      </AfterFirstPaint>
+      <ServicesProvider services={services}>
+        <AfterFirstPaint then={loadHeldBackPages}>
+          <MainRoot />
+        </AfterFirstPaint>
+      </ServicesProvider>
     </ErrorBoundary>,
   );
 }

@@ -1,7 +1,8 @@
 // Test-only: the main page's AI paths on the program's SQL service with the loopback AI stand-in.
 // `aiTestBed()` registers the hooks: one stand-in per file; per test a migrated database, a fresh
 // store loaded from it, the page's AI client pointed at the stand-in (with the test's key, sign-in
-// and timers), telemetry recording into its table, and the capture and chat state forgotten.
+// and timers), page services of its own (the assistant on the stand-in), telemetry recording into
+// its table, and the capture and chat state forgotten.
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { installAiClient } from "../main/ai/aiService";
@@ -9,9 +10,8 @@ import { createAiClient } from "../main/ai/client";
 import { realTimers } from "../main/ai/http";
 import { setSignInSource, signInSource, type SignInSource } from "../main/ai/signIn";
 import { resetPanelCaptures } from "../main/capture/panelCapture";
-import { installAssistantDeps } from "../main/chat/assistant";
+import { createAssistant } from "../main/chat/assistant";
 import { resetSortReplies } from "../main/capture/sortReplies";
-import { resetStructuringJobs, structuringJobs } from "../main/capture/structuringJobs";
 import { taskFromRow } from "../main/data/mappers";
 import type { Task } from "../main/data/records";
 import { loadCases } from "../main/data/repositories/cases";
@@ -19,6 +19,8 @@ import { loadTasks } from "../main/data/repositories/tasks";
 import { loadSettings } from "../main/data/settings";
 import { initialMainState, useStore } from "../main/data/store";
 import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
+import { createPageServices } from "../main/assembly";
+import type { PageServices } from "../main/services/pageServices";
 import { ManualTimers } from "./manualTimers";
 import { ServiceStandin } from "./serviceStandin";
 import { migratedTestDatabase, type TestDatabase } from "./sqlDatabase";
@@ -41,6 +43,8 @@ export async function until(check: () => boolean | Promise<boolean>, what = "the
 
 export interface AiTestBed {
   standin: ServiceStandin;
+  /** The page's services, fresh per test, their AI paths on the stand-in. */
+  services: PageServices;
   db: TestDatabase;
   /** The AI client's timers (its 60 s aborts). */
   timers: ManualTimers;
@@ -75,7 +79,6 @@ export function aiTestBed(): AiTestBed {
     bed.timers = new ManualTimers();
     act(() => useStore.setState(initialMainState()));
     resetPanelCaptures();
-    resetStructuringJobs();
     resetSortReplies();
     setSignInSource(null);
     installAiClient(
@@ -92,7 +95,9 @@ export function aiTestBed(): AiTestBed {
         timers: bed.timers,
       }),
     );
-    installAssistantDeps({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers });
+    bed.services = createPageServices({
+      assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers }),
+    });
     await startTelemetry("", {});
     await act(async () => {
       useStore.getState().setSettings(await loadSettings());
@@ -101,10 +106,9 @@ export function aiTestBed(): AiTestBed {
   });
   afterEach(async () => {
     await bed.standin.release();
-    await structuringJobs.idle();
+    await bed.services.structuring.idle();
     stopTelemetry();
     installAiClient(null);
-    installAssistantDeps(null);
     setSignInSource(null);
     await bed.db.stop();
   });

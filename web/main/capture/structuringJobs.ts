@@ -119,39 +119,48 @@ function createStructuringQueue(): JobQueue {
   );
 }
 
-let queue = createStructuringQueue();
-
-export const structuringJobs = {
+/** The page's queue of background sorts, among its services. */
+export interface StructuringJobs {
   /**
    * Offers task `taskId` for background sorting. True when it is queued (or was already); false
    * when it is private (the AI is never asked; a note and a toast say so) or the queue is full.
    */
-  enqueue(taskId: string): boolean {
-    const { tasks, cases, setAiNote, showToast } = useStore.getState();
-    const task = tasks.find((t) => t.id === taskId);
-    if (task) {
-      const parent = task.parentId ? tasks.find((t) => t.id === task.parentId) : undefined;
-      const taskCase = cases.find((c) => c.id === task.caseId);
-      if (isPrivateTask(task, taskCase, parent)) {
-        setAiNote("Kept private — the AI was not asked to sort this one.");
-        showToast("Kept private. This task is saved as written.");
+  enqueue(taskId: string): boolean;
+  /** The task ids waiting or being sorted, the one under way first (the Settings page lists them). */
+  pending(): readonly string[];
+  /** Resolves when no sort is waiting or running (tests, benchmarks). */
+  idle(): Promise<void>;
+}
+
+declare module "../services/pageServices" {
+  interface PageServices {
+    structuring: StructuringJobs;
+  }
+}
+
+export function createStructuringJobs(): StructuringJobs {
+  const queue = createStructuringQueue();
+  return {
+    enqueue(taskId) {
+      const { tasks, cases, setAiNote, showToast } = useStore.getState();
+      const task = tasks.find((t) => t.id === taskId);
+      if (task) {
+        const parent = task.parentId ? tasks.find((t) => t.id === task.parentId) : undefined;
+        const taskCase = cases.find((c) => c.id === task.caseId);
+        if (isPrivateTask(task, taskCase, parent)) {
+          setAiNote("Kept private — the AI was not asked to sort this one.");
+          showToast("Kept private. This task is saved as written.");
+          return false;
+        }
+      }
+      const offered = queue.offer(taskId);
+      if (offered === "full") {
+        setAiNote("AI structuring queue is full — try again shortly.");
         return false;
       }
-    }
-    const offered = queue.offer(taskId);
-    if (offered === "full") {
-      setAiNote("AI structuring queue is full — try again shortly.");
-      return false;
-    }
-    return true;
-  },
-  /** The task ids waiting or being sorted, the one under way first (the Settings page lists them). */
-  pending: (): readonly string[] => queue.ids(),
-  /** Resolves when no sort is waiting or running (tests, benchmarks). */
-  idle: (): Promise<void> => queue.idle(),
-};
-
-/** A new, empty queue (tests). */
-export function resetStructuringJobs(): void {
-  queue = createStructuringQueue();
+      return true;
+    },
+    pending: () => queue.ids(),
+    idle: () => queue.idle(),
+  };
 }

@@ -6,6 +6,7 @@ import { onSortSettled } from "../capture/sortReplies";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "../data/postMessage";
+import { useServices } from "../services/pageServices";
 import { loadThreadIntoStore } from "./thread";
 import "./chat.css";
 
@@ -64,6 +65,7 @@ function useSortWaits(caseId: string) {
 }
 
 export function ChatDock({ caseId, pane = true }: ChatDockProps) {
+  const services = useServices();
   const all = useStore((s) => s.chatMessages);
   const autofillDefault = useStore((s) => s.settings.autofillDefault);
   const [input, setInput] = useState("");
@@ -114,7 +116,7 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
     answerDue.current = true;
     setInput("");
     try {
-      await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait });
+      await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait }, services);
     } catch (error) {
       console.error("chat: send failed", error);
       setInput((now) => (now === "" ? text : now));

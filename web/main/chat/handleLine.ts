@@ -3,7 +3,6 @@
 // else becomes one task added as written and, with the AI on, is sorted in the background.
 import { fileCapture } from "../capture/fileCapture";
 import { forgetSortReply, rememberSortReply, AUTOFILL_NOTES } from "../capture/sortReplies";
-import { structuringJobs } from "../capture/structuringJobs";
 import { LIMITS } from "../data/limits";
 import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
@@ -12,9 +11,10 @@ import { useStore } from "../data/store";
 import { makeTask } from "../tasks/makeTask";
 import { add, complete, remove, setFlag } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
-import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
+import { ChatAuthError, ChatQuotaError, type Assistant } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
 import { postChatMessage, taskCount } from "../data/postMessage";
+import type { PageServices } from "../services/pageServices";
 import { cutText } from "../../shared/cutText";
 
 /** What handling a line needs of the dock that sent it. */
@@ -101,13 +101,13 @@ async function fileBrainDump(text: string, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", body, result.taskIds);
 }
 
-async function ask(question: string, caseId: string): Promise<void> {
+async function ask(question: string, caseId: string, assistant: Assistant): Promise<void> {
   const { cases, tasks, chatMessages } = useStore.getState();
   const shown = cases.find((c) => c.id === caseId);
   const caseName = !shown ? "your list" : shown.keepPrivate ? "" : shown.name;
   let answer: string;
   try {
-    answer = await askAssistant({
+    answer = await assistant.ask({
       caseName,
       tasks: tasks.filter((t) => t.caseId === caseId),
       cases,
@@ -125,8 +125,11 @@ async function ask(question: string, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", answer);
 }
 
+/** The page's services a line may need. */
+export type ChatServices = Pick<PageServices, "assistant" | "structuring">;
+
 /** Handles one trimmed, non-empty line sent from a dock. Raises when a task or case could not be saved. */
-export async function handleChatLine(text: string, dock: ChatDockContext): Promise<void> {
+export async function handleChatLine(text: string, dock: ChatDockContext, services: ChatServices): Promise<void> {
   const { caseId } = dock;
   await postChatMessage(caseId, "user", text);
 
@@ -140,7 +143,7 @@ export async function handleChatLine(text: string, dock: ChatDockContext): Promi
   if (question || (dock.aiOn && text.includes("\n"))) {
     dock.setThinking(true);
     try {
-      await (question ? ask(text, caseId) : fileBrainDump(text, caseId));
+      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId));
     } finally {
       dock.setThinking(false);
     }
@@ -154,7 +157,7 @@ export async function handleChatLine(text: string, dock: ChatDockContext): Promi
     return;
   }
   rememberSortReply(task.id, caseId, overAskHint(text));
-  if (!structuringJobs.enqueue(task.id)) {
+  if (!services.structuring.enqueue(task.id)) {
     forgetSortReply(task.id);
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.failed, [task.id]);
     return;

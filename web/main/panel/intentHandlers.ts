@@ -16,7 +16,7 @@ import { handleAiIntent, isAiIntent } from "./aiIntents";
 import type { PanelPosts } from "./panelPosts";
 
 import { saveCardWidth, saveNoteSize, savePanelPosition } from "./configStorage";
-import { notifyModeWaiters } from "./panelControl";
+import type { PanelControl } from "./panelControl";
 
 /** How many deleted notes and failed captures History shows, each. */
 export const HISTORY_LIMIT = 50;
@@ -52,9 +52,10 @@ async function logged(failure: string, work: () => Promise<void>): Promise<void>
 /**
  * Handles one intent; `intent` is null when the payload did not read as one (see
  * `readPanelIntent`), which is treated like an unknown kind. Rejects only where a failure is left
- * to the crash log: saving a ticked or snoozed task, and the window calls of "begin".
+ * to the crash log: saving a ticked or snoozed task, and the window calls of "begin". The modes the
+ * panel reports go on to `panel`'s waiters.
  */
-export async function handlePanelIntent(intent: PanelIntent | null, posts: PanelPosts): Promise<void> {
+export async function handlePanelIntent(intent: PanelIntent | null, posts: PanelPosts, panel: PanelControl): Promise<void> {
   if (isAiIntent(intent)) return handleAiIntent(intent, posts, reloadHistory);
   switch (intent?.kind) {
     case "tick":
@@ -66,7 +67,7 @@ export async function handlePanelIntent(intent: PanelIntent | null, posts: Panel
     }
     case "mode":
       PanelConfigStore.getState().setMode(intent.mode);
-      notifyModeWaiters(intent.mode);
+      panel.notifyModeWaiters(intent.mode);
       return;
     case "note-save":
       return logged("panel: could not save the note", async () => {

@@ -17,11 +17,13 @@ import { AiAuthError } from "../ai/errors";
 import { resetPanelCaptures } from "../capture/panelCapture";
 import { tasksReply } from "../../test/serviceStandin";
 import { startPanelBridge } from "./panelBridge";
-import { summonPanelAtLogin } from "./panelControl";
+import { createPanelControl, type PanelControl } from "./panelControl";
 
 let t: TestDatabase;
 let stop: (() => void) | null;
 let nextEventId: number;
+/** This page's panel control: the bridge hands it the modes the panel reports. */
+let panel: PanelControl;
 
 beforeEach(async () => {
   t = await migratedTestDatabase();
@@ -30,6 +32,7 @@ beforeEach(async () => {
   t.bridge.reply("panel_should_show", () => true);
   useStore.setState(initialMainState());
   PanelConfigStore.setState(initialPanelConfigState());
+  panel = createPanelControl();
   stop = null;
 });
 afterEach(async () => {
@@ -65,7 +68,7 @@ function deliver(event: string, payload: unknown) {
 
 /** Starts the bridge and waits until it loaded the configuration, the notes and History. */
 async function start() {
-  stop = startPanelBridge();
+  stop = startPanelBridge(panel);
   await vi.waitFor(() => expect(emitted().some((e) => e.event === "vl://panel-config")).toBe(true));
   await vi.waitFor(() => expect(listening("vl://panel-intent")).toBe(true));
 }
@@ -85,7 +88,7 @@ describe("posting", () => {
     await softDeleteNote(gone.id);
     useStore.getState().setSettings({ skin: "eink" });
 
-    stop = startPanelBridge();
+    stop = startPanelBridge(panel);
     expect(names(emitted())).toEqual(["state", "skin"]);
     expect(emitted()[1].payload).toBe("eink");
     await vi.waitFor(() => expect(names(emitted())).toContain("config"));
@@ -106,7 +109,7 @@ describe("posting", () => {
       if (String((args as { query: string }).query).includes("'panel.%'")) await held;
       return t.host.request("select", args as Record<string, unknown>);
     });
-    stop = startPanelBridge();
+    stop = startPanelBridge(panel);
     await vi.waitFor(() => expect(listening("vl://panel-ready")).toBe(true));
     deliver("vl://panel-ready", {});
     expect(names(emitted())).toEqual(["state", "skin", "skin", "state"]);
@@ -128,7 +131,7 @@ describe("posting", () => {
 
   it("repeats a pending summon to a panel that announces itself late", async () => {
     await start();
-    const summoned = summonPanelAtLogin();
+    const summoned = panel.summonPanelAtLogin();
     await vi.waitFor(() => expect(names(emitted())).toContain("command"));
     const before = emitted().length;
     deliver("vl://panel-ready", {});
@@ -159,7 +162,7 @@ describe("posting", () => {
   it("ends listening that was still being set up when it stopped", async () => {
     const answers: Array<(id: number) => void> = [];
     t.bridge.reply("plugin:event|listen", () => new Promise<number>((resolve) => answers.push(resolve)));
-    const stopNow = startPanelBridge();
+    const stopNow = startPanelBridge(panel);
     await vi.waitFor(() => expect(answers).toHaveLength(2));
     stopNow();
     answers.forEach((answer, i) => answer(70 + i));
