@@ -1,6 +1,8 @@
 // The page's services, built once by the page's start (as the program's own assembly builds its
 // parts) and handed down from there; a test builds its own, replacing the services it fakes.
+import { createPageAiClient } from "./ai/aiService";
 import { createCalendarLoad } from "./calendar/calendarActions";
+import { createPanelCaptures } from "./capture/panelCapture";
 import { createStructuringJobs } from "./capture/structuringJobs";
 import { createAssistant, pageAssistantDeps } from "./chat/assistant";
 import { createListsLoad } from "./data/lists";
@@ -12,14 +14,17 @@ import type { PageServices } from "./services/pageServices";
 
 export function createPageServices(replacements: Partial<PageServices> = {}): PageServices {
   const panelControl = replacements.panelControl ?? createPanelControl();
+  const ai = replacements.ai ?? createPageAiClient();
   return {
+    ai,
     panelControl,
     loginSummon: replacements.loginSummon ?? createLoginSummon(panelControl),
     hotkeys: replacements.hotkeys ?? createGlobalHotkeys(panelControl),
     lists: replacements.lists ?? createListsLoad(),
     calendar: replacements.calendar ?? createCalendarLoad(),
     reminders: replacements.reminders ?? createReminders(),
-    structuring: replacements.structuring ?? createStructuringJobs(),
+    structuring: replacements.structuring ?? createStructuringJobs(ai),
+    panelCaptures: replacements.panelCaptures ?? createPanelCaptures(ai),
     assistant: replacements.assistant ?? createAssistant(pageAssistantDeps()),
   };
 }

@@ -1,15 +1,13 @@
 // Test-only: the main page's AI paths on the program's SQL service with the loopback AI stand-in.
 // `aiTestBed()` registers the hooks: one stand-in per file; per test a migrated database, a fresh
-// store loaded from it, the page's AI client pointed at the stand-in (with the test's key, sign-in
-// and timers), page services of its own (the assistant on the stand-in), telemetry recording into
-// its table, and the capture and chat state forgotten.
+// store loaded from it, page services of its own (their AI client and assistant pointed at the
+// stand-in, with the test's key, sign-in and timers), telemetry recording into its table, and the
+// chat's sort replies forgotten.
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
-import { installAiClient } from "../main/ai/aiService";
 import { createAiClient } from "../main/ai/client";
 import { realTimers } from "../main/ai/http";
 import { setSignInSource, signInSource, type SignInSource } from "../main/ai/signIn";
-import { resetPanelCaptures } from "../main/capture/panelCapture";
 import { createAssistant } from "../main/chat/assistant";
 import { resetSortReplies } from "../main/capture/sortReplies";
 import { taskFromRow } from "../main/data/mappers";
@@ -43,7 +41,7 @@ export async function until(check: () => boolean | Promise<boolean>, what = "the
 
 export interface AiTestBed {
   standin: ServiceStandin;
-  /** The page's services, fresh per test, their AI paths on the stand-in. */
+  /** The page's services, fresh per test, their AI client and assistant on the stand-in. */
   services: PageServices;
   db: TestDatabase;
   /** The AI client's timers (its 60 s aborts). */
@@ -78,11 +76,10 @@ export function aiTestBed(): AiTestBed {
     bed.key = OWN_KEY;
     bed.timers = new ManualTimers();
     act(() => useStore.setState(initialMainState()));
-    resetPanelCaptures();
     resetSortReplies();
     setSignInSource(null);
-    installAiClient(
-      createAiClient({
+    bed.services = createPageServices({
+      ai: createAiClient({
         fetch: bed.standin.fetch,
         getApiKey: async () => {
           if (bed.key === null) throw "No matching entry found in secure storage";
@@ -94,8 +91,6 @@ export function aiTestBed(): AiTestBed {
         projectUrl: () => bed.standin.origin,
         timers: bed.timers,
       }),
-    );
-    bed.services = createPageServices({
       assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers }),
     });
     await startTelemetry("", {});
@@ -108,7 +103,6 @@ export function aiTestBed(): AiTestBed {
     await bed.standin.release();
     await bed.services.structuring.idle();
     stopTelemetry();
-    installAiClient(null);
     setSignInSource(null);
     await bed.db.stop();
   });

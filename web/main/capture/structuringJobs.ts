@@ -2,7 +2,7 @@
 // to fill in, a failed sort retried) waits in one serial queue; when its turn comes the AI
 // structures its text, and the task is replaced by the structured tasks. The user's text is never
 // lost: on any failure, or when the task was changed meanwhile, it stays as written.
-import { structureDump } from "../ai/aiService";
+import type { AiClient } from "../ai/client";
 import { AiAuthError, AiQuotaError } from "../ai/errors";
 import { isPrivateTask } from "../ai/privacy";
 import { checkDumpSize } from "../ai/prompts";
@@ -36,7 +36,7 @@ async function setStructuring(id: string, structuring: Structuring): Promise<voi
   await updateTask(id, { structuring });
 }
 
-function createStructuringQueue(): JobQueue {
+function createStructuringQueue(ai: AiClient): JobQueue {
   const snapshots = new Map<string, Snapshot>();
 
   return createJobQueue<StepResult>(
@@ -54,7 +54,7 @@ function createStructuringQueue(): JobQueue {
         let reply: string;
         try {
           checkDumpSize(dump);
-          reply = await structureDump(dump, settings.aiModel);
+          reply = await ai.structureDump(dump, settings.aiModel);
           await trackEvent("ai_parse_used");
         } catch (error) {
           if (error instanceof ValidationError) {
@@ -138,8 +138,8 @@ declare module "../services/pageServices" {
   }
 }
 
-export function createStructuringJobs(): StructuringJobs {
-  const queue = createStructuringQueue();
+export function createStructuringJobs(ai: AiClient): StructuringJobs {
+  const queue = createStructuringQueue(ai);
   return {
     enqueue(taskId) {
       const { tasks, cases, setAiNote, showToast } = useStore.getState();

@@ -1,6 +1,7 @@
 // What the chat does with one sent line, in this order: a command is carried out; a question goes
 // to the assistant; with the AI on, a text of several lines is filed as a brain-dump; anything
 // else becomes one task added as written and, with the AI on, is sorted in the background.
+import type { AiClient } from "../ai/client";
 import { fileCapture } from "../capture/fileCapture";
 import { forgetSortReply, rememberSortReply, AUTOFILL_NOTES } from "../capture/sortReplies";
 import { LIMITS } from "../data/limits";
@@ -78,10 +79,10 @@ async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", commandReplyText(command), [command.taskId]);
 }
 
-async function fileBrainDump(text: string, caseId: string): Promise<void> {
+async function fileBrainDump(text: string, caseId: string, ai: AiClient): Promise<void> {
   let result;
   try {
-    result = await fileCapture(text, caseId);
+    result = await fileCapture(text, caseId, ai);
   } catch (error) {
     console.error("chat: the brain-dump could not be sorted", error);
     const kept = wholeTextTask(text, caseId);
@@ -126,7 +127,7 @@ async function ask(question: string, caseId: string, assistant: Assistant): Prom
 }
 
 /** The page's services a line may need. */
-export type ChatServices = Pick<PageServices, "assistant" | "structuring">;
+export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring">;
 
 /** Handles one trimmed, non-empty line sent from a dock. Raises when a task or case could not be saved. */
 export async function handleChatLine(text: string, dock: ChatDockContext, services: ChatServices): Promise<void> {
@@ -143,7 +144,7 @@ export async function handleChatLine(text: string, dock: ChatDockContext, servic
   if (question || (dock.aiOn && text.includes("\n"))) {
     dock.setThinking(true);
     try {
-      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId));
+      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId, services.ai));
     } finally {
       dock.setThinking(false);
     }

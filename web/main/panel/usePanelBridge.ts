@@ -5,13 +5,13 @@ import { useServices } from "../services/pageServices";
 import { startPanelBridge } from "./panelBridge";
 
 export function usePanelBridge(): void {
-  const { panelControl, loginSummon } = useServices();
+  const services = useServices();
   useEffect(() => {
-    const stopBridge = startPanelBridge(panelControl);
-    const stopSummon = loginSummon.start();
+    const stopBridge = startPanelBridge(services);
+    const stopSummon = services.loginSummon.start();
     return () => {
       stopSummon();
       stopBridge();
     };
-  }, [panelControl, loginSummon]);
+  }, [services]);
 }
