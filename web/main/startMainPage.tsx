@@ -1,7 +1,8 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
 // stale state, loads the settings and the lists into the store, places the window where it was
 // left and shows it (it was created hidden), and draws. A database that cannot be opened stops
-// everything after painting the failure. Order: crash handlers, database, normalisation, settings,
+// everything after painting the failure. Order: crash handlers, the page's services (built, not
+// started: each starts where its step below comes), database, normalisation, settings,
 // window placed and shown, background services (sync, the launch archive queued for sync,
 // telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
