@@ -6,7 +6,6 @@ import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
-import { resetShownDestinations } from "./shell/DestinationEntrance";
 import { resetLaunchDuties } from "./lifecycle/launchOnce";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
@@ -25,7 +24,6 @@ beforeEach(() => {
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
   resetLaunchDuties();
-  resetShownDestinations();
   bridge.reply("plugin:notification|is_permission_granted", () => true);
   bridge.reply("plugin:window|available_monitors", () => []);
   errors = vi.spyOn(console, "error").mockImplementation(() => {});

@@ -1,15 +1,13 @@
 // Test-only: the main page's AI paths on the program's SQL service with the loopback AI stand-in.
 // `aiTestBed()` registers the hooks: one stand-in per file; per test a migrated database, a fresh
 // store loaded from it, page services of its own (their AI client and assistant pointed at the
-// stand-in, with the test's key, sign-in and timers), telemetry recording into its table, and the
-// chat's sort replies forgotten.
+// stand-in, with the test's key, sign-in and timers), and telemetry recording into its table.
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { createAiClient } from "../main/ai/client";
 import { realTimers } from "../main/ai/http";
 import { setSignInSource, signInSource, type SignInSource } from "../main/ai/signIn";
 import { createAssistant } from "../main/chat/assistant";
-import { resetSortReplies } from "../main/capture/sortReplies";
 import { taskFromRow } from "../main/data/mappers";
 import type { Task } from "../main/data/records";
 import { loadCases } from "../main/data/repositories/cases";
@@ -76,7 +74,6 @@ export function aiTestBed(): AiTestBed {
     bed.key = OWN_KEY;
     bed.timers = new ManualTimers();
     act(() => useStore.setState(initialMainState()));
-    resetSortReplies();
     setSignInSource(null);
     bed.services = createPageServices({
       ai: createAiClient({

@@ -12,7 +12,7 @@ import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
-import { AUTOFILL_NOTES, describeAiFailure, onSortSettled, rememberSortReply, sortedSummary } from "./sortReplies";
+import { AUTOFILL_NOTES, describeAiFailure, sortedSummary } from "./sortReplies";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
@@ -48,8 +48,8 @@ describe("sorting a task", () => {
     });
     await bed.standin.scriptOpenRouter("*", { content: reply });
     const settled: string[] = [];
-    onSortSettled((id) => settled.push(id));
-    rememberSortReply(source.id, home.id, " (hint)");
+    bed.services.sortReplies.onSettled((id) => settled.push(id));
+    bed.services.sortReplies.remember(source.id, home.id, " (hint)");
 
     expect(jobs().enqueue(source.id)).toBe(true);
     expect(inStore(source.id)?.structuring).toBe("running");
@@ -133,7 +133,7 @@ describe("when sorting fails the task stays as written", () => {
     await bed.signIn();
     await bed.standin.scriptProxy("t1", { status: 429 });
     const source = await added("call mum");
-    rememberSortReply(source.id, "tasks");
+    bed.services.sortReplies.remember(source.id, "tasks");
     jobs().enqueue(source.id);
     await jobs().idle();
     expect(await row(source.id)).toMatchObject({ title: "call mum", structuring: "running" });
@@ -150,7 +150,7 @@ describe("when sorting fails the task stays as written", () => {
     if (answer) await bed.standin.scriptOpenRouter("*", answer);
     else bed.key = null;
     const source = await added("call mum");
-    rememberSortReply(source.id, "tasks");
+    bed.services.sortReplies.remember(source.id, "tasks");
     jobs().enqueue(source.id);
     await jobs().idle();
     expect(await row(source.id)).toMatchObject({ title: "call mum", structuring: "failed" });

@@ -16,7 +16,7 @@ import { ValidationError } from "../data/validation";
 import { updateTask } from "../tasks/taskOps";
 import { trackEvent } from "../telemetry/telemetry";
 import { createJobQueue, type JobQueue } from "./jobQueue";
-import { answerSortReply } from "./sortReplies";
+import type { SortReplies } from "./sortReplies";
 
 /** The step's result when the account's allowance is spent: the task keeps showing "running". */
 const ALLOWANCE_SPENT = Symbol("allowance spent");
@@ -36,7 +36,7 @@ async function setStructuring(id: string, structuring: Structuring): Promise<voi
   await updateTask(id, { structuring });
 }
 
-function createStructuringQueue(ai: AiClient): JobQueue {
+function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
   const snapshots = new Map<string, Snapshot>();
 
   return createJobQueue<StepResult>(
@@ -88,7 +88,7 @@ function createStructuringQueue(ai: AiClient): JobQueue {
         snapshots.delete(id);
         if (result === ALLOWANCE_SPENT) {
           await setStructuring(id, "running");
-          await answerSortReply(id, { kind: "quota" });
+          await replies.answer(id, { kind: "quota" });
           return;
         }
         const task = findTask(id);
@@ -103,7 +103,7 @@ function createStructuringQueue(ai: AiClient): JobQueue {
         const store = useStore.getState();
         store.setTasks([...store.tasks.filter((t) => t.id !== id), ...result]);
         await softDeleteTask(id);
-        await answerSortReply(id, { kind: "sorted", tasks: result });
+        await replies.answer(id, { kind: "sorted", tasks: result });
       },
 
       async failure(id, error) {
@@ -112,7 +112,7 @@ function createStructuringQueue(ai: AiClient): JobQueue {
         if (!(error instanceof AiQuotaError) && !(error instanceof AiAuthError)) {
           useStore.getState().showToast("Sorting failed — the task is saved as written. Try again later.");
         }
-        await answerSortReply(id, { kind: "failed", error });
+        await replies.answer(id, { kind: "failed", error });
       },
     },
     LIMITS.backgroundSortQueue,
@@ -138,8 +138,9 @@ declare module "../services/pageServices" {
   }
 }
 
-export function createStructuringJobs(ai: AiClient): StructuringJobs {
-  const queue = createStructuringQueue(ai);
+/** The queue of one page: sorts through `ai`, answering the chats that asked through `replies`. */
+export function createStructuringJobs(ai: AiClient, replies: SortReplies): StructuringJobs {
+  const queue = createStructuringQueue(ai, replies);
   return {
     enqueue(taskId) {
       const { tasks, cases, setAiNote, showToast } = useStore.getState();

@@ -2,7 +2,6 @@
 // `handleChatLine`; the dock holds only its own state (the input, the AI toggle, whether it is
 // thinking, and the 15 s waits for background sorts). Every text is drawn as React text.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { onSortSettled } from "../capture/sortReplies";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "../data/postMessage";
@@ -28,6 +27,7 @@ export interface ChatDockProps {
 
 /** The ids of the background sorts the dock waits for, each with its 15 s timer. */
 function useSortWaits(caseId: string) {
+  const { sortReplies } = useServices();
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
   const [waiting, setWaiting] = useState(0);
 
@@ -51,7 +51,7 @@ function useSortWaits(caseId: string) {
     [caseId, stop],
   );
 
-  useEffect(() => onSortSettled((taskId) => void stop(taskId)), [stop]);
+  useEffect(() => sortReplies.onSettled((taskId) => void stop(taskId)), [sortReplies, stop]);
   // Leaving the dock ends every wait; the sorts themselves go on and still answer in the thread.
   useEffect(() => {
     const running = timers.current;

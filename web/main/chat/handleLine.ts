@@ -3,7 +3,7 @@
 // else becomes one task added as written and, with the AI on, is sorted in the background.
 import type { AiClient } from "../ai/client";
 import { fileCapture } from "../capture/fileCapture";
-import { forgetSortReply, rememberSortReply, AUTOFILL_NOTES } from "../capture/sortReplies";
+import { AUTOFILL_NOTES } from "../capture/sortReplies";
 import { LIMITS } from "../data/limits";
 import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
@@ -127,7 +127,7 @@ async function ask(question: string, caseId: string, assistant: Assistant): Prom
 }
 
 /** The page's services a line may need. */
-export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring">;
+export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring" | "sortReplies">;
 
 /** Handles one trimmed, non-empty line sent from a dock. Raises when a task or case could not be saved. */
 export async function handleChatLine(text: string, dock: ChatDockContext, services: ChatServices): Promise<void> {
@@ -157,9 +157,9 @@ export async function handleChatLine(text: string, dock: ChatDockContext, servic
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.aiOff, [task.id]);
     return;
   }
-  rememberSortReply(task.id, caseId, overAskHint(text));
+  services.sortReplies.remember(task.id, caseId, overAskHint(text));
   if (!services.structuring.enqueue(task.id)) {
-    forgetSortReply(task.id);
+    services.sortReplies.forget(task.id);
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.failed, [task.id]);
     return;
   }
