@@ -1,19 +1,22 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
 // stale state, loads the settings and the lists into the store, places the window where it was
 // left and shows it (it was created hidden), and draws. A database that cannot be opened stops
-// everything after painting the failure. Order: crash handlers, database, normalisation, settings,
+// everything after painting the failure. Order: crash handlers, the page's services (built, not
+// started: each starts where its step below comes), database, normalisation, settings,
 // window placed and shown, background services (sync, the launch archive queued for sync,
 // telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { installCrashHandlers } from "../shared/crashLog";
+import { createPageServices } from "./assembly";
 import { showDatabaseFailure } from "./data/failure";
 import { normalizeOnLaunch } from "./data/normalize";
 import { openDatabase } from "./data/open";
-import { loadListsOnce, queueLaunchArchive } from "./data/lists";
+import { queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
+import { ServicesProvider } from "./services/pageServices";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
@@ -42,6 +45,7 @@ async function showMainWindow(failureText: string): Promise<void> {
 
 export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   installCrashHandlers("main");
+  const services = createPageServices();
 
   let handle;
   try {
@@ -78,7 +82,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   try {
     performance.mark("vl:load-lists");
-    await loadListsOnce();
+    await services.lists.loadOnce();
     performance.measure("vl:lists-loaded", "vl:load-lists");
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
@@ -115,9 +119,11 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
 
   createRoot(rootElement).render(
     <ErrorBoundary label="main">
-      <AfterFirstPaint then={loadHeldBackPages}>
-        <MainRoot />
-      </AfterFirstPaint>
+      <ServicesProvider services={services}>
+        <AfterFirstPaint then={loadHeldBackPages}>
+          <MainRoot />
+        </AfterFirstPaint>
+      </ServicesProvider>
     </ErrorBoundary>,
   );
 }

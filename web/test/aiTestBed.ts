@@ -1,17 +1,13 @@
 // Test-only: the main page's AI paths on the program's SQL service with the loopback AI stand-in.
 // `aiTestBed()` registers the hooks: one stand-in per file; per test a migrated database, a fresh
-// store loaded from it, the page's AI client pointed at the stand-in (with the test's key, sign-in
-// and timers), telemetry recording into its table, and the capture and chat state forgotten.
+// store loaded from it, page services of its own (their AI client and assistant pointed at the
+// stand-in, with the test's key, sign-in and timers), and telemetry recording into its table.
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
-import { installAiClient } from "../main/ai/aiService";
 import { createAiClient } from "../main/ai/client";
 import { realTimers } from "../main/ai/http";
 import { setSignInSource, signInSource, type SignInSource } from "../main/ai/signIn";
-import { resetPanelCaptures } from "../main/capture/panelCapture";
-import { installAssistantDeps } from "../main/chat/assistant";
-import { resetSortReplies } from "../main/capture/sortReplies";
-import { resetStructuringJobs, structuringJobs } from "../main/capture/structuringJobs";
+import { createAssistant } from "../main/chat/assistant";
 import { taskFromRow } from "../main/data/mappers";
 import type { Task } from "../main/data/records";
 import { loadCases } from "../main/data/repositories/cases";
@@ -19,6 +15,8 @@ import { loadTasks } from "../main/data/repositories/tasks";
 import { loadSettings } from "../main/data/settings";
 import { initialMainState, useStore } from "../main/data/store";
 import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
+import { createPageServices } from "../main/assembly";
+import type { PageServices } from "../main/services/pageServices";
 import { ManualTimers } from "./manualTimers";
 import { ServiceStandin } from "./serviceStandin";
 import { migratedTestDatabase, type TestDatabase } from "./sqlDatabase";
@@ -41,6 +39,8 @@ export async function until(check: () => boolean | Promise<boolean>, what = "the
 
 export interface AiTestBed {
   standin: ServiceStandin;
+  /** The page's services, fresh per test, their AI client and assistant on the stand-in. */
+  services: PageServices;
   db: TestDatabase;
   /** The AI client's timers (its 60 s aborts). */
   timers: ManualTimers;
@@ -74,12 +74,9 @@ export function aiTestBed(): AiTestBed {
     bed.key = OWN_KEY;
     bed.timers = new ManualTimers();
     act(() => useStore.setState(initialMainState()));
-    resetPanelCaptures();
-    resetStructuringJobs();
-    resetSortReplies();
     setSignInSource(null);
-    installAiClient(
-      createAiClient({
+    bed.services = createPageServices({
+      ai: createAiClient({
         fetch: bed.standin.fetch,
         getApiKey: async () => {
           if (bed.key === null) throw "No matching entry found in secure storage";
@@ -91,8 +88,8 @@ export function aiTestBed(): AiTestBed {
         projectUrl: () => bed.standin.origin,
         timers: bed.timers,
       }),
-    );
-    installAssistantDeps({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers });
+      assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers }),
+    });
     await startTelemetry("", {});
     await act(async () => {
       useStore.getState().setSettings(await loadSettings());
@@ -101,10 +98,8 @@ export function aiTestBed(): AiTestBed {
   });
   afterEach(async () => {
     await bed.standin.release();
-    await structuringJobs.idle();
+    await bed.services.structuring.idle();
     stopTelemetry();
-    installAiClient(null);
-    installAssistantDeps(null);
     setSignInSource(null);
     await bed.db.stop();
   });

@@ -1,24 +1,35 @@
-// Page-test helpers for components drawn into jsdom: a root in the body, typing as a user does
-// (through the value setter React listens to) and key presses.
-import { act } from "react";
+// Page-test helpers for components drawn into jsdom: a root in the body that hands its components
+// page services of their own, typing as a user does (through the value setter React listens to)
+// and key presses.
+import { act, createElement } from "react";
 import { createRoot, type Root } from "react-dom/client";
+import { createPageServices } from "../main/assembly";
+import { ServicesProvider, type PageServices } from "../main/services/pageServices";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export interface Mounted {
   host: HTMLElement;
+  /** Renders inside `ServicesProvider` with `services`. */
   root: Root;
+  /** The services of this page's life: fresh ones unless the test passed its own. */
+  services: PageServices;
   /** Unmounts and removes the host, and anything portalled into the body. */
   remove(): void;
 }
 
-export function mount(): Mounted {
+export function mount(services: PageServices = createPageServices()): Mounted {
   const host = document.createElement("div");
   document.body.append(host);
-  const root = createRoot(host);
+  const inner = createRoot(host);
+  const root: Root = {
+    render: (node) => inner.render(createElement(ServicesProvider, { services }, node)),
+    unmount: () => inner.unmount(),
+  };
   return {
     host,
     root,
+    services,
     remove() {
       act(() => root.unmount());
       document.body.innerHTML = "";

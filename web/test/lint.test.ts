@@ -20,7 +20,7 @@ describe("lint", () => {
     ["a component importing a repository", "web/main/shell/Example.tsx", 'import { loadTasks } from "../data/repositories/tasks";', true],
     ["a component importing the database handle", "web/main/shell/Example.tsx", 'import { database } from "../data/db";', true],
     ["a component importing the SQL page API", "web/main/shell/Example.tsx", 'import { Database } from "../../platform/sql";', true],
-    ["a component importing an action module", "web/main/shell/Example.tsx", 'import { loadListsOnce } from "../data/lists";', false],
+    ["a component importing an action module", "web/main/shell/Example.tsx", 'import { createListsLoad } from "../data/lists";', false],
     ["an action module importing a repository", "web/main/shell/example.ts", 'import { loadTasks } from "../data/repositories/tasks";', false],
   ])("%s (refused: %s)", async (_, file, line, refused) => {
     const [result] = await eslint.lintText(`${line}\nexport const used = [typeof ${line.match(/\{ (\w+) \}/)![1]}];\n`, {

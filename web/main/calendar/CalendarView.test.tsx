@@ -10,7 +10,6 @@ import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase"
 import { makeTask as task } from "../../test/tasks";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
-import { resetCalendarLoad } from "./calendarActions";
 import { initialCalendarState, useCalendarStore } from "./calendarStore";
 import { CalendarView, LOAD_FAILED_NOTE } from "./CalendarView";
 
@@ -31,7 +30,6 @@ beforeEach(async () => {
   t = await migratedTestDatabase();
   useStore.setState(initialMainState());
   newPage();
-  page = mount();
 });
 afterEach(async () => {
   page.remove();
@@ -39,10 +37,10 @@ afterEach(async () => {
   vi.restoreAllMocks();
 });
 
-/** A fresh page life: the calendar store at start and its filters not read yet. */
+/** A fresh page life: the calendar store at start, and services of its own that have not read the filters yet. */
 function newPage() {
   useCalendarStore.setState({ ...initialCalendarState(), anchor: new Date(2026, 5, 15, 12) });
-  resetCalendarLoad();
+  page = mount();
 }
 
 const today = () => new Date(2026, 5, 15, 9).toISOString();
@@ -138,6 +136,7 @@ describe("filters", () => {
 
     // A new page life in which sync loaded the events before the calendar was first opened.
     await hide();
+    page.remove();
     newPage();
     useCalendarStore.getState().setEvents([]);
     await show();

@@ -8,8 +8,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { useStore } from "../data/store";
 import { addDays, addMonths } from "../dates/days";
+import { useServices } from "../services/pageServices";
 import { useNow } from "../ui/useNow";
-import { changeFilters, openCalendar } from "./calendarActions";
 import { FilterChip } from "./CalendarChip";
 import { calendarItems, readItemTimes, type CalendarScope } from "./calendarItems";
 import { useCalendarStore, type CalendarViewMode } from "./calendarStore";
@@ -37,16 +37,18 @@ export function CalendarView({ caseId }: CalendarViewProps) {
   const { events, loaded, filters, viewMode, anchor, setViewMode, setAnchor } = useCalendarStore();
   const [failed, setFailed] = useState(false);
   const today = useNow(TODAY_TICK_MS);
+  const { calendar } = useServices();
+  const changeFilters = calendar.changeFilters;
 
   useEffect(() => {
     let shown = true;
-    void openCalendar(() => shown).then((ok) => {
+    void calendar.open(() => shown).then((ok) => {
       if (shown && !ok) setFailed(true);
     });
     return () => {
       shown = false;
     };
-  }, []);
+  }, [calendar]);
 
   const items = useMemo(() => calendarItems(tasks, events, caseId, filters), [tasks, events, caseId, filters]);
   const timed = useMemo(() => readItemTimes(items), [items]);

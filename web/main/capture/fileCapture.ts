@@ -6,7 +6,7 @@ import type { Case } from "../data/records";
 import { createCase } from "../data/repositories/cases";
 import { saveTasksTogether } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { structureDump } from "../ai/aiService";
+import type { AiClient } from "../ai/client";
 import { parseStructuredTasks } from "../ai/replies";
 import { trackEvent } from "../telemetry/telemetry";
 import { newCaseNameIn, wantsBrief } from "./captureText";
@@ -22,9 +22,10 @@ export interface CaptureResult {
 
 /**
  * Files `text` into case `caseId` (or the new case it asks for, created first and kept even when
- * the AI fails). Raises the AI client's errors and the parser's; nothing of the reply is saved then.
+ * the AI fails), asking `ai`. Raises the AI client's errors and the parser's; nothing of the reply
+ * is saved then.
  */
-export async function fileCapture(text: string, caseId: string): Promise<CaptureResult> {
+export async function fileCapture(text: string, caseId: string, ai: AiClient): Promise<CaptureResult> {
   const trimmed = text.trim();
   if (trimmed === "") return { taskIds: [], toBrief: false, newCaseId: null, newCaseName: null, count: 0 };
   const toBrief = wantsBrief(trimmed);
@@ -40,7 +41,7 @@ export async function fileCapture(text: string, caseId: string): Promise<Capture
   performance.mark("vl:filing-request");
   let parsed;
   try {
-    const reply = await structureDump(trimmed, useStore.getState().settings.aiModel);
+    const reply = await ai.structureDump(trimmed, useStore.getState().settings.aiModel);
     await trackEvent("ai_parse_used");
     parsed = parseStructuredTasks(reply, newId);
   } catch (error) {

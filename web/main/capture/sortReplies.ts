@@ -1,6 +1,6 @@
 // The chat's side of background sorting: sorts asked for from the chat are remembered here, and
 // when one settles the assistant answers in that case's thread and the listeners (the chat docks
-// waiting for it) are told.
+// waiting for it) are told. One `SortReplies` per page, among its services.
 import { AiAuthError } from "../ai/errors";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
@@ -18,31 +18,6 @@ interface PendingReply {
   caseId: string;
   /** Added to the answer of a sorted task (the chat's "I can't do all of that yet" hint). */
   hint: string | null;
-}
-
-const pending = new Map<string, PendingReply>();
-const listeners = new Set<(taskId: string) => void>();
-
-/** Remembers that the chat of `caseId` wants an answer when the sort of `taskId` settles. */
-export function rememberSortReply(taskId: string, caseId: string, hint: string | null = null): void {
-  pending.set(taskId, { caseId, hint });
-}
-
-/** Forgets a remembered sort that was never queued. */
-export function forgetSortReply(taskId: string): void {
-  pending.delete(taskId);
-}
-
-/** Calls `listener` with the task id of each chat-originated sort that settles; returns the unsubscribe. */
-export function onSortSettled(listener: (taskId: string) => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
-
-/** Forgets remembered sorts and listeners (tests). */
-export function resetSortReplies(): void {
-  pending.clear();
-  listeners.clear();
 }
 
 /**
@@ -69,23 +44,56 @@ export function describeAiFailure(message: string): string {
 
 export type SortOutcome = { kind: "sorted"; tasks: readonly Task[] } | { kind: "quota" } | { kind: "failed"; error: unknown };
 
-/** Answers the chat that asked for the sort of `taskId`, if any, and tells the listeners. */
-export async function answerSortReply(taskId: string, outcome: SortOutcome): Promise<void> {
-  const wanted = pending.get(taskId);
-  if (!wanted) return;
-  pending.delete(taskId);
-  if (outcome.kind === "sorted") {
-    const found = useStore.getState().cases.find((c) => c.id === wanted.caseId);
-    const body = sortedSummary(outcome.tasks, found?.name ?? "this case") + (wanted.hint ?? "");
-    await postChatMessage(wanted.caseId, "yoxel", body, outcome.tasks.map((t) => t.id));
-  } else if (outcome.kind === "quota") {
-    await postChatMessage(wanted.caseId, "yoxel", AUTOFILL_NOTES.quota, [taskId]);
-  } else {
-    const body =
-      outcome.error instanceof AiAuthError
-        ? AUTOFILL_NOTES.signedOut
-        : `Added as written — the sorter hit a snag (${describeAiFailure(outcome.error instanceof Error ? outcome.error.message : String(outcome.error))}). Right-click the task to retry.`;
-    await postChatMessage(wanted.caseId, "yoxel", body, [taskId]);
+/** The chat's sort replies of one page, among its services. */
+export interface SortReplies {
+  /** Remembers that the chat of `caseId` wants an answer when the sort of `taskId` settles. */
+  remember(taskId: string, caseId: string, hint?: string | null): void;
+  /** Forgets a remembered sort that was never queued. */
+  forget(taskId: string): void;
+  /** Calls `listener` with the task id of each chat-originated sort that settles; returns the unsubscribe. */
+  onSettled(listener: (taskId: string) => void): () => void;
+  /** Answers the chat that asked for the sort of `taskId`, if any, and tells the listeners. */
+  answer(taskId: string, outcome: SortOutcome): Promise<void>;
+}
+
+declare module "../services/pageServices" {
+  interface PageServices {
+    sortReplies: SortReplies;
   }
-  for (const listener of [...listeners]) listener(taskId);
+}
+
+export function createSortReplies(): SortReplies {
+  const pending = new Map<string, PendingReply>();
+  const listeners = new Set<(taskId: string) => void>();
+  return {
+    remember(taskId, caseId, hint = null) {
+      pending.set(taskId, { caseId, hint });
+    },
+    forget(taskId) {
+      pending.delete(taskId);
+    },
+    onSettled(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async answer(taskId, outcome) {
+      const wanted = pending.get(taskId);
+      if (!wanted) return;
+      pending.delete(taskId);
+      if (outcome.kind === "sorted") {
+        const found = useStore.getState().cases.find((c) => c.id === wanted.caseId);
+        const body = sortedSummary(outcome.tasks, found?.name ?? "this case") + (wanted.hint ?? "");
+        await postChatMessage(wanted.caseId, "yoxel", body, outcome.tasks.map((t) => t.id));
+      } else if (outcome.kind === "quota") {
+        await postChatMessage(wanted.caseId, "yoxel", AUTOFILL_NOTES.quota, [taskId]);
+      } else {
+        const body =
+          outcome.error instanceof AiAuthError
+            ? AUTOFILL_NOTES.signedOut
+            : `Added as written — the sorter hit a snag (${describeAiFailure(outcome.error instanceof Error ? outcome.error.message : String(outcome.error))}). Right-click the task to retry.`;
+        await postChatMessage(wanted.caseId, "yoxel", body, [taskId]);
+      }
+      for (const listener of [...listeners]) listener(taskId);
+    },
+  };
 }

@@ -12,12 +12,13 @@ import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
-import { AUTOFILL_NOTES, describeAiFailure, onSortSettled, rememberSortReply, sortedSummary } from "./sortReplies";
-import { structuringJobs } from "./structuringJobs";
+import { AUTOFILL_NOTES, describeAiFailure, sortedSummary } from "./sortReplies";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
 const bed = aiTestBed();
+/** This test's page's queue. */
+const jobs = () => bed.services.structuring;
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   return () => vi.restoreAllMocks();
@@ -47,12 +48,12 @@ describe("sorting a task", () => {
     });
     await bed.standin.scriptOpenRouter("*", { content: reply });
     const settled: string[] = [];
-    onSortSettled((id) => settled.push(id));
-    rememberSortReply(source.id, home.id, " (hint)");
+    bed.services.sortReplies.onSettled((id) => settled.push(id));
+    bed.services.sortReplies.remember(source.id, home.id, " (hint)");
 
-    expect(structuringJobs.enqueue(source.id)).toBe(true);
+    expect(jobs().enqueue(source.id)).toBe(true);
     expect(inStore(source.id)?.structuring).toBe("running");
-    await structuringJobs.idle();
+    await jobs().idle();
 
     const sent = (await bed.standin.requests())[0].body.messages as Array<{ content: string }>;
     expect(sent[1].content).toBe("BEGIN DUMP\ncall mum and the dentist, buy seed and bulbs\nbefore friday\nEND DUMP");
@@ -74,11 +75,11 @@ describe("sorting a task", () => {
     await bed.standin.scriptOpenRouter("*", { hold: true, content: tasksReply("x") }, { content: tasksReply("x"), keep: true });
     const tasks = [];
     for (let i = 0; i < 26; i++) tasks.push(await added(`task ${i}`));
-    for (const t of tasks.slice(0, 25)) expect(structuringJobs.enqueue(t.id)).toBe(true);
-    expect(structuringJobs.enqueue(tasks[25].id)).toBe(false);
+    for (const t of tasks.slice(0, 25)) expect(jobs().enqueue(t.id)).toBe(true);
+    expect(jobs().enqueue(tasks[25].id)).toBe(false);
     expect(useStore.getState().aiNote).toBe("AI structuring queue is full — try again shortly.");
-    expect(structuringJobs.enqueue(tasks[0].id)).toBe(true);
-    expect(structuringJobs.pending()).toHaveLength(25);
+    expect(jobs().enqueue(tasks[0].id)).toBe(true);
+    expect(jobs().pending()).toHaveLength(25);
     await bed.received(1);
     expect(await bed.standin.requests()).toHaveLength(1);
   });
@@ -86,11 +87,11 @@ describe("sorting a task", () => {
   it("keeps a task edited during its sort as written, and says so", async () => {
     await bed.standin.scriptOpenRouter("*", { hold: true, content: tasksReply("Call mum") });
     const source = await added("call mum");
-    structuringJobs.enqueue(source.id);
+    jobs().enqueue(source.id);
     await bed.received(1);
     await updateTask(source.id, { title: "call mum tonight" });
     await bed.standin.release();
-    await structuringJobs.idle();
+    await jobs().idle();
     expect(await row(source.id)).toMatchObject({ title: "call mum tonight", structuring: "none" });
     expect(useStore.getState().tasks.map((t) => t.title)).toEqual(["call mum tonight"]);
     expect(useStore.getState().toast?.text).toBe("You changed this task while Yoxel was sorting it, so it stays as you wrote it.");
@@ -99,11 +100,11 @@ describe("sorting a task", () => {
   it("drops the result of a task deleted meanwhile", async () => {
     await bed.standin.scriptOpenRouter("*", { hold: true, content: tasksReply("Call mum") });
     const source = await added("call mum");
-    structuringJobs.enqueue(source.id);
+    jobs().enqueue(source.id);
     await bed.received(1);
     act(() => useStore.getState().removeTask(source.id));
     await bed.standin.release();
-    await structuringJobs.idle();
+    await jobs().idle();
     expect((await bed.rows()).map((t) => t.title)).toEqual(["call mum"]);
   });
 
@@ -118,10 +119,10 @@ describe("sorting a task", () => {
     ["a subtask of a private task", async () => added("wrap it", { parentId: (await added("gift", { keepPrivate: true })).id })],
   ])("never sends %s", async (_, make) => {
     const task = await make();
-    expect(structuringJobs.enqueue(task.id)).toBe(false);
+    expect(jobs().enqueue(task.id)).toBe(false);
     expect(useStore.getState().toast?.text).toBe("Kept private. This task is saved as written.");
     expect(useStore.getState().aiNote).toBe("Kept private — the AI was not asked to sort this one.");
-    await structuringJobs.idle();
+    await jobs().idle();
     expect(await bed.standin.requests()).toEqual([]);
     expect((await row(task.id)).structuring).toBe("none");
   });
@@ -132,9 +133,9 @@ describe("when sorting fails the task stays as written", () => {
     await bed.signIn();
     await bed.standin.scriptProxy("t1", { status: 429 });
     const source = await added("call mum");
-    rememberSortReply(source.id, "tasks");
-    structuringJobs.enqueue(source.id);
-    await structuringJobs.idle();
+    bed.services.sortReplies.remember(source.id, "tasks");
+    jobs().enqueue(source.id);
+    await jobs().idle();
     expect(await row(source.id)).toMatchObject({ title: "call mum", structuring: "running" });
     expect(useStore.getState().aiNote).toBe("AI quota reached — resets tomorrow");
     expect(useStore.getState().toast?.text).toBe("AI allowance used up — the task is saved as written.");
@@ -149,9 +150,9 @@ describe("when sorting fails the task stays as written", () => {
     if (answer) await bed.standin.scriptOpenRouter("*", answer);
     else bed.key = null;
     const source = await added("call mum");
-    rememberSortReply(source.id, "tasks");
-    structuringJobs.enqueue(source.id);
-    await structuringJobs.idle();
+    bed.services.sortReplies.remember(source.id, "tasks");
+    jobs().enqueue(source.id);
+    await jobs().idle();
     expect(await row(source.id)).toMatchObject({ title: "call mum", structuring: "failed" });
     expect(useStore.getState().toast?.text).toBe(toast);
     expect(await answers()).toEqual([note]);
@@ -162,8 +163,8 @@ describe("when sorting fails the task stays as written", () => {
     const source = await added("x".repeat(400), { notes: "y".repeat(10_000) });
     const longer = { ...source, title: "x".repeat(500), notes: "y".repeat(10_000) + "z".repeat(9_600) };
     act(() => useStore.getState().upsertTask(longer));
-    structuringJobs.enqueue(source.id);
-    await structuringJobs.idle();
+    jobs().enqueue(source.id);
+    await jobs().idle();
     expect(useStore.getState().aiNote).toBe("This note is too long to structure. Shorten it and try again.");
     expect(inStore(source.id)?.structuring).toBe("failed");
     expect(await bed.standin.requests()).toEqual([]);

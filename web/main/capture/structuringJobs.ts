@@ -2,7 +2,7 @@
 // to fill in, a failed sort retried) waits in one serial queue; when its turn comes the AI
 // structures its text, and the task is replaced by the structured tasks. The user's text is never
 // lost: on any failure, or when the task was changed meanwhile, it stays as written.
-import { structureDump } from "../ai/aiService";
+import type { AiClient } from "../ai/client";
 import { AiAuthError, AiQuotaError } from "../ai/errors";
 import { isPrivateTask } from "../ai/privacy";
 import { checkDumpSize } from "../ai/prompts";
@@ -16,7 +16,7 @@ import { ValidationError } from "../data/validation";
 import { updateTask } from "../tasks/taskOps";
 import { trackEvent } from "../telemetry/telemetry";
 import { createJobQueue, type JobQueue } from "./jobQueue";
-import { answerSortReply } from "./sortReplies";
+import type { SortReplies } from "./sortReplies";
 
 /** The step's result when the account's allowance is spent: the task keeps showing "running". */
 const ALLOWANCE_SPENT = Symbol("allowance spent");
@@ -36,7 +36,7 @@ async function setStructuring(id: string, structuring: Structuring): Promise<voi
   await updateTask(id, { structuring });
 }
 
-function createStructuringQueue(): JobQueue {
+function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
   const snapshots = new Map<string, Snapshot>();
 
   return createJobQueue<StepResult>(
@@ -54,7 +54,7 @@ function createStructuringQueue(): JobQueue {
         let reply: string;
         try {
           checkDumpSize(dump);
-          reply = await structureDump(dump, settings.aiModel);
+          reply = await ai.structureDump(dump, settings.aiModel);
           await trackEvent("ai_parse_used");
         } catch (error) {
           if (error instanceof ValidationError) {
@@ -88,7 +88,7 @@ function createStructuringQueue(): JobQueue {
         snapshots.delete(id);
         if (result === ALLOWANCE_SPENT) {
           await setStructuring(id, "running");
-          await answerSortReply(id, { kind: "quota" });
+          await replies.answer(id, { kind: "quota" });
           return;
         }
         const task = findTask(id);
@@ -103,7 +103,7 @@ function createStructuringQueue(): JobQueue {
         const store = useStore.getState();
         store.setTasks([...store.tasks.filter((t) => t.id !== id), ...result]);
         await softDeleteTask(id);
-        await answerSortReply(id, { kind: "sorted", tasks: result });
+        await replies.answer(id, { kind: "sorted", tasks: result });
       },
 
       async failure(id, error) {
@@ -112,46 +112,56 @@ function createStructuringQueue(): JobQueue {
         if (!(error instanceof AiQuotaError) && !(error instanceof AiAuthError)) {
           useStore.getState().showToast("Sorting failed — the task is saved as written. Try again later.");
         }
-        await answerSortReply(id, { kind: "failed", error });
+        await replies.answer(id, { kind: "failed", error });
       },
     },
     LIMITS.backgroundSortQueue,
   );
 }
 
-let queue = createStructuringQueue();
-
-export const structuringJobs = {
+/** The page's queue of background sorts, among its services. */
+export interface StructuringJobs {
   /**
    * Offers task `taskId` for background sorting. True when it is queued (or was already); false
    * when it is private (the AI is never asked; a note and a toast say so) or the queue is full.
    */
-  enqueue(taskId: string): boolean {
-    const { tasks, cases, setAiNote, showToast } = useStore.getState();
-    const task = tasks.find((t) => t.id === taskId);
-    if (task) {
-      const parent = task.parentId ? tasks.find((t) => t.id === task.parentId) : undefined;
-      const taskCase = cases.find((c) => c.id === task.caseId);
-      if (isPrivateTask(task, taskCase, parent)) {
-        setAiNote("Kept private — the AI was not asked to sort this one.");
-        showToast("Kept private. This task is saved as written.");
+  enqueue(taskId: string): boolean;
+  /** The task ids waiting or being sorted, the one under way first (the Settings page lists them). */
+  pending(): readonly string[];
+  /** Resolves when no sort is waiting or running (tests, benchmarks). */
+  idle(): Promise<void>;
+}
+
+declare module "../services/pageServices" {
+  interface PageServices {
+    structuring: StructuringJobs;
+  }
+}
+
+/** The queue of one page: sorts through `ai`, answering the chats that asked through `replies`. */
+export function createStructuringJobs(ai: AiClient, replies: SortReplies): StructuringJobs {
+  const queue = createStructuringQueue(ai, replies);
+  return {
+    enqueue(taskId) {
+      const { tasks, cases, setAiNote, showToast } = useStore.getState();
+      const task = tasks.find((t) => t.id === taskId);
+      if (task) {
+        const parent = task.parentId ? tasks.find((t) => t.id === task.parentId) : undefined;
+        const taskCase = cases.find((c) => c.id === task.caseId);
+        if (isPrivateTask(task, taskCase, parent)) {
+          setAiNote("Kept private — the AI was not asked to sort this one.");
+          showToast("Kept private. This task is saved as written.");
+          return false;
+        }
+      }
+      const offered = queue.offer(taskId);
+      if (offered === "full") {
+        setAiNote("AI structuring queue is full — try again shortly.");
         return false;
       }
-    }
-    const offered = queue.offer(taskId);
-    if (offered === "full") {
-      setAiNote("AI structuring queue is full — try again shortly.");
-      return false;
-    }
-    return true;
-  },
-  /** The task ids waiting or being sorted, the one under way first (the Settings page lists them). */
-  pending: (): readonly string[] => queue.ids(),
-  /** Resolves when no sort is waiting or running (tests, benchmarks). */
-  idle: (): Promise<void> => queue.idle(),
-};
-
-/** A new, empty queue (tests). */
-export function resetStructuringJobs(): void {
-  queue = createStructuringQueue();
+      return true;
+    },
+    pending: () => queue.ids(),
+    idle: () => queue.idle(),
+  };
 }

@@ -10,6 +10,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } fr
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { dateFormat } from "../dates/format";
+import { useServices } from "../services/pageServices";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { OriginMorph } from "../morph/OriginMorph";
 import { groupSections, listedOpen, listOrder, type OrderPair } from "../tasks/ordering";
@@ -48,6 +49,7 @@ function useCaseState<T>(caseId: string, initial: T): [T, (value: T) => void] {
 }
 
 export function CaseList({ caseId, onOpenProject }: CaseListProps) {
+  const { ai } = useServices();
   const tasks = useStore((s) => s.tasks);
   const ranking = useStore((s) => s.settings.autoAiRanking);
   const aiNote = useStore((s) => s.aiNote);
@@ -82,8 +84,8 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   }, [caseId]);
   const rank = useCallback(() => {
     const { ranked: snapshot, caseId: id } = latest.current;
-    void rankCase(id, snapshot).then(setRanked);
-  }, [setRanked]);
+    void rankCase(id, snapshot, ai).then(setRanked);
+  }, [setRanked, ai]);
   const keepAll = useCallback(() => {
     setMoreOpen(false);
     void keepAllPending(caseId);

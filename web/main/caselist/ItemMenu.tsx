@@ -1,9 +1,9 @@
 // The task list's right-click menu, headed by the item's title: the section menu for a heading;
 // for a task or subtask its settings, a subtask, the AI fill-in, the brief and privacy entries and
 // the four marks.
-import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { activationOf, anchorFrom } from "../morph/anchor";
+import { useServices } from "../services/pageServices";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { BriefPinItem, KeepPrivateItem } from "../taskrow/MenuItems";
 import { setMark } from "../taskrow/taskActions";
@@ -24,6 +24,7 @@ export interface ItemMenuProps {
 const MARKS = ["No mark", "!", "!!", "!!!"];
 
 export function ItemMenu({ at, task, move, onClose, onOpenDialog, onAutoEdit }: ItemMenuProps) {
+  const { structuring } = useServices();
   const then = (work: () => void) => () => {
     onClose();
     work();
@@ -46,7 +47,7 @@ export function ItemMenu({ at, task, move, onClose, onOpenDialog, onAutoEdit }: 
             Task settings…
           </MenuItem>
           {task.parentId ? null : <MenuItem onSelect={then(() => void addSubtask(task))}>Add subtask</MenuItem>}
-          <MenuItem onSelect={then(() => structuringJobs.enqueue(task.id))}>Fill it in with AI</MenuItem>
+          <MenuItem onSelect={then(() => structuring.enqueue(task.id))}>Fill it in with AI</MenuItem>
           <BriefPinItem task={task} onChosen={onClose} />
           <KeepPrivateItem task={task} onChosen={onClose} />
           <div className="vl-menu-marks" role="group" aria-label="Mark">

@@ -42,7 +42,7 @@ const sentIds = async () =>
 describe("rank", () => {
   it("says the case is in ranked order and asks the AI nothing when everything is scored and ordered", async () => {
     await seed(task("a", { flag: 3, sortOrder: 10 }), task("b", { flag: 1, sortOrder: 20 }));
-    expect(await rankCase("tasks", null)).toBeNull();
+    expect(await rankCase("tasks", null, bed.services.ai)).toBeNull();
     expect([toasts, await bed.standin.requests()]).toEqual([["Already in ranked order."], []]);
   });
 
@@ -55,10 +55,10 @@ describe("rank", () => {
       task("h1", { flag: 1, sortOrder: 40 }),
       task("h2", { flag: 3, sortOrder: 50 }),
     );
-    const snapshot = await rankCase("tasks", null);
+    const snapshot = await rankCase("tasks", null, bed.services.ai);
     expect(order()).toEqual(["high", "new", "low", "H", "h2", "h1"]);
     expect(toasts).toEqual(["Ranked — press again to undo"]);
-    expect(await rankCase("tasks", snapshot)).toBeNull();
+    expect(await rankCase("tasks", snapshot, bed.services.ai)).toBeNull();
     expect(order()).toEqual(["new", "low", "high", "H", "h1", "h2"]);
     expect((await bed.rows()).find((x) => x.id === "new")!.sortOrder).toBeNull();
     expect(toasts.at(-1)).toBe("Back to your order");
@@ -67,7 +67,7 @@ describe("rank", () => {
   it("scores two unscored tasks when ranking changed nothing, then ranks with their scores", async () => {
     await seed(task("a", { sortOrder: 10, title: "File taxes", notes: "by May" }), task("b", { sortOrder: 20, title: "Fix bike" }));
     await bed.standin.scriptOpenRouter("*", { content: scores(["a", 10, 10], ["b", 90, 80]) });
-    const snapshot = await rankCase("tasks", null);
+    const snapshot = await rankCase("tasks", null, bed.services.ai);
     expect(toasts).toEqual(["Scoring 2 with Yoxel…", "Ranked — Yoxel scored 2"]);
     expect(order()).toEqual(["b", "a"]);
     expect((await bed.rows()).find((x) => x.id === "b")).toMatchObject({ urgency: 90, importance: 80, sortOrder: 10 });
@@ -81,12 +81,12 @@ describe("rank", () => {
     await setCasePrivate(secret.id, true);
     await seed(task("mine", { sortOrder: 10, keepPrivate: true }), task("open", { sortOrder: 20 }));
     await bed.standin.scriptOpenRouter("*", { content: scores(["open", 50, 50]) });
-    await rankCase("tasks", null);
+    await rankCase("tasks", null, bed.services.ai);
     expect(await sentIds()).toEqual([["open"]]);
 
     await seed(task("s1", { caseId: secret.id, sortOrder: 10 }), task("s2", { caseId: secret.id, sortOrder: 20 }));
     toasts.length = 0;
-    await rankCase(secret.id, null);
+    await rankCase(secret.id, null, bed.services.ai);
     expect(toasts).toEqual([]);
     expect(await sentIds()).toEqual([["open"]]);
   });
@@ -97,7 +97,7 @@ describe("rank", () => {
   ])("keeps the first ranking and says so once when the AI %s", async (_, setUp) => {
     await seed(task("low", { sortOrder: 10 }), task("high", { flag: 3, sortOrder: 20 }));
     await setUp();
-    const snapshot = await rankCase("tasks", null);
+    const snapshot = await rankCase("tasks", null, bed.services.ai);
     expect(order()).toEqual(["high", "low"]);
     expect(toasts).toEqual(["Ranked — press again to undo", AI_UNREACHABLE]);
     expect(snapshot).toEqual([{ id: "low", sortOrder: 10 }, { id: "high", sortOrder: 20 }]);

@@ -2,7 +2,7 @@
 // then the AI scores the tasks nobody has scored yet and the case is ranked again with them.
 // Private tasks never reach the AI. Any failure of the AI leaves the first ranking and says so
 // once.
-import { scoreTasks } from "../ai/aiService";
+import type { AiClient } from "../ai/client";
 import { filterPrivateTasks } from "../ai/privacy";
 import { parseScores } from "../ai/replies";
 import { isUnscored } from "../brief/ranking";
@@ -17,9 +17,9 @@ const toast = (text: string) => useStore.getState().showToast(text);
 
 /**
  * Runs Rank for a case. `ranked` is the snapshot of the user's order while the case shows ranked
- * (null otherwise); the answer is the snapshot to keep afterwards.
+ * (null otherwise); the answer is the snapshot to keep afterwards. The scores come from `ai`.
  */
-export async function rankCase(caseId: string, ranked: readonly OrderPair[] | null): Promise<OrderPair[] | null> {
+export async function rankCase(caseId: string, ranked: readonly OrderPair[] | null, ai: AiClient): Promise<OrderPair[] | null> {
   if (ranked) {
     const current = new Map(useStore.getState().tasks.map((t) => [t.id, t.sortOrder ?? null]));
     const back = ranked.filter((p) => current.has(p.id) && current.get(p.id) !== p.sortOrder);
@@ -50,7 +50,7 @@ export async function rankCase(caseId: string, ranked: readonly OrderPair[] | nu
 
   try {
     const sent = visible.map(({ id, title, notes, caseId: inCase, keepPrivate }) => ({ id, title, notes, caseId: inCase, keepPrivate }));
-    const scores = parseScores(await scoreTasks(sent, cases), sent.map((t) => t.id));
+    const scores = parseScores(await ai.scoreTasks(sent, cases), sent.map((t) => t.id));
     if (scores.length === 0) return kept;
     await updateTasks(scores.map(({ id, urgency, importance }) => ({ id, patch: { urgency, importance } })));
     await applyOrder(rankWithinSections(openCaseItems(caseId)));

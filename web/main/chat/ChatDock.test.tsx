@@ -6,11 +6,11 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { aiTestBed, until } from "../../test/aiTestBed";
 import { tasksReply } from "../../test/serviceStandin";
-import { structuringJobs } from "../capture/structuringJobs";
 import { createCase, loadCases, setCasePrivate } from "../data/repositories/cases";
 import { loadChatThread } from "../data/repositories/chat";
 import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
+import { ServicesProvider } from "../services/pageServices";
 import { makeTask } from "../tasks/makeTask";
 import { ChatDock, SORT_WAIT_MS, STILL_SORTING_TEXT } from "./ChatDock";
 
@@ -34,7 +34,13 @@ afterEach(() => {
 
 async function show(caseId = "tasks"): Promise<void> {
   root = createRoot(host);
-  await act(async () => root.render(<ChatDock caseId={caseId} pane />));
+  await act(async () =>
+    root.render(
+      <ServicesProvider services={bed.services}>
+        <ChatDock caseId={caseId} pane />
+      </ServicesProvider>,
+    ),
+  );
 }
 const box = () => host.querySelector<HTMLTextAreaElement>(".vl-capture-input")!;
 const bodies = () => [...host.querySelectorAll(".vl-chat-thread > div:not(.vl-chat-typing)")].map((e) => [e.className, e.textContent]);
@@ -146,7 +152,7 @@ describe("capture", () => {
     await show();
     await send("call mum", 1);
     expect(saidLast()).toBe('Added "Call mum" to Tasks');
-    await act(() => structuringJobs.idle());
+    await act(() => bed.services.structuring.idle());
     expect(useStore.getState().tasks.map((t) => t.title)).toEqual(["Call mum"]);
     await act(async () => vi.advanceTimersByTime(SORT_WAIT_MS));
     expect(saidLast()).toBe('Added "Call mum" to Tasks');

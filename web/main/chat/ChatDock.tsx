@@ -2,10 +2,10 @@
 // `handleChatLine`; the dock holds only its own state (the input, the AI toggle, whether it is
 // thinking, and the 15 s waits for background sorts). Every text is drawn as React text.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { onSortSettled } from "../capture/sortReplies";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "../data/postMessage";
+import { useServices } from "../services/pageServices";
 import { loadThreadIntoStore } from "./thread";
 import "./chat.css";
 
@@ -27,6 +27,7 @@ export interface ChatDockProps {
 
 /** The ids of the background sorts the dock waits for, each with its 15 s timer. */
 function useSortWaits(caseId: string) {
+  const { sortReplies } = useServices();
   const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
   const [waiting, setWaiting] = useState(0);
 
@@ -50,7 +51,7 @@ function useSortWaits(caseId: string) {
     [caseId, stop],
   );
 
-  useEffect(() => onSortSettled((taskId) => void stop(taskId)), [stop]);
+  useEffect(() => sortReplies.onSettled((taskId) => void stop(taskId)), [sortReplies, stop]);
   // Leaving the dock ends every wait; the sorts themselves go on and still answer in the thread.
   useEffect(() => {
     const running = timers.current;
@@ -64,6 +65,7 @@ function useSortWaits(caseId: string) {
 }
 
 export function ChatDock({ caseId, pane = true }: ChatDockProps) {
+  const services = useServices();
   const all = useStore((s) => s.chatMessages);
   const autofillDefault = useStore((s) => s.settings.autofillDefault);
   const [input, setInput] = useState("");
@@ -114,7 +116,7 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
     answerDue.current = true;
     setInput("");
     try {
-      await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait });
+      await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait }, services);
     } catch (error) {
       console.error("chat: send failed", error);
       setInput((now) => (now === "" ? text : now));

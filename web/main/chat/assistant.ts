@@ -35,20 +35,29 @@ export interface AssistantDeps {
   timers: Timers;
 }
 
-let installed: AssistantDeps | null = null;
-
-/** What the page's assistant calls go through (tests install their own; null: the page's). */
-export function installAssistantDeps(deps: AssistantDeps | null): void {
-  installed = deps;
+/** The page's assistant, among its services. */
+export interface Assistant {
+  /** See `askAssistant`. */
+  ask(input: AskInput): Promise<string>;
 }
 
-const pageDeps = (): AssistantDeps =>
-  installed ?? {
-    fetch: (input, init) => fetch(input, init),
-    projectUrl: hostedProjectUrl,
-    signIn: signInSource,
-    timers: realTimers,
-  };
+declare module "../services/pageServices" {
+  interface PageServices {
+    assistant: Assistant;
+  }
+}
+
+/** What the page's own assistant goes through: the page's fetch, the hosted project, the sign-in. */
+export const pageAssistantDeps = (): AssistantDeps => ({
+  fetch: (input, init) => fetch(input, init),
+  projectUrl: hostedProjectUrl,
+  signIn: signInSource,
+  timers: realTimers,
+});
+
+export function createAssistant(deps: AssistantDeps): Assistant {
+  return { ask: (input) => askAssistant(input, deps) };
+}
 
 export type HistoryMessage = Pick<ChatMessage, "role" | "body" | "taskIds">;
 
@@ -109,7 +118,7 @@ export interface AskInput {
  * spent; a plain error otherwise. For a private case neither its name nor its tasks are sent,
  * nor the assistant's receipts in its history (they name tasks and the case).
  */
-export async function askAssistant(input: AskInput, deps: AssistantDeps = pageDeps()): Promise<string> {
+export async function askAssistant(input: AskInput, deps: AssistantDeps): Promise<string> {
   const signIn = deps.signIn();
   const token = await accessTokenOf(signIn);
   if (!token) throw new ChatAuthError();

@@ -1,9 +1,9 @@
 // What the chat does with one sent line, in this order: a command is carried out; a question goes
 // to the assistant; with the AI on, a text of several lines is filed as a brain-dump; anything
 // else becomes one task added as written and, with the AI on, is sorted in the background.
+import type { AiClient } from "../ai/client";
 import { fileCapture } from "../capture/fileCapture";
-import { forgetSortReply, rememberSortReply, AUTOFILL_NOTES } from "../capture/sortReplies";
-import { structuringJobs } from "../capture/structuringJobs";
+import { AUTOFILL_NOTES } from "../capture/sortReplies";
 import { LIMITS } from "../data/limits";
 import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
@@ -12,9 +12,10 @@ import { useStore } from "../data/store";
 import { makeTask } from "../tasks/makeTask";
 import { add, complete, remove, setFlag } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
-import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
+import { ChatAuthError, ChatQuotaError, type Assistant } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
 import { postChatMessage, taskCount } from "../data/postMessage";
+import type { PageServices } from "../services/pageServices";
 import { cutText } from "../../shared/cutText";
 
 /** What handling a line needs of the dock that sent it. */
@@ -78,10 +79,10 @@ async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", commandReplyText(command), [command.taskId]);
 }
 
-async function fileBrainDump(text: string, caseId: string): Promise<void> {
+async function fileBrainDump(text: string, caseId: string, ai: AiClient): Promise<void> {
   let result;
   try {
-    result = await fileCapture(text, caseId);
+    result = await fileCapture(text, caseId, ai);
   } catch (error) {
     console.error("chat: the brain-dump could not be sorted", error);
     const kept = wholeTextTask(text, caseId);
@@ -101,13 +102,13 @@ async function fileBrainDump(text: string, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", body, result.taskIds);
 }
 
-async function ask(question: string, caseId: string): Promise<void> {
+async function ask(question: string, caseId: string, assistant: Assistant): Promise<void> {
   const { cases, tasks, chatMessages } = useStore.getState();
   const shown = cases.find((c) => c.id === caseId);
   const caseName = !shown ? "your list" : shown.keepPrivate ? "" : shown.name;
   let answer: string;
   try {
-    answer = await askAssistant({
+    answer = await assistant.ask({
       caseName,
       tasks: tasks.filter((t) => t.caseId === caseId),
       cases,
@@ -125,8 +126,11 @@ async function ask(question: string, caseId: string): Promise<void> {
   await postChatMessage(caseId, "yoxel", answer);
 }
 
+/** The page's services a line may need. */
+export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring" | "sortReplies">;
+
 /** Handles one trimmed, non-empty line sent from a dock. Raises when a task or case could not be saved. */
-export async function handleChatLine(text: string, dock: ChatDockContext): Promise<void> {
+export async function handleChatLine(text: string, dock: ChatDockContext, services: ChatServices): Promise<void> {
   const { caseId } = dock;
   await postChatMessage(caseId, "user", text);
 
@@ -140,7 +144,7 @@ export async function handleChatLine(text: string, dock: ChatDockContext): Promi
   if (question || (dock.aiOn && text.includes("\n"))) {
     dock.setThinking(true);
     try {
-      await (question ? ask(text, caseId) : fileBrainDump(text, caseId));
+      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId, services.ai));
     } finally {
       dock.setThinking(false);
     }
@@ -153,9 +157,9 @@ export async function handleChatLine(text: string, dock: ChatDockContext): Promi
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.aiOff, [task.id]);
     return;
   }
-  rememberSortReply(task.id, caseId, overAskHint(text));
-  if (!structuringJobs.enqueue(task.id)) {
-    forgetSortReply(task.id);
+  services.sortReplies.remember(task.id, caseId, overAskHint(text));
+  if (!services.structuring.enqueue(task.id)) {
+    services.sortReplies.forget(task.id);
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.failed, [task.id]);
     return;
   }

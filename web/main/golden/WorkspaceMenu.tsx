@@ -2,11 +2,11 @@
 // for a task its in-place edits, the AI fill-in, the day, the brief and privacy entries, the
 // detail and Delete. Every entry closes the menu first and acts on the task as the store holds it
 // then (nothing when it has gone meanwhile).
-import { structuringJobs } from "../capture/structuringJobs";
 import { SectionMenu } from "../caselist/SectionMenu";
 import type { SectionMove } from "../caselist/useSectionMove";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
+import { useServices } from "../services/pageServices";
 import { BriefPinItem, KeepPrivateItem } from "../taskrow/MenuItems";
 import { ContextMenu, MenuItem, MenuRule } from "../ui/ContextMenu";
 import type { MorphAnchor } from "../ui/morphAnchor";
@@ -27,6 +27,7 @@ export interface WorkspaceMenuProps {
 }
 
 export function WorkspaceMenu({ at, task, move, detailId, onClose, onEdit, onRenameSection, onOpen, closeDetailNow }: WorkspaceMenuProps) {
+  const { structuring } = useServices();
   const act = (work: (current: Task) => void) => () => {
     onClose();
     const current = useStore.getState().tasks.find((t) => t.id === task.id);
@@ -53,7 +54,7 @@ export function WorkspaceMenu({ at, task, move, detailId, onClose, onEdit, onRen
           <MenuItem onSelect={act((t) => onEdit(t.id, "title"))}>Rename</MenuItem>
           <MenuItem onSelect={act((t) => onEdit(t.id, "notes"))}>Edit the note</MenuItem>
           <MenuRule />
-          <MenuItem onSelect={act((t) => structuringJobs.enqueue(t.id))}>Fill it in with AI</MenuItem>
+          <MenuItem onSelect={act((t) => structuring.enqueue(t.id))}>Fill it in with AI</MenuItem>
           <MenuItem onSelect={act((t) => void addToMyDay(t))}>Add to my day</MenuItem>
           <BriefPinItem task={task} onChosen={onClose} />
           <KeepPrivateItem task={task} onChosen={onClose} />

@@ -6,7 +6,7 @@ import { panelDefaults } from "../../shared/panel/config";
 import type { PanelConfig } from "../../shared/panel/protocol";
 
 type Modules = {
-  hotkeys: typeof import("./globalHotkeys");
+  hotkeys: import("./globalHotkeys").GlobalHotkeys;
   config: typeof import("../data/panelConfigStore");
   store: typeof import("../data/store");
 };
@@ -17,7 +17,7 @@ let shouldShow: boolean;
 let taken: Set<string>;
 
 beforeEach(async () => {
-  // The hotkeys keep page-life state (one registrar, one machine): each test gets a fresh page.
+  // Each test gets a fresh page: its stores, and hotkeys of its own (one registrar, one machine).
   vi.resetModules();
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date", "performance"] });
   bridge = installFakeBridge("main");
@@ -32,7 +32,7 @@ beforeEach(async () => {
   // Loaded on first use by the page; loaded here so that a registration needs no file access.
   await import("../../platform/globalShortcut");
   m = {
-    hotkeys: await import("./globalHotkeys"),
+    hotkeys: (await import("./globalHotkeys")).createGlobalHotkeys((await import("../panel/panelControl")).createPanelControl()),
     config: await import("../data/panelConfigStore"),
     store: await import("../data/store"),
   };
@@ -63,7 +63,7 @@ function send(chord: string, state: "Pressed" | "Released" | "Held") {
 }
 
 it("registers the configured chords once loaded, again when they change, and none while the panel is off", async () => {
-  const stop = m.hotkeys.startGlobalHotkeys();
+  const stop = m.hotkeys.start();
   expect(shortcutCalls()).toEqual([]);
   await configure();
   expect(shortcutCalls()).toEqual(["register Alt+Shift+Space", "register Pause"]);
@@ -85,14 +85,14 @@ it("registers the configured chords once loaded, again when they change, and non
 
 it("marks the refused chords and toasts the rescue", async () => {
   taken = new Set(["Ctrl+Shift+B", "Pause"]);
-  m.hotkeys.startGlobalHotkeys();
+  m.hotkeys.start();
   await configure({ hotkeys: ["Ctrl+Shift+B", "Pause"] });
   expect(m.config.PanelConfigStore.getState().rejectedHotkeys).toEqual(["Ctrl+Shift+B", "Pause"]);
   expect(m.store.useStore.getState().toast?.text).toBe("Ctrl+Shift+B and Pause are taken — using Alt+Shift+Space instead.");
 });
 
 it("with dictation off toggles once per press, not for key repeats, and asks the desktop first", async () => {
-  m.hotkeys.startGlobalHotkeys();
+  m.hotkeys.start();
   await configure({ dictation: false });
   send("Pause", "Pressed");
   send("Pause", "Pressed");
@@ -114,7 +114,7 @@ it("with dictation off toggles once per press, not for key repeats, and asks the
 });
 
 it("with dictation on toggles 300 ms after a tap and records for a hold", async () => {
-  m.hotkeys.startGlobalHotkeys();
+  m.hotkeys.start();
   await configure();
   send("Pause", "Pressed");
   await vi.advanceTimersByTimeAsync(100);
@@ -137,7 +137,7 @@ it("with dictation on toggles 300 ms after a tap and records for a hold", async 
 });
 
 it("toggles on an unknown key state and does nothing while the panel is off", async () => {
-  m.hotkeys.startGlobalHotkeys();
+  m.hotkeys.start();
   await configure();
   send("Pause", "Held");
   await vi.advanceTimersByTimeAsync(0);

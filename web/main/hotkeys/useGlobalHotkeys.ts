@@ -1,7 +1,8 @@
 // The root view's one line for the global hotkeys: follows the panel configuration while mounted.
 import { useEffect } from "react";
-import { startGlobalHotkeys } from "./globalHotkeys";
+import { useServices } from "../services/pageServices";
 
 export function useGlobalHotkeys(): void {
-  useEffect(() => startGlobalHotkeys(), []);
+  const { hotkeys } = useServices();
+  useEffect(() => hotkeys.start(), [hotkeys]);
 }

@@ -1,15 +1,15 @@
 // The panel's intents that go through the AI: filing a dictated or typed note, undoing a dictated
 // one, and rewriting a note. Nothing said or typed is lost: a filing that fails keeps the words in
 // History.
-import { rewriteNote } from "../ai/aiService";
 import { AiAuthError } from "../ai/errors";
-import { filePanelCapture, undoPanelCapture, type PanelFilingOutcome } from "../capture/panelCapture";
+import type { PanelFilingOutcome } from "../capture/panelCapture";
 import { updateNoteIfBody } from "../data/repositories/notes";
 import { keepRecovered } from "../data/repositories/recovered";
 import type { RecoveredCapture } from "../data/records";
 import { useStore } from "../data/store";
 import { noteTitleFromBody } from "../../shared/noteTitle";
 import type { PanelIntent } from "../../shared/panel/protocol";
+import type { PageServices } from "../services/pageServices";
 import type { PanelPosts } from "./panelPosts";
 
 export const PANEL_TEXTS = {
@@ -58,12 +58,21 @@ type AiIntent = Extract<PanelIntent, { kind: "dictated" | "note-send" | "note-tr
 export const isAiIntent = (intent: PanelIntent | null): intent is AiIntent =>
   intent?.kind === "dictated" || intent?.kind === "note-send" || intent?.kind === "note-transform" || intent?.kind === "dictation-undo";
 
+/** The page's services the AI intents go through. */
+export type AiIntentServices = Pick<PageServices, "ai" | "panelCaptures">;
+
 /** Handles an AI intent; `reloadHistory` refreshes the History lists in the store. */
-export async function handleAiIntent(intent: AiIntent, posts: PanelPosts, reloadHistory: () => Promise<void>): Promise<void> {
+export async function handleAiIntent(
+  intent: AiIntent,
+  posts: PanelPosts,
+  reloadHistory: () => Promise<void>,
+  services: AiIntentServices,
+): Promise<void> {
+  const captures = services.panelCaptures;
   switch (intent.kind) {
     case "dictated": {
       const outcome = await fileForPanel(
-        () => filePanelCapture(intent.id, intent.text, intent.replaces ?? null),
+        () => captures.file(intent.id, intent.text, intent.replaces ?? null),
         intent.text,
         "panel: could not file the dictated note",
       );
@@ -76,7 +85,7 @@ export async function handleAiIntent(intent: AiIntent, posts: PanelPosts, reload
       return;
     }
     case "note-send": {
-      const outcome = await fileForPanel(() => filePanelCapture(intent.dumpId, intent.text), intent.text, "panel: could not file the typed note");
+      const outcome = await fileForPanel(() => captures.file(intent.dumpId, intent.text), intent.text, "panel: could not file the typed note");
       if (outcome.ok) {
         posts.filed({ text: filingReceiptText(outcome.count) });
       } else {
@@ -88,18 +97,18 @@ export async function handleAiIntent(intent: AiIntent, posts: PanelPosts, reload
     }
     case "dictation-undo":
       try {
-        await undoPanelCapture(intent.id);
+        await captures.undo(intent.id);
       } catch (error) {
         console.error("panel: could not undo the dictated note", error);
       }
       posts.snapshot();
       return;
     case "note-transform":
-      return transformNote(intent, posts);
+      return transformNote(intent, posts, services);
   }
 }
 
-async function transformNote(intent: Extract<AiIntent, { kind: "note-transform" }>, posts: PanelPosts): Promise<void> {
+async function transformNote(intent: Extract<AiIntent, { kind: "note-transform" }>, posts: PanelPosts, services: AiIntentServices): Promise<void> {
   const { id, text, style } = intent;
   if (text.trim() === "") return;
   if (text.length > REWRITE_LIMIT) {
@@ -108,7 +117,7 @@ async function transformNote(intent: Extract<AiIntent, { kind: "note-transform" 
   }
   let rewrite: string;
   try {
-    rewrite = (await rewriteNote(text, style)).rewrite;
+    rewrite = (await services.ai.rewriteNote(text, style)).rewrite;
   } catch (error) {
     console.error("panel: could not rewrite the note", error);
     posts.rewrote({ id, body: null, error: error instanceof AiAuthError ? PANEL_TEXTS.rewriteSignIn : PANEL_TEXTS.rewriteUnreachable });

@@ -13,10 +13,10 @@ import { useStore } from "../data/store";
 import { complete, snoozeWithReminder } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
 import { handleAiIntent, isAiIntent } from "./aiIntents";
+import type { PageServices } from "../services/pageServices";
 import type { PanelPosts } from "./panelPosts";
 
 import { saveCardWidth, saveNoteSize, savePanelPosition } from "./configStorage";
-import { notifyModeWaiters } from "./panelControl";
 
 /** How many deleted notes and failed captures History shows, each. */
 export const HISTORY_LIMIT = 50;
@@ -49,13 +49,17 @@ async function logged(failure: string, work: () => Promise<void>): Promise<void>
   }
 }
 
+/** The page's services the panel's intents go through. */
+export type PanelServices = Pick<PageServices, "panelControl" | "ai" | "panelCaptures">;
+
 /**
  * Handles one intent; `intent` is null when the payload did not read as one (see
  * `readPanelIntent`), which is treated like an unknown kind. Rejects only where a failure is left
- * to the crash log: saving a ticked or snoozed task, and the window calls of "begin".
+ * to the crash log: saving a ticked or snoozed task, and the window calls of "begin". The modes the
+ * panel reports go on to the panel control's waiters.
  */
-export async function handlePanelIntent(intent: PanelIntent | null, posts: PanelPosts): Promise<void> {
-  if (isAiIntent(intent)) return handleAiIntent(intent, posts, reloadHistory);
+export async function handlePanelIntent(intent: PanelIntent | null, posts: PanelPosts, services: PanelServices): Promise<void> {
+  if (isAiIntent(intent)) return handleAiIntent(intent, posts, reloadHistory, services);
   switch (intent?.kind) {
     case "tick":
     case "snooze": {
@@ -66,7 +70,7 @@ export async function handlePanelIntent(intent: PanelIntent | null, posts: Panel
     }
     case "mode":
       PanelConfigStore.getState().setMode(intent.mode);
-      notifyModeWaiters(intent.mode);
+      services.panelControl.notifyModeWaiters(intent.mode);
       return;
     case "note-save":
       return logged("panel: could not save the note", async () => {

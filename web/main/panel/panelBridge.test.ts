@@ -11,17 +11,18 @@ import { keepRecovered, loadRecovered } from "../data/repositories/recovered";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { updateTask } from "../tasks/taskOps";
-import { installAiClient } from "../ai/aiService";
 import type { AiClient, RewriteOutcome } from "../ai/client";
 import { AiAuthError } from "../ai/errors";
-import { resetPanelCaptures } from "../capture/panelCapture";
 import { tasksReply } from "../../test/serviceStandin";
 import { startPanelBridge } from "./panelBridge";
-import { summonPanelAtLogin } from "./panelControl";
+import { createPageServices } from "../assembly";
+import type { PageServices } from "../services/pageServices";
 
 let t: TestDatabase;
 let stop: (() => void) | null;
 let nextEventId: number;
+/** This page's services: the bridge hands the modes the panel reports to its panel control. */
+let services: PageServices;
 
 beforeEach(async () => {
   t = await migratedTestDatabase();
@@ -30,12 +31,11 @@ beforeEach(async () => {
   t.bridge.reply("panel_should_show", () => true);
   useStore.setState(initialMainState());
   PanelConfigStore.setState(initialPanelConfigState());
+  services = createPageServices();
   stop = null;
 });
 afterEach(async () => {
   stop?.();
-  installAiClient(null);
-  resetPanelCaptures();
   vi.restoreAllMocks();
   await t.stop();
 });
@@ -65,7 +65,7 @@ function deliver(event: string, payload: unknown) {
 
 /** Starts the bridge and waits until it loaded the configuration, the notes and History. */
 async function start() {
-  stop = startPanelBridge();
+  stop = startPanelBridge(services);
   await vi.waitFor(() => expect(emitted().some((e) => e.event === "vl://panel-config")).toBe(true));
   await vi.waitFor(() => expect(listening("vl://panel-intent")).toBe(true));
 }
@@ -85,7 +85,7 @@ describe("posting", () => {
     await softDeleteNote(gone.id);
     useStore.getState().setSettings({ skin: "eink" });
 
-    stop = startPanelBridge();
+    stop = startPanelBridge(services);
     expect(names(emitted())).toEqual(["state", "skin"]);
     expect(emitted()[1].payload).toBe("eink");
     await vi.waitFor(() => expect(names(emitted())).toContain("config"));
@@ -106,7 +106,7 @@ describe("posting", () => {
       if (String((args as { query: string }).query).includes("'panel.%'")) await held;
       return t.host.request("select", args as Record<string, unknown>);
     });
-    stop = startPanelBridge();
+    stop = startPanelBridge(services);
     await vi.waitFor(() => expect(listening("vl://panel-ready")).toBe(true));
     deliver("vl://panel-ready", {});
     expect(names(emitted())).toEqual(["state", "skin", "skin", "state"]);
@@ -128,7 +128,7 @@ describe("posting", () => {
 
   it("repeats a pending summon to a panel that announces itself late", async () => {
     await start();
-    const summoned = summonPanelAtLogin();
+    const summoned = services.panelControl.summonPanelAtLogin();
     await vi.waitFor(() => expect(names(emitted())).toContain("command"));
     const before = emitted().length;
     deliver("vl://panel-ready", {});
@@ -159,7 +159,7 @@ describe("posting", () => {
   it("ends listening that was still being set up when it stopped", async () => {
     const answers: Array<(id: number) => void> = [];
     t.bridge.reply("plugin:event|listen", () => new Promise<number>((resolve) => answers.push(resolve)));
-    const stopNow = startPanelBridge();
+    const stopNow = startPanelBridge(services);
     await vi.waitFor(() => expect(answers).toHaveLength(2));
     stopNow();
     answers.forEach((answer, i) => answer(70 + i));
@@ -325,7 +325,7 @@ describe("intents through the AI", () => {
   /** An AI client answering from `ai`; the filing and rewrite paths above it are the program's. */
   function useAi(ai: FakeAi) {
     asked = [];
-    installAiClient({
+    const fake = {
       structureDump: async (dump: string) => {
         asked.push(`structure ${dump}`);
         return ai.structure!(dump);
@@ -334,7 +334,8 @@ describe("intents through the AI", () => {
         asked.push(`rewrite ${style} ${text.length}`);
         return ai.rewrite!(text, style);
       },
-    } as unknown as AiClient);
+    } as unknown as AiClient;
+    services = createPageServices({ ai: fake });
   }
   const filed = () => emitted().filter((e) => e.event === "vl://panel-filed").map((e) => e.payload);
   const rewrote = () => emitted().filter((e) => e.event === "vl://panel-rewrote").map((e) => e.payload);

@@ -9,9 +9,9 @@ import { PanelConfigStore } from "../data/panelConfigStore";
 import { loadNotes } from "../data/repositories/notes";
 import { useStore } from "../data/store";
 import { loadPanelConfig } from "./configStorage";
-import { handlePanelIntent, reloadHistory } from "./intentHandlers";
+import { handlePanelIntent, reloadHistory, type PanelServices } from "./intentHandlers";
 import type { PanelPosts } from "./panelPosts";
-import { isSummonPending, postPanelCommand } from "./panelControl";
+import { postPanelCommand } from "./panelControl";
 import { createSnapshotPoster } from "./snapshotPoster";
 
 /** Where the page's timeline keeps the last snapshot build's duration. */
@@ -38,7 +38,7 @@ const postSnapshot = (payload: PanelSnapshot) => emit(PANEL_EVENTS.state, payloa
  * Starts the bridge (once, when the main window's root view mounts) and answers its stop function,
  * which ends both store subscriptions and both listeners.
  */
-export function startPanelBridge(): () => void {
+export function startPanelBridge(services: PanelServices): () => void {
   let stopped = false;
   const snapshot = createSnapshotPoster(snapshotFromStore, postSnapshot);
   let lastSkin: string | null = null;
@@ -85,13 +85,13 @@ export function startPanelBridge(): () => void {
       postConfig();
       postSkin();
       snapshot.postNow();
-      if (isSummonPending()) postPanelCommand("summon").catch((error) => console.error("panel: could not show", error));
+      if (services.panelControl.isSummonPending()) postPanelCommand("summon").catch((error) => console.error("panel: could not show", error));
     })
     .catch((error) => console.error("panel: could not listen for the panel", error));
   snapshot.postNow();
   postSkin();
   listeners
-    .listen(PANEL_EVENTS.intent, (payload) => void handlePanelIntent(readPanelIntent(payload), posts))
+    .listen(PANEL_EVENTS.intent, (payload) => void handlePanelIntent(readPanelIntent(payload), posts, services))
     .catch((error) => console.error("panel: could not listen for the panel", error));
 
   return () => {

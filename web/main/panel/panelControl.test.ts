@@ -6,21 +6,21 @@ import type { PanelConfig, PanelMode } from "../../shared/panel/protocol";
 
 let bridge: FakeBridge;
 let shouldShow: boolean | (() => never);
-let control: typeof import("./panelControl");
-let login: typeof import("./loginSummon");
+let control: import("./panelControl").PanelControl;
+let login: import("./loginSummon").LoginSummon;
 let configStore: typeof import("../data/panelConfigStore");
 let store: typeof import("../data/store");
 
 beforeEach(async () => {
-  // Page-life state (the pending summon, the once-per-launch login decision): a fresh page per test.
+  // A fresh page per test: its stores, and its own panel control and login decision.
   vi.resetModules();
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
   bridge = installFakeBridge("main");
   shouldShow = true;
   bridge.reply("panel_should_show", () => (typeof shouldShow === "function" ? shouldShow() : shouldShow));
   await import("../../platform/window");
-  control = await import("./panelControl");
-  login = await import("./loginSummon");
+  control = (await import("./panelControl")).createPanelControl();
+  login = (await import("./loginSummon")).createLoginSummon(control);
   configStore = await import("../data/panelConfigStore");
   store = await import("../data/store");
 });
@@ -111,7 +111,7 @@ describe("login summon", () => {
 
   it("at login, once the configuration loaded, closes the Brief and hides main when the panel came up", async () => {
     store.useStore.getState().setSettings({ onboardingDone: true });
-    login.startLoginSummon();
+    login.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(sent()).toEqual([]);
     configure();
@@ -122,7 +122,7 @@ describe("login summon", () => {
     expect(store.useStore.getState().briefingOpen).toBe(false);
     expect(windowCalls()).toEqual(["plugin:window|hide"]);
     // Once per page life: a new root, a new configuration, no new summon.
-    login.startLoginSummon();
+    login.start();
     configure({ cardW: 400 });
     await vi.advanceTimersByTimeAsync(2_000);
     expect(sent()).toEqual(["summon"]);
@@ -134,7 +134,7 @@ describe("login summon", () => {
   ])("leaves main as it is when %s", async (_, changes, onboarded) => {
     store.useStore.getState().setSettings({ onboardingDone: onboarded });
     configure(changes);
-    login.startLoginSummon();
+    login.start();
     store.useStore.getState().setSettings({ onboardingDone: true });
     await vi.advanceTimersByTimeAsync(2_000);
     expect(sent()).toEqual([]);
@@ -145,7 +145,7 @@ describe("login summon", () => {
   it("keeps main shown when the panel does not report within 2 s", async () => {
     store.useStore.getState().setSettings({ onboardingDone: true });
     configure();
-    login.startLoginSummon();
+    login.start();
     await vi.advanceTimersByTimeAsync(2_000);
     expect(sent()).toEqual(["summon"]);
     expect(store.useStore.getState().briefingOpen).toBe(true);

@@ -10,7 +10,7 @@ import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { checkinAfter, checkinQuestion, minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
 import { CheckinOverlay } from "./CheckinOverlay";
-import { backText, REMINDER_PERIOD_MS, resetNotificationPermission, startReminders } from "./reminders";
+import { backText, createReminders, REMINDER_PERIOD_MS, type Reminders } from "./reminders";
 
 const completed = vi.hoisted(() => ({ count: 0 }));
 vi.mock("../telemetry/telemetry", () => ({
@@ -23,6 +23,8 @@ vi.mock("../telemetry/telemetry", () => ({
 
 let t: TestDatabase;
 let stop: (() => void) | null = null;
+/** This page life's reminders: a fresh permission question for each test. */
+let reminders: Reminders;
 const ago = (ms: number) => new Date(Date.now() - ms).toISOString();
 const ahead = (ms: number) => new Date(Date.now() + ms).toISOString();
 const notifications = () => t.bridge.calls.filter((c) => c.cmd === "plugin:notification|notify").map((c) => c.args);
@@ -30,7 +32,7 @@ const notifications = () => t.bridge.calls.filter((c) => c.cmd === "plugin:notif
 beforeEach(async () => {
   t = await migratedTestDatabase();
   t.bridge.reply("plugin:notification|is_permission_granted", () => true);
-  resetNotificationPermission();
+  reminders = createReminders();
   useStore.setState(initialMainState());
   completed.count = 0;
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -52,7 +54,7 @@ async function firstRun(): Promise<Task[][]> {
   const handed: Task[][] = [];
   const selects = () => t.bridge.calls.filter((c) => c.cmd === "plugin:sql|select").length;
   const before = selects();
-  stop = startReminders((tasks) => handed.push(tasks));
+  stop = reminders.start((tasks) => handed.push(tasks));
   await vi.waitFor(() => expect(selects()).toBeGreaterThanOrEqual(before + 2));
   await new Promise((r) => setTimeout(r, 150)); // the saves and the notification after the queries
   return handed;
@@ -119,7 +121,7 @@ describe("the loop", () => {
         await gate;
         return [];
       });
-      stop = startReminders(() => {});
+      stop = reminders.start(() => {});
       globalThis.dispatchEvent(new Event("focus"));
       globalThis.dispatchEvent(new Event("focus"));
       release();

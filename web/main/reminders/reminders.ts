@@ -32,69 +32,80 @@ export async function reopenTasks(tasks: readonly Task[], clearReminder: boolean
   return reopened;
 }
 
-let permission: Promise<boolean> | null = null;
-
-/** Asked once per page life; any failure answers false. */
-export function ensureNotificationPermission(): Promise<boolean> {
-  permission ??= (async () => {
-    try {
-      if (await isPermissionGranted()) return true;
-      return (await requestPermission()) === "granted";
-    } catch {
-      return false;
-    }
-  })();
-  return permission;
+/** The page's reminders, among its services: the notification permission, asked once, and the loop. */
+export interface Reminders {
+  /** Whether notifications may be shown; asked once for the page's life, any failure answers false. */
+  ensurePermission(): Promise<boolean>;
+  /** One notification for the tasks that came back; nothing without permission or tasks. */
+  notifyBack(tasks: readonly Task[]): Promise<void>;
+  /**
+   * Starts the loop (stopping an earlier one); `onCheckins` receives the tasks whose check-in came.
+   * Runs never overlap: a run asked for while one is going does nothing. Returns the stop function.
+   */
+  start(onCheckins: (tasks: Task[]) => void): () => void;
 }
 
-/** Forgets the permission answer (tests; a page asks once for its life). */
-export function resetNotificationPermission(): void {
-  permission = null;
-}
-
-/** One notification for the tasks that came back; nothing without permission or tasks. */
-export async function notifyBack(tasks: readonly Task[]): Promise<void> {
-  if (tasks.length === 0) return;
-  if (!(await ensureNotificationPermission())) return;
-  try {
-    await sendNotification({ title: NOTIFICATION_TITLE, body: backText(tasks) });
-  } catch (error) {
-    console.error("reminders: could not notify", error);
+declare module "../services/pageServices" {
+  interface PageServices {
+    reminders: Reminders;
   }
 }
 
-let stopCurrent: (() => void) | null = null;
+export function createReminders(): Reminders {
+  let permission: Promise<boolean> | null = null;
+  let stopCurrent: (() => void) | null = null;
 
-/**
- * Starts the loop (stopping an earlier one); `onCheckins` receives the tasks whose check-in came.
- * Runs never overlap: a run asked for while one is going does nothing. Returns the stop function.
- */
-export function startReminders(onCheckins: (tasks: Task[]) => void): () => void {
-  stopCurrent?.();
-  let busy = false;
-  const run = async () => {
-    if (busy) return;
-    busy = true;
+  const ensurePermission = (): Promise<boolean> => {
+    permission ??= (async () => {
+      try {
+        if (await isPermissionGranted()) return true;
+        return (await requestPermission()) === "granted";
+      } catch {
+        return false;
+      }
+    })();
+    return permission;
+  };
+
+  const notifyBack = async (tasks: readonly Task[]): Promise<void> => {
+    if (tasks.length === 0) return;
+    if (!(await ensurePermission())) return;
     try {
-      const checkins = await dueCheckins();
-      if (checkins.length > 0) onCheckins(await reopenTasks(checkins, false));
-      const reminders = await dueReminders();
-      if (reminders.length > 0) await notifyBack(await reopenTasks(reminders, true));
+      await sendNotification({ title: NOTIFICATION_TITLE, body: backText(tasks) });
     } catch (error) {
-      console.error("reminders: run failed", error);
-    } finally {
-      busy = false;
+      console.error("reminders: could not notify", error);
     }
   };
-  const onFocus = () => void run();
-  void run();
-  const interval = setInterval(() => void run(), REMINDER_PERIOD_MS);
-  globalThis.addEventListener("focus", onFocus);
-  const stop = () => {
-    clearInterval(interval);
-    globalThis.removeEventListener("focus", onFocus);
-    if (stopCurrent === stop) stopCurrent = null;
+
+  const start = (onCheckins: (tasks: Task[]) => void): (() => void) => {
+    stopCurrent?.();
+    let busy = false;
+    const run = async () => {
+      if (busy) return;
+      busy = true;
+      try {
+        const checkins = await dueCheckins();
+        if (checkins.length > 0) onCheckins(await reopenTasks(checkins, false));
+        const reminders = await dueReminders();
+        if (reminders.length > 0) await notifyBack(await reopenTasks(reminders, true));
+      } catch (error) {
+        console.error("reminders: run failed", error);
+      } finally {
+        busy = false;
+      }
+    };
+    const onFocus = () => void run();
+    void run();
+    const interval = setInterval(() => void run(), REMINDER_PERIOD_MS);
+    globalThis.addEventListener("focus", onFocus);
+    const stop = () => {
+      clearInterval(interval);
+      globalThis.removeEventListener("focus", onFocus);
+      if (stopCurrent === stop) stopCurrent = null;
+    };
+    stopCurrent = stop;
+    return stop;
   };
-  stopCurrent = stop;
-  return stop;
+
+  return { ensurePermission, notifyBack, start };
 }

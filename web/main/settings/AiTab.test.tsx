@@ -2,7 +2,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeTask as task } from "../../test/tasks";
-import * as jobs from "../capture/structuringJobs";
 import { useStore } from "../data/store";
 import { choose, click, openSettings, row, switchIn, typeInto, type SettingsBed } from "./settingsTestBed";
 
@@ -55,7 +54,7 @@ it("lists the filling-in jobs live, and queues a failed one again", async () => 
     }),
   );
   expect(list()).toEqual(["Plan tripstructuring…", "Sort receiptsfailed — retry"]);
-  const enqueue = vi.spyOn(jobs.structuringJobs, "enqueue").mockReturnValue(true);
+  const enqueue = vi.spyOn(bed.services.structuring, "enqueue").mockReturnValue(true);
   click(button("failed — retry"));
   expect(enqueue).toHaveBeenCalledWith("c");
   act(() => useStore.getState().patchTask("a", { structuring: "none" }));

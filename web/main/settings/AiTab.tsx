@@ -2,8 +2,8 @@
 // the user's own key.
 import { useMemo, useState } from "react";
 import { FREE_MODELS } from "../ai/models";
-import { structuringJobs } from "../capture/structuringJobs";
 import { useStore } from "../data/store";
+import { useServices } from "../services/pageServices";
 import { SettingRow, SettingSection, Switch } from "../ui/controls";
 import { writeSetting } from "../preferences/settingsWrites";
 import { useApiKey, type KeyStatus } from "./useApiKey";
@@ -59,6 +59,7 @@ export function AiTab() {
 }
 
 function PendingJobs() {
+  const { structuring } = useServices();
   const tasks = useStore((s) => s.tasks);
   const jobs = useMemo(() => tasks.filter((t) => t.structuring !== "none"), [tasks]);
   return (
@@ -73,7 +74,7 @@ function PendingJobs() {
               {task.structuring === "running" ? (
                 <span className="vl-badge">structuring…</span>
               ) : (
-                <button type="button" className="vl-settings-btn" onClick={() => structuringJobs.enqueue(task.id)}>
+                <button type="button" className="vl-settings-btn" onClick={() => structuring.enqueue(task.id)}>
                   failed — retry
                 </button>
               )}

@@ -2,7 +2,7 @@
 import { PanelConfigStore, type PanelConfig } from "../data/panelConfigStore";
 import { useStore } from "../data/store";
 import { ShortcutEditor } from "../hotkeys/ShortcutEditor";
-import { summonPanelAtLogin } from "../panel/panelControl";
+import { useServices } from "../services/pageServices";
 import { RadioChoices, SettingRow, SettingSection, Switch } from "../ui/controls";
 import { writePanelConfig, writeSetting, writeWallpaperOverlay } from "../preferences/settingsWrites";
 
@@ -32,8 +32,9 @@ export function BriefingTab() {
   const panel = PanelConfigStore((s) => s.config);
   const rejected = PanelConfigStore((s) => s.rejectedHotkeys);
   const off = !panel.enabled;
+  const { panelControl } = useServices();
   const showPanel = async () => {
-    if (!(await summonPanelAtLogin()))
+    if (!(await panelControl.summonPanelAtLogin()))
       useStore.getState().showToast("Not now — your desktop is showing something full-screen, or in a quiet mode.");
   };
   const bool = (key: "briefShowNotes" | "briefAutoClose" | "showSnoozedInBriefing" | "marksFollowPriority" | "autoAiRanking") => (

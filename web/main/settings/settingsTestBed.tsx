@@ -6,12 +6,16 @@ import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase"
 import { initialPanelConfigState, PanelConfigStore } from "../data/panelConfigStore";
 import { SaveFlash } from "../data/settings";
 import { initialMainState, useStore } from "../data/store";
+import { createPageServices } from "../assembly";
+import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { SettingsPage, type SettingsTab } from "./SettingsPage";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 export interface SettingsBed {
   t: TestDatabase;
+  /** The page's services, its own. */
+  services: PageServices;
   root: Root;
   host: HTMLElement;
   /** The stored value of a settings row, or undefined. */
@@ -33,7 +37,14 @@ export async function openSettings(tab: SettingsTab = "general"): Promise<Settin
   document.body.innerHTML = '<div id="root"></div>';
   const host = document.getElementById("root")!;
   const root = createRoot(host);
-  await act(async () => root.render(<SettingsPage />));
+  const services = createPageServices();
+  await act(async () =>
+    root.render(
+      <ServicesProvider services={services}>
+        <SettingsPage />
+      </ServicesProvider>,
+    ),
+  );
   const settle = () => act(async () => {});
   if (tab !== "general") {
     click(tabButton(tab));
@@ -41,6 +52,7 @@ export async function openSettings(tab: SettingsTab = "general"): Promise<Settin
   }
   return {
     t,
+    services,
     root,
     host,
     async stored(key) {

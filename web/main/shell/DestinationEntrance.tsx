@@ -3,16 +3,32 @@
 // shows at once.
 import { animated, useSpring } from "@react-spring/web";
 import { useLayoutEffect, type ReactNode } from "react";
+import { useServices } from "../services/pageServices";
 
 export const ENTRANCE_RISE_PX = 18;
 const SPRING = { mass: 1, tension: 170, friction: 26 };
 
-/** Destination keys already shown in this launch (kept with the page, not with the root). */
-const shownKeys = new Set<string>();
+/** Which destinations have shown in this launch: kept with the page, among its services, not with the root. */
+export interface ShownDestinations {
+  /** True the first time `viewKey` shows in this launch, false ever after. */
+  firstShowing(viewKey: string): boolean;
+}
 
-/** Forgets the keys shown (tests: each starts a page of its own). */
-export function resetShownDestinations(): void {
-  shownKeys.clear();
+declare module "../services/pageServices" {
+  interface PageServices {
+    shownDestinations: ShownDestinations;
+  }
+}
+
+export function createShownDestinations(): ShownDestinations {
+  const shown = new Set<string>();
+  return {
+    firstShowing(viewKey) {
+      if (shown.has(viewKey)) return false;
+      shown.add(viewKey);
+      return true;
+    },
+  };
 }
 
 /** Reduced motion switches the origin morph off, and with it this entrance. */
@@ -21,19 +37,19 @@ function motionOff(): boolean {
 }
 
 export function DestinationEntrance({ viewKey, children }: { viewKey: string; children: ReactNode }) {
+  const { shownDestinations } = useServices();
   const [style, api] = useSpring(() => ({ progress: 1 }));
 
   useLayoutEffect(() => {
     api.stop();
-    const seen = shownKeys.has(viewKey);
-    shownKeys.add(viewKey);
-    if (seen || motionOff()) {
+    const first = shownDestinations.firstShowing(viewKey);
+    if (!first || motionOff()) {
       api.set({ progress: 1 });
       return;
     }
     api.set({ progress: 0 });
     void api.start({ progress: 1, config: SPRING });
-  }, [viewKey, api]);
+  }, [viewKey, api, shownDestinations]);
 
   return (
     <animated.div

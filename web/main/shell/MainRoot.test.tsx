@@ -6,15 +6,14 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../../test/tasks";
-import { loadListsOnce, resetListsLoad } from "../data/lists";
 import { loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { loadSettings, saveSetting } from "../data/settings";
 import { initialMainState, useStore } from "../data/store";
-import { resetNotificationPermission } from "../reminders/reminders";
 import { TOAST_FADE_MS, TOAST_MS, TOAST_WITH_UNDO_MS } from "../ui/ToastHost";
-import { resetShownDestinations } from "./DestinationEntrance";
 import { resetLaunchDuties } from "../lifecycle/launchOnce";
+import { createPageServices } from "../assembly";
+import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { MainRoot } from "./MainRoot";
 
 const tracked = vi.hoisted(() => ({ events: [] as string[] }));
@@ -28,6 +27,7 @@ vi.mock("../telemetry/telemetry", () => ({
 
 let t: TestDatabase;
 let root: Root;
+let services: PageServices;
 const host = () => document.getElementById("root")!;
 const $ = (selector: string) => host().querySelector<HTMLElement>(selector);
 const $$ = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)];
@@ -44,10 +44,16 @@ const row = async (query: string, values: unknown[] = []) => (await t.handle.sel
 async function mount(settings: Record<string, unknown> = {}) {
   for (const [k, v] of Object.entries({ onboardingDone: true, tutorialDone: true, ...settings })) await saveSetting(k, v);
   useStore.getState().setSettings(await loadSettings());
-  await loadListsOnce();
+  await services.lists.loadOnce();
   useStore.getState().setBriefingOpen(false);
   root = createRoot(host());
-  await act(async () => root.render(<MainRoot />));
+  await act(async () =>
+    root.render(
+      <ServicesProvider services={services}>
+        <MainRoot />
+      </ServicesProvider>,
+    ),
+  );
   await settled();
 }
 
@@ -56,7 +62,8 @@ beforeEach(async () => {
   t.bridge.reply("plugin:notification|is_permission_granted", () => true);
   document.body.innerHTML = '<div id="root"></div>';
   useStore.setState(initialMainState());
-  for (const reset of [resetListsLoad, resetLaunchDuties, resetShownDestinations, resetNotificationPermission]) reset();
+  services = createPageServices();
+  resetLaunchDuties();
   tracked.events = [];
   vi.spyOn(console, "error").mockImplementation(() => {});
 });

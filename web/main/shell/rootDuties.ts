@@ -3,13 +3,12 @@
 // run once per launch claim their flag in launchOnce.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
-import { loadListsOnce } from "../data/lists";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { markOnboardingDone } from "../onboarding/onboardingActions";
-import { startReminders } from "../reminders/reminders";
 import { scaleOfUiScale } from "../ui/pageScale";
+import { useServices } from "../services/pageServices";
 import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
@@ -81,31 +80,33 @@ export const FRAME_READY_MARK = "vl:frame-ready";
  * default case when the active one is gone) and posts the brief-ready notification.
  */
 export function useInitialLoad(): void {
+  const { lists, reminders } = useServices();
   useEffect(() => {
     if (!claimLaunchDuty("initial-load")) return;
     (async () => {
       try {
-        const { tasks, cases } = await loadListsOnce();
+        const { tasks, cases } = await lists.loadOnce();
         const { activeCaseId } = useStore.getState().settings;
         const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
         useStore.getState().setSelection({ kind: "case", id: selected });
         requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
         if (useStore.getState().settings.wallpaperOverlay && claimLaunchDuty("wallpaper"))
           void refreshWallpaperAtLaunch(tasks, activeCaseId);
-        await notifyBriefReady(openRowsOf(tasks, activeCaseId));
+        await notifyBriefReady(openRowsOf(tasks, activeCaseId), reminders);
       } catch (error) {
         // The page goes on with what it has: the frame shows empty lists.
         requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
         console.error("shell: initial load failed", error);
       }
     })();
-  }, []);
+  }, [lists, reminders]);
 }
 
 /** The reminder loop; tasks whose check-in came queue for the check-in card. */
 export function useCheckinQueue(): { queue: Task[]; advance: () => void } {
+  const { reminders } = useServices();
   const [queue, setQueue] = useState<Task[]>([]);
-  useEffect(() => startReminders((tasks) => setQueue((waiting) => [...waiting, ...tasks])), []);
+  useEffect(() => reminders.start((tasks) => setQueue((waiting) => [...waiting, ...tasks])), [reminders]);
   const advance = useCallback(() => setQueue((waiting) => waiting.slice(1)), []);
   return { queue, advance };
 }

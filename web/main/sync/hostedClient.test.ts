@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { createAiClient } from "../ai/client";
 import { realTimers } from "../ai/http";
 import { accessTokenOf, signInSource } from "../ai/signIn";
-import { askAssistant, ChatAuthError, installAssistantDeps } from "../chat/assistant";
+import { askAssistant, ChatAuthError } from "../chat/assistant";
 import { EMAIL, PASSWORD, syncTestBed } from "../../test/syncTestBed";
 import { signInWithPassword, signOut } from "./authCalls";
 import {
@@ -89,21 +89,17 @@ describe("the AI paths use the client's sign-in", () => {
     expect(proxied[1].authorization).toBe(`Bearer ${await currentAccessToken()}`);
     expect(proxied[1].authorization).not.toBe(proxied[0].authorization);
 
-    installAssistantDeps({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers });
-    try {
-      await bed.standin.scriptProxy("chat", { content: "Start with the letter." });
-      const input = { caseName: "Tasks", tasks: [], cases: [], history: [], message: "what first?" };
-      expect(await askAssistant(input)).toBe("Start with the letter.");
-      expect((await bed.standin.requests()).at(-1)?.authorization).toBe(`Bearer ${await currentAccessToken()}`);
+    const deps = { fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers };
+    await bed.standin.scriptProxy("chat", { content: "Start with the letter." });
+    const input = { caseName: "Tasks", tasks: [], cases: [], history: [], message: "what first?" };
+    expect(await askAssistant(input, deps)).toBe("Start with the letter.");
+    expect((await bed.standin.requests()).at(-1)?.authorization).toBe(`Bearer ${await currentAccessToken()}`);
 
-      dropSyncClient();
-      const count = (await bed.standin.requests()).length;
-      await expect(askAssistant(input)).rejects.toBeInstanceOf(ChatAuthError);
-      expect((await bed.standin.requests()).length).toBe(count);
-      expect(await accessTokenOf(signInSource())).toBeNull();
-    } finally {
-      installAssistantDeps(null);
-    }
+    dropSyncClient();
+    const count = (await bed.standin.requests()).length;
+    await expect(askAssistant(input, deps)).rejects.toBeInstanceOf(ChatAuthError);
+    expect((await bed.standin.requests()).length).toBe(count);
+    expect(await accessTokenOf(signInSource())).toBeNull();
   });
 });
 

@@ -6,10 +6,10 @@
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
 // draws only that row.
 import { memo, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
-import { structuringJobs } from "../capture/structuringJobs";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { activationOf, anchorFrom } from "../morph/anchor";
+import { useServices } from "../services/pageServices";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import type { DropPlace } from "../tasks/ordering";
 import {
@@ -145,6 +145,7 @@ function TaskLine({
   dropPlace,
   dragging = false,
 }: TaskRowProps) {
+  const { structuring } = useServices();
   const follow = useStore((s) => s.settings.marksFollowPriority);
   const selected = useStore((s) => s.selectedTaskId === task.id);
   const [completing, setCompleting] = useState(false);
@@ -278,7 +279,7 @@ function TaskLine({
       )}
       {task.structuring === "running" ? <span className="vl-badge">structuring…</span> : null}
       {task.structuring === "failed" ? (
-        <button type="button" className="vl-badge vl-badge-failed" onClick={(e) => (stop(e), structuringJobs.enqueue(task.id))}>
+        <button type="button" className="vl-badge vl-badge-failed" onClick={(e) => (stop(e), structuring.enqueue(task.id))}>
           failed — retry
         </button>
       ) : null}
