@@ -238,7 +238,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
       </ScrollRegion>
       <div className="vl-capture">
         <SubmitField
-          className="vl-capture-input"
+          className="vl-field vl-capture-input"
           aria-label="Add a task"
           placeholder="Write a note…"
           onSubmit={(typed) => void captureTask(caseId, typed)}

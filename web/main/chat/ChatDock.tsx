@@ -8,6 +8,7 @@ import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "../data/postMessage";
 import { useSubmitText } from "../ui/SubmitField";
 import { loadThreadIntoStore } from "./thread";
+import "../ui/field.css";
 import "./chat.css";
 
 /** How long the dock waits for a background sort before saying the task was added as written. */
@@ -148,7 +149,7 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
       <div className="vl-capture vl-capture-grow">
         <textarea
           ref={inputRef}
-          className="vl-capture-input"
+          className="vl-field vl-capture-input"
           rows={1}
           aria-label="Tell Yoxel anything"
           placeholder={busy ? BUSY_PLACEHOLDER : PLACEHOLDER}

@@ -7,9 +7,9 @@ import { useStore } from "../data/store";
 import { markText } from "../taskrow/rowLogic";
 import { toggleSubtaskDone } from "../taskrow/taskActions";
 import { EditableTitle } from "../taskrow/EditableTitle";
-import "../taskrow/field.css";
 import { useInlineEdit } from "../taskrow/useInlineEdit";
 import { SubmitField } from "../ui/SubmitField";
+import "../ui/field.css";
 import { addStep, deleteStep, renameStep, storeNextStep, storeProjectNotes } from "./projectActions";
 import { dueTag, NEXT_STEP_MAX, plannedTag, projectState, projectSteps } from "./projectLogic";
 

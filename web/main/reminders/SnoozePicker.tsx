@@ -4,6 +4,7 @@
 // inside the panel stay here, so the row or dialog behind never sees them.
 import { useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
 import { minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
+import "../ui/surface.css";
 import "./snooze.css";
 
 export interface SnoozePickerProps {
@@ -50,7 +51,7 @@ export function SnoozePicker({ children, label, onCommit }: SnoozePickerProps) {
         {children} <span className="vl-snooze-arrow">▾</span>
       </button>
       {open ? (
-        <div className="vl-snooze-panel" onPointerDown={stop}>
+        <div className="vl-surface vl-surface-menu vl-snooze-panel" onPointerDown={stop}>
           <button type="button" onClick={() => choose(30)}>
             30 min
           </button>

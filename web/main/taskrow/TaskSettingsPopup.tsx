@@ -14,7 +14,9 @@ import { DueDateField } from "./DueDateField";
 import { notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
-import "./field.css";
+import "../ui/button.css";
+import "../ui/chip.css";
+import "../ui/field.css";
 import "./popup.css";
 
 export interface TaskSettingsPopupProps {
