@@ -4,6 +4,7 @@
 // inside the panel stay here, so the row or dialog behind never sees them.
 import { useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
 import { minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
+import "../ui/button.css";
 import "../ui/surface.css";
 import "./snooze.css";
 
@@ -47,7 +48,7 @@ export function SnoozePicker({ children, label, onCommit }: SnoozePickerProps) {
 
   return (
     <div className="vl-snooze" ref={menu} onClick={stop}>
-      <button type="button" className="vl-snooze-trigger" aria-label={label} aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+      <button type="button" className="vl-btn vl-snooze-trigger" aria-label={label} aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         {children} <span className="vl-snooze-arrow">▾</span>
       </button>
       {open ? (
