@@ -5,11 +5,6 @@
 // end, on a sample snapshot and the stub dictation.
 import { createRoot } from "react-dom/client";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
-// The panel's sheets, after the sheet both pages share, in the order their rules rely on.
-import "./panel.css";
-import "./brief/card.css";
-import "./dictation/dictation.css";
-import "./note/notePad.css";
 import { installCrashHandlers } from "../shared/crashLog";
 import { muteIntents, sendPanelIntent } from "../shared/panel/sendIntent";
 import { applySkin, connectToMain, panelResults } from "./connection";
