@@ -22,7 +22,7 @@ import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
 import { restoreWindowGeometry, screenMonitors } from "./window/windowGeometry";
 import "../styles/fonts.css";
-import "../styles/main.css";
+import "./golden/golden.css";
 
 export const SETTINGS_LOAD_FAILED_NOTE =
   "Your settings could not be loaded this launch — running on defaults. Restart the app to retry.";

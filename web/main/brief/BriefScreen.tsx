@@ -8,6 +8,7 @@ import { BriefFrame } from "./BriefFrame";
 import { CountdownBar } from "./CountdownBar";
 import { buildBrief } from "./briefModel";
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "./useBriefCountdown";
+import "../ui/surface.css";
 import "./brief.css";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
@@ -45,7 +46,7 @@ export function BriefScreen() {
   });
 
   return (
-    <BriefFrame scrimClass="vl-brief-scrim" cardClass="vl-brief-pop" closing={closing} close={close} hold={hold}>
+    <BriefFrame scrimClass="vl-brief-scrim" cardClass="vl-surface vl-brief-pop" closing={closing} close={close} hold={hold}>
       <button type="button" className="vl-brief-x" aria-label="Close the brief" onClick={close}>
         ✕
       </button>

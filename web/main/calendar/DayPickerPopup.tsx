@@ -4,7 +4,9 @@
 import { useEffect, useState, type RefObject } from "react";
 import { addDays, addMonths, dayKey, monthGrid, sameDay, type Day } from "../dates/days";
 import { fullDateLabel, monthTitle } from "./dayLabels";
+import "../ui/button.css";
 import "../ui/stepButton.css";
+import "../ui/surface.css";
 import "./daypicker.css";
 
 const WEEKDAY_LETTERS = ["M", "T", "W", "T", "F", "S", "S"];
@@ -24,7 +26,7 @@ export function DayPickerPopup({ selected, today, marked = NO_DAYS, onPick }: Da
   const [month, setMonth] = useState<Day>(() => new Date(shownFirst));
   useEffect(() => setMonth(new Date(shownFirst)), [shownFirst]);
   return (
-    <div className="vl-daypick-pop" role="dialog" aria-label="Pick a date">
+    <div className="vl-surface vl-daypick-pop" role="dialog" aria-label="Pick a date">
       <div className="vl-daypick-head">
         <button type="button" className="vl-step vl-daypick-step" aria-label="Previous month" onClick={() => setMonth((m) => addMonths(m, -1))}>
           ‹
@@ -57,13 +59,13 @@ export function DayPickerPopup({ selected, today, marked = NO_DAYS, onPick }: Da
         ))}
       </div>
       <div className="vl-daypick-foot">
-        <button type="button" onClick={() => onPick(today)}>
+        <button type="button" className="vl-pill vl-pill-small" onClick={() => onPick(today)}>
           Today
         </button>
-        <button type="button" onClick={() => onPick(addDays(today, 1))}>
+        <button type="button" className="vl-pill vl-pill-small" onClick={() => onPick(addDays(today, 1))}>
           Tomorrow
         </button>
-        <button type="button" onClick={() => onPick(addDays(today, 7))}>
+        <button type="button" className="vl-pill vl-pill-small" onClick={() => onPick(addDays(today, 7))}>
           Next week
         </button>
       </div>

@@ -97,7 +97,7 @@ export function MonthGrid({ anchor, timed, today, onPickDay }: MonthGridProps) {
       </div>
       <OriginMorph openKey={moreOpen} anchor={more?.anchor ?? null} profile="calendar-more" onCloseRequest={() => setMoreOpen(null)}>
         {({ retainedKey, surfaceRef, close }) => (
-          <div ref={surfaceRef} className="vl-ctx vl-ctx-morph" role="menu" aria-label="More on this day">
+          <div ref={surfaceRef} className="vl-surface vl-surface-menu vl-ctx vl-ctx-morph" role="menu" aria-label="More on this day">
             {more && more.key === retainedKey
               ? more.items.map((item) => (
                   <MenuItem key={item.id} onSelect={close}>

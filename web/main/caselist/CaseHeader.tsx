@@ -5,6 +5,10 @@ import { EditableTitle } from "../taskrow/EditableTitle";
 import { useInlineEdit } from "../taskrow/useInlineEdit";
 import { renameCaseInList } from "./listActions";
 import { modifierLabel } from "./listLogic";
+import "../ui/button.css";
+import "../ui/chip.css";
+import "../ui/field.css";
+import "../ui/surface.css";
 
 export interface CaseHeaderProps {
   caseId: string;
@@ -45,7 +49,7 @@ export function CaseHeader({ caseId, date, openCount, ranked, moreOpen, onRank, 
             text={name}
             label="Case name"
             lineClass="vl-caselist-name-btn"
-            editorClass="vl-caselist-name-edit"
+            editorClass="vl-field vl-caselist-name-edit"
             caret="all"
             title="Click to rename this case"
           />
@@ -58,23 +62,23 @@ export function CaseHeader({ caseId, date, openCount, ranked, moreOpen, onRank, 
       <div className="vl-actionbar" role="toolbar" aria-label="List actions">
         <button
           type="button"
-          className="vl-actionbar-btn"
+          className="vl-pill vl-actionbar-btn"
           aria-pressed={ranked}
           title="Re-sort by priority. Press again to put your order back."
           onClick={onRank}
         >
           <span aria-hidden="true">⇅</span> {ranked ? "Ranked" : "Rank"} <Keys keys={[MODIFIER, "⇧", "S"]} />
         </button>
-        <button type="button" className="vl-actionbar-btn" onClick={onNewTask}>
+        <button type="button" className="vl-pill vl-actionbar-btn" onClick={onNewTask}>
           + Task <Keys keys={[MODIFIER, "N"]} />
         </button>
-        <button type="button" className="vl-actionbar-btn" onClick={onNewSection}>
+        <button type="button" className="vl-pill vl-actionbar-btn" onClick={onNewSection}>
           + Section <Keys keys={[MODIFIER, "⇧", "N"]} />
         </button>
         <span className="vl-actionbar-more">
           <button
             type="button"
-            className="vl-actionbar-btn"
+            className="vl-pill vl-actionbar-btn"
             aria-label="More actions"
             aria-expanded={moreOpen}
             onClick={(e) => {
@@ -85,7 +89,7 @@ export function CaseHeader({ caseId, date, openCount, ranked, moreOpen, onRank, 
             ⋯
           </button>
           {moreOpen ? (
-            <span className="vl-actionbar-menu" role="menu">
+            <span className="vl-surface vl-surface-menu vl-actionbar-menu" role="menu">
               <button type="button" role="menuitem" className="vl-menu-item" onClick={onKeepAll}>
                 Keep all pending
               </button>

@@ -17,6 +17,7 @@ import { groupSections, listedOpen, listOrder, type OrderPair } from "../tasks/o
 import { TaskRow } from "../taskrow/TaskRow";
 import { TaskSettingsPopup } from "../taskrow/TaskSettingsPopup";
 import { ScrollRegion } from "../ui/ScrollRegion";
+import { SubmitField } from "../ui/SubmitField";
 import { CaseHeader } from "./CaseHeader";
 import { ItemMenu } from "./ItemMenu";
 import { addSection, addSubtask, addTaskAtSectionEnd, addTaskAtTop, captureTask, cycleMark, keepAllPending } from "./listActions";
@@ -54,7 +55,6 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   const ranking = useStore((s) => s.settings.autoAiRanking);
   const aiNote = useStore((s) => s.aiNote);
 
-  const [capture, setCapture] = useState("");
   const [menu, setMenu] = useState<MenuTarget | null>(null);
   const [moreOpen, setMoreOpen] = useState(false);
   const [autoEditId, setAutoEditId] = useState<string | null>(null);
@@ -239,19 +239,11 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
         )}
       </ScrollRegion>
       <div className="vl-capture">
-        <input
-          className="vl-capture-input"
+        <SubmitField
+          className="vl-field vl-capture-input"
           aria-label="Add a task"
           placeholder="Write a note…"
-          value={capture}
-          onChange={(e) => setCapture(e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key !== "Enter") return;
-            e.preventDefault();
-            const typed = capture;
-            setCapture("");
-            void captureTask(caseId, typed);
-          }}
+          onSubmit={(typed) => void captureTask(caseId, typed)}
         />
       </div>
       <OriginMorph

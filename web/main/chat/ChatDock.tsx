@@ -1,12 +1,14 @@
 // The chat of one case: its thread and the capture box below it. Each sent line is handled by
 // `handleChatLine`; the dock holds only its own state (the input, the AI toggle, whether it is
 // thinking, and the 15 s waits for background sorts). Every text is drawn as React text.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
 import { postChatMessage } from "../data/postMessage";
 import { useServices } from "../services/pageServices";
+import { useSubmitText } from "../ui/SubmitField";
 import { loadThreadIntoStore } from "./thread";
+import "../ui/field.css";
 import "./chat.css";
 
 /** How long the dock waits for a background sort before saying the task was added as written. */
@@ -68,10 +70,10 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
   const services = useServices();
   const all = useStore((s) => s.chatMessages);
   const autofillDefault = useStore((s) => s.settings.autofillDefault);
-  const [input, setInput] = useState("");
   const [aiOn, setAiOn] = useState(autofillDefault);
   const [thinking, setThinking] = useState(false);
   const { wait, waiting } = useSortWaits(caseId);
+  const { text: input, setText: setInput, onChange, onKeyDown } = useSubmitText<HTMLTextAreaElement>(send, { multiline: true });
   const threadRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLTextAreaElement>(null);
   const busy = thinking || waiting;
@@ -109,25 +111,18 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
     box.style.height = `${box.scrollHeight}px`;
   }, [input]);
 
-  async function send(): Promise<void> {
-    const text = input.trim();
-    if (text === "" || thinking) return;
+  /** Sends a typed line; a blank line, or one typed while Yoxel is thinking, stays in the box. */
+  function send(typed: string): false | undefined {
+    const text = typed.trim();
+    if (text === "" || thinking) return false;
     performance.mark("vl:chat-send");
     answerDue.current = true;
-    setInput("");
-    try {
-      await handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait }, services);
-    } catch (error) {
+    handleChatLine(text, { caseId, aiOn, setThinking, waitForSort: wait }, services).catch(async (error: unknown) => {
       console.error("chat: send failed", error);
       setInput((now) => (now === "" ? text : now));
       await postChatMessage(caseId, "yoxel", SEND_FAILED_TEXT);
-    }
-  }
-
-  function onKeyDown(event: KeyboardEvent<HTMLTextAreaElement>): void {
-    if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing) return;
-    event.preventDefault();
-    void send();
+    });
+    return undefined;
   }
 
   return (
@@ -156,12 +151,12 @@ export function ChatDock({ caseId, pane = true }: ChatDockProps) {
       <div className="vl-capture vl-capture-grow">
         <textarea
           ref={inputRef}
-          className="vl-capture-input"
+          className="vl-field vl-capture-input"
           rows={1}
           aria-label="Tell Yoxel anything"
           placeholder={busy ? BUSY_PLACEHOLDER : PLACEHOLDER}
           value={input}
-          onChange={(event) => setInput(event.target.value)}
+          onChange={onChange}
           onKeyDown={onKeyDown}
         />
         <span className="vl-capture-keys">{input.includes("\n") ? "⇧ + Enter for a new line" : "Enter"}</span>

@@ -13,6 +13,7 @@ import { ROUTES } from "../routes/routes";
 import { applyOrder } from "../tasks/caseOps";
 import { groupSections, listOrder, orderSubtasks, rankWithinSections } from "../tasks/ordering";
 import type { MorphAnchor } from "../ui/morphAnchor";
+import { SubmitField } from "../ui/SubmitField";
 import { useNow } from "../ui/useNow";
 import { addTaskFromText } from "./actions";
 import { GoldenRow, type EditField } from "./GoldenRow";
@@ -103,7 +104,8 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
     setLocal(state);
   }
   const update = useCallback((change: Partial<LocalState>) => setLocal((s) => ({ ...(s.caseId === caseId ? s : freshState(caseId)), ...change })), [caseId]);
-  const [capture, setCapture] = useState("");
+  // The composer's text outlives the composer: the Chat tab hides it, and coming back shows what was typed.
+  const capture = useState("");
   const captureRef = useRef<HTMLInputElement>(null);
 
   const open = useCallback((task: Task, anchor: MorphAnchor) => openDetail(task.id, anchor), [openDetail]);
@@ -135,11 +137,6 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [newTask, newSection]);
-
-  const submitCapture = async () => {
-    const made = await addTaskFromText(capture, caseId);
-    if (made) setCapture("");
-  };
 
   const rowProps = (task: Task, size: RowSize, sectionName: string | null) => ({
     task,
@@ -197,19 +194,14 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
       </div>
       {hasCapture ? (
         <div className="g-composer">
-          <input
+          <SubmitField
             ref={captureRef}
             className="g-composer-input"
             aria-label="Capture a task"
             placeholder="Say it however it comes out…"
-            value={capture}
-            onChange={(e) => setCapture(e.currentTarget.value)}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") {
-                e.preventDefault();
-                void submitCapture();
-              }
-            }}
+            clearWhen="taken"
+            textState={capture}
+            onSubmit={(typed) => addTaskFromText(typed, caseId)}
           />
           <kbd className="g-kbd">Enter</kbd>
         </div>

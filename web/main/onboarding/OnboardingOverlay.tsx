@@ -6,6 +6,7 @@ import { SyncSection } from "../sync/SyncSection";
 import { trackEvent } from "../telemetry/telemetry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { markOnboardingDone } from "./onboardingActions";
+import "../ui/button.css";
 import "./onboarding.css";
 
 export function OnboardingOverlay() {
@@ -57,10 +58,10 @@ export function OnboardingOverlay() {
             <div className="vl-onboarding-wordmark">Yoxel</div>
             <p className="vl-onboarding-copy">A briefing of what matters, every time you sit down.</p>
             <div className="vl-onboarding-actions">
-              <button type="button" className="vl-onboarding-primary" disabled={busy} onClick={() => setStep("auth")}>
+              <button type="button" className="vl-pill vl-onboarding-primary" disabled={busy} onClick={() => setStep("auth")}>
                 Create account or sign in
               </button>
-              <button type="button" className="vl-onboarding-secondary" disabled={busy} onClick={() => void finish()}>
+              <button type="button" className="vl-pill vl-onboarding-secondary" disabled={busy} onClick={() => void finish()}>
                 Skip for now
               </button>
             </div>
@@ -68,7 +69,7 @@ export function OnboardingOverlay() {
           </>
         ) : (
           <>
-            <button type="button" className="vl-onboarding-back" disabled={busy} onClick={() => setStep("choice")}>
+            <button type="button" className="vl-pill vl-onboarding-back" disabled={busy} onClick={() => setStep("choice")}>
               Back
             </button>
             <div className="vl-onboarding-auth">

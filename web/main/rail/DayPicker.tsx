@@ -46,7 +46,7 @@ export const DayPicker = memo(function DayPicker({ selected, onPick, tasks }: Da
           ›
         </button>
         {sameDay(selected, today) ? null : (
-          <button type="button" className="vl-daypick-today" onClick={() => onPick(today)}>
+          <button type="button" className="vl-pill vl-pill-small vl-daypick-today" onClick={() => onPick(today)}>
             Today
           </button>
         )}

@@ -7,8 +7,9 @@ import { useStore } from "../data/store";
 import { markText } from "../taskrow/rowLogic";
 import { toggleSubtaskDone } from "../taskrow/taskActions";
 import { EditableTitle } from "../taskrow/EditableTitle";
-import "../taskrow/field.css";
 import { useInlineEdit } from "../taskrow/useInlineEdit";
+import { SubmitField } from "../ui/SubmitField";
+import "../ui/field.css";
 import { addStep, deleteStep, renameStep, storeNextStep, storeProjectNotes } from "./projectActions";
 import { dueTag, NEXT_STEP_MAX, plannedTag, projectState, projectSteps } from "./projectLogic";
 
@@ -50,7 +51,6 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
   const task = tasks.find((t) => t.id === taskId);
   const [nextStep, setNextStep] = useState(task?.projectData?.nextStep ?? "");
   const [notes, setNotes] = useState(task?.notes ?? "");
-  const [newStep, setNewStep] = useState("");
 
   if (!task) return <p className="vl-proj-gone">That task is gone.</p>;
   const steps = projectSteps(tasks, task.id);
@@ -96,23 +96,12 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
           ))}
         </ul>
       ) : null}
-      <input
+      <SubmitField
         className="vl-field vl-proj-addstep"
         aria-label="Add a step"
         placeholder="+ add a step…"
-        value={newStep}
-        onChange={(e) => setNewStep(e.currentTarget.value)}
-        onKeyDown={(e) => {
-          if (e.key === "Escape") {
-            e.stopPropagation();
-            setNewStep("");
-          } else if (e.key === "Enter") {
-            e.preventDefault();
-            const typed = newStep;
-            setNewStep("");
-            void addStep(task, typed);
-          }
-        }}
+        clearOnEscape
+        onSubmit={(typed) => void addStep(task, typed)}
       />
       <h3 className="vl-proj-head">Notes</h3>
       <textarea

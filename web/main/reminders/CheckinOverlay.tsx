@@ -7,7 +7,9 @@ import { checkinQuestion } from "../tasks/checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
 import { complete, snoozeForCheckin } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import "../ui/button.css";
 import "../ui/action.css";
+import "../ui/surface.css";
 import "./checkin.css";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {
@@ -29,14 +31,14 @@ function CheckinCard({ task, waiting, advance }: { task: Task; waiting: number; 
 
   return (
     <div className="vl-checkin-overlay">
-      <div ref={card} className="vl-checkin-card" role="dialog" aria-modal="true" aria-label="Check-in">
+      <div ref={card} className="vl-surface vl-checkin-card" role="dialog" aria-modal="true" aria-label="Check-in">
         <h2 className="vl-checkin-title">{task.title}</h2>
         <p className="vl-checkin-question">{checkinQuestion(task.checkinCount)}</p>
         <div className="vl-checkin-actions">
-          <button type="button" className="vl-action vl-action-done" onClick={markDone}>
+          <button type="button" className="vl-pill vl-action vl-action-done" onClick={markDone}>
             Done
           </button>
-          <button type="button" className="vl-action" onClick={advance}>
+          <button type="button" className="vl-pill vl-action" onClick={advance}>
             Not started
           </button>
           <SnoozeAgainMenu onCommit={snoozeAgain} />

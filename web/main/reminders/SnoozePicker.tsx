@@ -4,6 +4,8 @@
 // inside the panel stay here, so the row or dialog behind never sees them.
 import { useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
 import { minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
+import "../ui/button.css";
+import "../ui/surface.css";
 import "./snooze.css";
 
 export interface SnoozePickerProps {
@@ -46,11 +48,11 @@ export function SnoozePicker({ children, label, onCommit }: SnoozePickerProps) {
 
   return (
     <div className="vl-snooze" ref={menu} onClick={stop}>
-      <button type="button" className="vl-snooze-trigger" aria-label={label} aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+      <button type="button" className="vl-btn vl-snooze-trigger" aria-label={label} aria-expanded={open} onClick={() => setOpen((o) => !o)}>
         {children} <span className="vl-snooze-arrow">▾</span>
       </button>
       {open ? (
-        <div className="vl-snooze-panel" onPointerDown={stop}>
+        <div className="vl-surface vl-surface-menu vl-snooze-panel" onPointerDown={stop}>
           <button type="button" onClick={() => choose(30)}>
             30 min
           </button>

@@ -5,6 +5,7 @@ import type { ReactNode } from "react";
 import { useStore } from "../data/store";
 import { ScrollRegion } from "../ui/ScrollRegion";
 import type { Group } from "./reviewLogic";
+import "../ui/button.css";
 import "../ui/cta.css";
 import "./review.css";
 

@@ -30,7 +30,7 @@ export function SnoozedPage() {
         <div key={task.id} className="vl-rev-row">
           <span className="vl-rev-name">{task.title}</span>
           <span className="vl-rev-time">{wakeText(task)}</span>
-          <button type="button" className="vl-rev-wake" onClick={() => wake(task)}>
+          <button type="button" className="vl-pill vl-pill-small vl-rev-wake" onClick={() => wake(task)}>
             wake now
           </button>
         </div>

@@ -74,7 +74,7 @@ function PendingJobs() {
               {task.structuring === "running" ? (
                 <span className="vl-badge">structuring…</span>
               ) : (
-                <button type="button" className="vl-settings-btn" onClick={() => structuring.enqueue(task.id)}>
+                <button type="button" className="vl-pill vl-settings-btn" onClick={() => structuring.enqueue(task.id)}>
                   failed — retry
                 </button>
               )}
@@ -111,7 +111,7 @@ function OwnKey() {
             key.typed();
           }}
         />
-        <button type="button" className="vl-settings-btn" disabled={trimmed === ""} onClick={() => void save()}>
+        <button type="button" className="vl-pill vl-settings-btn" disabled={trimmed === ""} onClick={() => void save()}>
           Save
         </button>
       </div>

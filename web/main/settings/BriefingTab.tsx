@@ -145,7 +145,7 @@ export function BriefingTab() {
                 key={action.value}
                 type="button"
                 aria-pressed={on}
-                className={`vl-settings-choice${on ? " is-on" : ""}`}
+                className={`vl-pill vl-settings-choice${on ? " is-on" : ""}`}
                 onClick={() => {
                   const current = PanelConfigStore.getState().config.actions;
                   const next = toggledActions(current, action.value);
@@ -172,7 +172,7 @@ export function BriefingTab() {
           "Opens the panel where it is currently anchored, so you can see the effect of these settings without waiting for the shortcut.",
         ]}
       >
-        <button type="button" className="vl-settings-btn" onClick={() => void showPanel()} disabled={off}>
+        <button type="button" className="vl-pill vl-settings-btn" onClick={() => void showPanel()} disabled={off}>
           Show panel
         </button>
       </SettingRow>

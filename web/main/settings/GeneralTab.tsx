@@ -73,7 +73,7 @@ export function GeneralTab() {
       </SettingSection>
       <SettingSection>
         <SettingRow title="Walkthrough" notes={["A guided tour of the sidebar, capture row and views."]}>
-          <button type="button" className="vl-settings-btn" onClick={() => useStore.getState().setTutorialOpen(true)}>
+          <button type="button" className="vl-pill vl-settings-btn" onClick={() => useStore.getState().setTutorialOpen(true)}>
             Replay tutorial
           </button>
         </SettingRow>

@@ -16,7 +16,7 @@ export function SaveFlashLine() {
   return (
     <div className="vl-saved-flash-slot" role="status" aria-live="polite">
       {outcome ? (
-        <p key={seq} className={`vl-saved-flash${outcome === "failed" ? " is-failed" : ""}`}>
+        <p key={seq} className={`vl-surface vl-saved-flash${outcome === "failed" ? " is-failed" : ""}`}>
           {outcome === "failed" ? "Could not save — your change is applied but will not survive a restart." : "Saved"}
         </p>
       ) : null}

@@ -7,6 +7,8 @@ import { AiTab } from "./AiTab";
 import { BriefingTab } from "./BriefingTab";
 import { GeneralTab } from "./GeneralTab";
 import { SaveFlashLine } from "./SaveFlashLine";
+import "../ui/button.css";
+import "../ui/surface.css";
 import "./settings.css";
 
 export type SettingsTab = "general" | "briefing" | "ai" | "account" | "advanced";
@@ -44,7 +46,7 @@ export function SettingsPage() {
             id={`vl-settings-tab-${t.id}`}
             aria-selected={t.id === tab}
             aria-controls="vl-settings-panel"
-            className={`vl-settings-tab${t.id === tab ? " is-active" : ""}`}
+            className={`vl-pill vl-settings-tab${t.id === tab ? " is-active" : ""}`}
             onClick={() => setTab(t.id)}
           >
             {t.label}

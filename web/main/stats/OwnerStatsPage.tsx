@@ -7,6 +7,8 @@ import { syncClient } from "../sync/hostedClient";
 import { hostedStatsSource } from "./hostedStats";
 import { durationText, statsCsv } from "./statsCsv";
 import { STATS_COLUMNS, type CountryUsers, type HourOpens, type ScreenTime, type StatsRow, type StatsSource } from "./statsSource";
+import "../ui/button.css";
+import "../ui/surface.css";
 import "./stats.css";
 
 const NO_CLIENT = "Sign in to Sync to load private analytics.";
@@ -124,10 +126,10 @@ export function OwnerStatsView({ source }: { source: StatsSource | null }) {
           <p className="vl-stats-lede">UTC days; opening-hour bars use each device's local clock.</p>
         </div>
         <div className="vl-stats-actions">
-          <button type="button" className="vl-stats-btn" disabled={busy} onClick={() => void refresh()}>
+          <button type="button" className="vl-pill vl-stats-btn" disabled={busy} onClick={() => void refresh()}>
             Refresh today
           </button>
-          <button type="button" className="vl-stats-btn" disabled={rows.length === 0} onClick={() => void exportCsv()}>
+          <button type="button" className="vl-pill vl-stats-btn" disabled={rows.length === 0} onClick={() => void exportCsv()}>
             Export CSV
           </button>
         </div>
@@ -187,7 +189,7 @@ export function OwnerStatsView({ source }: { source: StatsSource | null }) {
 /** A breakdown: one line per entry, its label and its figure. */
 function StatsCard({ title, lines }: { title: string; lines: Array<[label: string, figure: string]> }) {
   return (
-    <section className="vl-stats-card">
+    <section className="vl-surface vl-stats-card">
       <h2 className="vl-stats-card-title">{title}</h2>
       {lines.length === 0 ? (
         <p className="vl-stats-empty">No data</p>

@@ -30,6 +30,7 @@ import { run } from "../tasks/operations/run";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle, notesKeys } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
+import "../ui/field.css";
 import "./taskrow.css";
 import { fitHeight } from "../ui/fitHeight";
 
@@ -123,7 +124,7 @@ function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowP
       onContextMenu={onContextMenu ? (e) => (e.preventDefault(), onContextMenu(e, task)) : undefined}
       {...dragProps(task, drag, edit.editing)}
     >
-      <EditableTitle edit={edit} text={task.title} label="Section title" lineClass="vl-heading-title" editorClass="vl-edit-title vl-heading-edit" />
+      <EditableTitle edit={edit} text={task.title} label="Section title" lineClass="vl-heading-title" editorClass="vl-field vl-edit-title vl-heading-edit" />
     </div>
   );
 }
@@ -207,7 +208,7 @@ function TaskLine({
     >
       <button type="button" className={circle.join(" ")} aria-label="Complete task" disabled={completing} onClick={complete} />
       <div className="vl-row2-body">
-        <EditableTitle edit={title} text={task.title} label="Task title" lineClass="vl-row2-title" editorClass="vl-edit-title">
+        <EditableTitle edit={title} text={task.title} label="Task title" lineClass="vl-row2-title" editorClass="vl-field vl-edit-title">
           {mark > 0 ? <span className="vl-flag">{`${markText(mark)} `}</span> : null}
           {task.title}
           {childCounts && childCounts.total > 0 ? <span className="vl-childcount">{` ${childCounts.done}/${childCounts.total}`}</span> : null}
@@ -218,7 +219,7 @@ function TaskLine({
               notes.editorRef(el);
               if (el) fitHeight(el);
             }}
-            className="vl-edit-notes"
+            className="vl-field vl-edit-notes"
             aria-label="Task notes"
             rows={1}
             value={notes.text}

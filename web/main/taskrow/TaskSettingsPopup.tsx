@@ -9,11 +9,14 @@ import { subtasksInOrder } from "../tasks/ordering";
 import { updateTask } from "../tasks/taskOps";
 import { move, setFlag } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import { SubmitField } from "../ui/SubmitField";
 import { DueDateField } from "./DueDateField";
 import { notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
-import "./field.css";
+import "../ui/button.css";
+import "../ui/chip.css";
+import "../ui/field.css";
 import "./popup.css";
 
 export interface TaskSettingsPopupProps {
@@ -77,7 +80,6 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
   const task = tasks.find((t) => t.id === taskId);
   const title = useDraft(task?.title ?? "");
   const notes = useDraft(task?.notes ?? "");
-  const [newSubtask, setNewSubtask] = useState("");
   const subtasks = useMemo(() => (task && !task.parentId ? subtasksInOrder(tasks, task.id).filter((s) => s.status !== "archived") : []), [tasks, task]);
 
   if (!task) return null;
@@ -166,19 +168,11 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
               <span className="vl-popup-sub-title">{sub.title}</span>
             </div>
           ))}
-          <input
+          <SubmitField
             className="vl-field vl-popup-addsub"
             aria-label="Add subtask"
             placeholder="+ add subtask…"
-            value={newSubtask}
-            onChange={(e) => setNewSubtask(e.currentTarget.value)}
-            onKeyDown={(e) => {
-              if (e.key !== "Enter") return;
-              e.preventDefault();
-              const typed = newSubtask;
-              setNewSubtask("");
-              void addSubtaskTitled(task, typed);
-            }}
+            onSubmit={(typed) => void addSubtaskTitled(task, typed)}
           />
         </section>
       )}

@@ -6,7 +6,9 @@ import { pageScale, viewportInPageUnits } from "../ui/pageScale";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { cardPosition, dimPanels, holeAround, type Box } from "./tourLayout";
 import { TUTORIAL_STEPS } from "./tutorialSteps";
+import "../ui/button.css";
 import "../ui/action.css";
+import "../ui/surface.css";
 import "./tutorial.css";
 
 const boxStyle = (b: Box): CSSProperties => ({ left: b.left, top: b.top, width: b.width, height: b.height });
@@ -70,7 +72,7 @@ export function TutorialTour({ onClose }: { onClose: () => void }) {
         <div key={i} className="vl-tut-dim" style={boxStyle(panel)} />
       ))}
       {hole ? <div className="vl-tut-ring" style={boxStyle(hole)} /> : null}
-      <div className={`vl-tut-card vl-tut-${step.side}${position ? " vl-tut-placed" : ""}`} style={position ?? undefined}>
+      <div className={`vl-surface vl-tut-card vl-tut-${step.side}${position ? " vl-tut-placed" : ""}`} style={position ?? undefined}>
         <div className="vl-tut-progress" aria-hidden="true">
           {TUTORIAL_STEPS.map((_, i) => (
             <span key={i} className={`vl-tut-pip${i === index ? " vl-tut-pip-on" : i < index ? " vl-tut-pip-done" : ""}`} />
@@ -85,11 +87,11 @@ export function TutorialTour({ onClose }: { onClose: () => void }) {
           </button>
           <div className="vl-tut-nav">
             {index > 0 ? (
-              <button type="button" className="vl-action" onClick={back}>
+              <button type="button" className="vl-pill vl-action" onClick={back}>
                 Back
               </button>
             ) : null}
-            <button type="button" className="vl-action vl-action-done" onClick={index === last ? finish : next}>
+            <button type="button" className="vl-pill vl-action vl-action-done" onClick={index === last ? finish : next}>
               {index === last ? "Start using Yoxel" : "Next"}
             </button>
           </div>

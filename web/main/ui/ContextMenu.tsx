@@ -6,6 +6,7 @@ import { createPortal } from "react-dom";
 import { useStore } from "../data/store";
 import { placeMenu } from "./menuPlacement";
 import { scaleOfUiScale, toWindowPixels } from "./pageScale";
+import "./surface.css";
 import "./contextMenu.css";
 
 export interface ContextMenuProps {
@@ -112,7 +113,7 @@ export function ContextMenu({ x, y, onClose, label = "Actions", children }: Cont
   return createPortal(
     <div
       ref={menu}
-      className="vl-ctx"
+      className="vl-surface vl-surface-menu vl-ctx"
       role="menu"
       aria-orientation="vertical"
       aria-label={label}

@@ -3,6 +3,7 @@
 // its time again.
 import { useEffect, useState } from "react";
 import { useStore, type Toast } from "../data/store";
+import "./button.css";
 import "./toast.css";
 
 export const TOAST_MS = 2200;
@@ -39,7 +40,7 @@ export function ToastHost() {
         {undo ? (
           <button
             type="button"
-            className="vl-toast-undo"
+            className="vl-pill vl-pill-small vl-toast-undo"
             onClick={() => {
               undo();
               clearToast();

@@ -1,5 +1,6 @@
 // The settings page's building blocks: the on/off switch, a row, a section.
 import type { ReactNode } from "react";
+import "./button.css";
 
 /** A switch button whose label, "On" or "Off", is also its accessible name. */
 export function Switch({ checked, onChange, disabled = false }: { checked: boolean; onChange: (next: boolean) => void; disabled?: boolean }) {
@@ -67,7 +68,7 @@ export function RadioChoices<T extends string>({
           type="button"
           role="radio"
           aria-checked={choice.value === value}
-          className={`vl-settings-choice${choice.value === value ? " is-on" : ""}`}
+          className={`vl-pill vl-settings-choice${choice.value === value ? " is-on" : ""}`}
           onClick={() => onPick(choice.value)}
         >
           {choice.label}

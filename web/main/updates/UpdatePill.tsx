@@ -1,6 +1,7 @@
 // The small pill over the main window that offers an update the background check found.
 import { useCallback, useRef, useState } from "react";
 import { installUpdate, type Update } from "./updates";
+import "../ui/button.css";
 import "./updatePill.css";
 
 export function UpdatePill({ update, onDismiss }: { update: Update; onDismiss: () => void }) {
@@ -27,10 +28,10 @@ export function UpdatePill({ update, onDismiss }: { update: Update; onDismiss: (
       <span className="vl-update-pill-text">
         Update ready{update.version ? ` · ${update.version}` : ""}
       </span>
-      <button type="button" className="vl-update-pill-install" onClick={install} disabled={installing}>
+      <button type="button" className="vl-pill vl-pill-small vl-update-pill-install" onClick={install} disabled={installing}>
         {installing ? "Updating…" : "Install & restart ↻"}
       </button>
-      <button type="button" className="vl-update-pill-dismiss" aria-label="Dismiss update" onClick={onDismiss} disabled={installing}>
+      <button type="button" className="vl-pill vl-pill-small vl-update-pill-dismiss" aria-label="Dismiss update" onClick={onDismiss} disabled={installing}>
         ×
       </button>
     </div>

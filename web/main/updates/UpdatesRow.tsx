@@ -1,6 +1,7 @@
 // The settings page's "Updates" row.
 import { SettingRow } from "../ui/controls";
 import { useUpdateRow } from "./useUpdateRow";
+import "../ui/button.css";
 
 export function UpdatesRow() {
   const row = useUpdateRow();
@@ -8,7 +9,7 @@ export function UpdatesRow() {
     <SettingRow title="Updates" notes={[row.note]}>
       <button
         type="button"
-        className={`vl-settings-btn${row.action === "install" ? " is-primary" : ""}`}
+        className={`vl-pill vl-settings-btn${row.action === "install" ? " is-primary" : ""}`}
         onClick={row.press}
         disabled={row.busy}
       >
