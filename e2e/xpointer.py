@@ -65,6 +65,14 @@ requestAnimationFrame(step);
 """
 
 
+# The step of 1 px (below, above, right, left) that keeps the pointer over the element under the
+# window pixel (x, y); below when none does.
+SAME_ELEMENT_NEIGHBOUR = """
+const [x, y] = arguments; const here = document.elementFromPoint(x, y);
+for (const [dx, dy] of [[0, 1], [0, -1], [1, 0], [-1, 0]]) if (document.elementFromPoint(x + dx, y + dy) === here) return [dx, dy];
+return [0, 1];
+"""
+
 class HtmlDrag:
     """An HTML drag of the page `wd`, whose window pixel (0, 0) is at `origin` on the screen."""
 
@@ -118,9 +126,12 @@ class HtmlDrag:
     def hover(self, at):
         """Rests at `at` with the page having had a dragover there. A move that changes the element
         under the pointer gives the page a dragenter only; a move within the same element gives the
-        dragover, which edge scrolling needs: so the pointer also moves by 1 px and back."""
+        dragover, which edge scrolling needs: so the pointer also moves by 1 px and back, to a
+        neighbouring pixel over the same element (`at` may lie on an element's edge)."""
         events = [self.event] if self.at == at else [self.move(at)]
-        events += [self.move(p) for p in ((at[0], at[1] + 1), at)]
+        x, y = self._client(at)
+        dx, dy = self.wd.execute(SAME_ELEMENT_NEIGHBOUR, x, y)
+        events += [self.move(p) for p in ((at[0] + dx, at[1] + dy), at)]
         assert any(e["type"] == "dragover" for e in events), f"no dragover at {self._client(at)}: {events}"
 
     def release(self, aim):
