@@ -1,5 +1,7 @@
 #include "shell/setup.h"
 
+#include "shell/restore_window.h"
+
 namespace yx::shell {
 
 using platform::Application;
@@ -44,6 +46,8 @@ Status setup_shell(Application& app) {
       (void)app.hide_window("main");
     });
   }
+  // Placed where it was left while the page's web process starts; shown once the page commits.
+  restore_window_geometry(app);
   return {};
 }
 

@@ -31,7 +31,6 @@ beforeEach(() => {
   resetShownDestinations();
   resetNotificationPermission();
   bridge.reply("plugin:notification|is_permission_granted", () => true);
-  bridge.reply("plugin:window|available_monitors", () => []);
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(async () => {
@@ -57,13 +56,13 @@ const listenersOf = (event: string) =>
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
-it("creates and migrates a new database (nothing to back up), loads the store, places and shows the window and draws", async () => {
+it("creates and migrates a new database (nothing to back up), loads the store, shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
-  // A new database has nothing to back up; a first start has no stored placement: the window is
-  // maximized before it is shown.
-  expect(startupCommands().slice(0, 2)).toEqual(["plugin:window|maximize", "plugin:window|show"]);
+  // A new database has nothing to back up. The window was placed by native code; the page only
+  // shows it (again, for a reload).
+  expect(startupCommands()[0]).toBe("plugin:window|show");
   expect(root.querySelector(".vl-shell .vl-wordmark")?.textContent).toBe("Yoxel");
   expect([...root.querySelectorAll(".vl-side-cases .vl-side-name")].map((e) => e.textContent)).toEqual(["Tasks"]);
   expect(document.documentElement.dataset).toMatchObject({ skin: "daylight", shell: "classic" });
@@ -128,7 +127,6 @@ it("runs on the store's start values with a note when the settings cannot be rea
   expect(logged).toEqual([
     "Vorlane: launch normalization failed (app continues)",
     "Vorlane: failed to load settings, using defaults",
-    "Vorlane: could not restore the window geometry",
   ]);
   expect(useStore.getState()).toMatchObject({ settingsLoadFailed: true, aiNote: SETTINGS_LOAD_FAILED_NOTE });
   expect(document.documentElement.dataset.skin).toBe("editorial");

@@ -1,9 +1,10 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
-// stale state, loads the settings and the lists into the store, places the window where it was
-// left and shows it (it was created hidden), and draws. A database that cannot be opened stops
+// stale state, loads the settings and the lists into the store, and draws. Native code has placed
+// the window where it was left and shown it as this page committed (src/shell/restore_window.h),
+// so the window is on the screen while this runs. A database that cannot be opened stops
 // everything after painting the failure. Order: crash handlers, database, normalisation, settings,
-// window placed and shown, background services (sync, the launch archive queued for sync,
-// telemetry), then the interface inside the error boundary.
+// window shown (again, after a reload), lists, background services (sync, the launch archive
+// queued for sync, telemetry), then the interface inside the error boundary.
 import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -17,7 +18,6 @@ import { useStore } from "./data/store";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
 import { startTelemetry } from "./telemetry/telemetry";
-import { restoreWindowGeometry, screenMonitors } from "./window/windowGeometry";
 import "../styles/fonts.css";
 import "../styles/main.css";
 
@@ -76,6 +76,10 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   document.documentElement.setAttribute("data-skin", settings.skin);
   document.documentElement.setAttribute("data-shell", settings.shell);
 
+  // Native code placed the window where it was left and showed it when this page committed; this
+  // shows it again after a reload of the page.
+  await showMainWindow("Vorlane: could not show the main window");
+
   try {
     performance.mark("vl:load-lists");
     await loadListsOnce();
@@ -83,14 +87,6 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   } catch (error) {
     console.error("Vorlane: could not load the task lists", error);
   }
-
-  try {
-    const { getCurrentWindow } = await import("../platform/window");
-    await restoreWindowGeometry(getCurrentWindow(), screenMonitors);
-  } catch (error) {
-    console.error("Vorlane: could not restore the window geometry", error);
-  }
-  await showMainWindow("Vorlane: could not show the main window");
 
   try {
     // Waits for the first run at most 2 s; the run goes on in the background after that.
