@@ -76,6 +76,18 @@ it("creates and migrates a new database (nothing to back up), loads the store, s
   expect(listenersOf("vl://panel-ready").length).toBeGreaterThan(0);
 });
 
+it("starts telemetry after the first paint, recording what the first frames recorded after its own events", async () => {
+  const root = document.getElementById("root")!;
+  await act(() => startMainPage(root));
+  // The Brief and the onboarding over it recorded that they were shown while they were drawn,
+  // before telemetry started.
+  const queued = async () =>
+    ((await host.request("select", { db: "sqlite:vorlane.db", query: "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid", values: [] })) as {
+      name: string;
+    }[]).map((r) => r.name);
+  await vi.waitFor(async () => expect((await queued()).slice(0, 4)).toEqual(["first_open", "app_open", "briefing_shown", "onboarding_seen"]));
+});
+
 it("asks no backup for a current database and counts what it holds", async () => {
   const db = await Database.load("sqlite:vorlane.db");
   await migrateDatabase(db, async () => {});

@@ -3,8 +3,9 @@
 // the window where it was left and shown it as this page committed (src/shell/restore_window.h),
 // so the window is on the screen while this runs. A database that cannot be opened stops
 // everything after painting the failure. Order: crash handlers, database, normalisation, settings,
-// window shown (again, after a reload), lists, background services (sync, the launch archive
-// queued for sync, telemetry), then the interface inside the error boundary.
+// window shown (again, after a reload), lists, the interface inside the error boundary, and after
+// its first paint the background services (sync, the launch archive queued for sync, telemetry)
+// and the panel's page: nothing the first frame shows waits for them.
 import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -17,7 +18,7 @@ import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
-import { startTelemetry } from "./telemetry/telemetry";
+import { holdEventsUntilStart, startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "../styles/main.css";
 
@@ -42,6 +43,8 @@ async function showMainWindow(failureText: string): Promise<void> {
 
 export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   installCrashHandlers("main");
+  // What the first frames record (the Brief shown) waits for telemetry, which starts after them.
+  holdEventsUntilStart();
 
   let handle;
   try {
@@ -88,8 +91,27 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: could not load the task lists", error);
   }
 
+  createRoot(rootElement).render(
+    <ErrorBoundary label="main">
+      <AfterFirstPaint
+        then={() => {
+          loadHeldBackPages();
+          void startBackgroundServices(archived);
+        }}
+      >
+        <MainRoot />
+      </AfterFirstPaint>
+    </ErrorBoundary>,
+  );
+}
+
+/**
+ * Sync (which waits for its first run at most 2 s; the run goes on in the background after that),
+ * then the tasks archived at launch queued for it now that the outbox may be active, then telemetry.
+ * Each failure is written to the console and the next goes on.
+ */
+async function startBackgroundServices(archived: readonly string[]): Promise<void> {
   try {
-    // Waits for the first run at most 2 s; the run goes on in the background after that.
     await startSync();
   } catch (error) {
     console.error("Vorlane: sync engine failed to start (app continues offline)", error);
@@ -108,12 +130,4 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   } catch (error) {
     console.error("Vorlane: telemetry failed to start (app continues)", error);
   }
-
-  createRoot(rootElement).render(
-    <ErrorBoundary label="main">
-      <AfterFirstPaint then={loadHeldBackPages}>
-        <MainRoot />
-      </AfterFirstPaint>
-    </ErrorBoundary>,
-  );
 }
