@@ -53,12 +53,26 @@ const startupCommands = () =>
     .filter((cmd) => cmd !== "plugin:webview|load_deferred");
 const listenersOf = (event: string) =>
   bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
+/** Starts the page and waits until the layout behind the Brief is drawn (a frame after the Brief). */
+async function startAndDraw(root: HTMLElement): Promise<void> {
+  await act(() => startMainPage(root));
+  await layoutDrawn(root);
+}
+const layoutDrawn = (root: HTMLElement) =>
+  vi.waitFor(async () => {
+    await act(() => new Promise<void>((done) => setTimeout(done, 20)));
+    expect(root.querySelector(".vl-shell .vl-main")).not.toBeNull();
+  });
 const userVersion = async () =>
   (await host.request("select", { db: "sqlite:vorlane.db", query: "PRAGMA user_version", values: [] })) as unknown[];
 
 it("creates and migrates a new database (nothing to back up), loads the store, shows the window and draws", async () => {
   const root = document.getElementById("root")!;
   await act(() => startMainPage(root));
+  // The Brief is drawn alone; the layout behind it from the frame after the Brief's.
+  expect(root.querySelector("[role=dialog][aria-label='Login briefing']")).not.toBeNull();
+  expect(root.querySelector(".vl-shell .vl-main")).toBeNull();
+  await layoutDrawn(root);
   expect(await userVersion()).toEqual([{ user_version: 14 }]);
   // A new database has nothing to back up. The window was placed by native code; the page only
   // shows it (again, for a reload).
@@ -78,7 +92,7 @@ it("creates and migrates a new database (nothing to back up), loads the store, s
 
 it("starts telemetry after the first paint, recording what the first frames recorded after its own events", async () => {
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await startAndDraw(root);
   // The Brief and the onboarding over it recorded that they were shown while they were drawn,
   // before telemetry started.
   const queued = async () =>
@@ -96,7 +110,7 @@ it("asks no backup for a current database and counts what it holds", async () =>
   }
   await db.execute("INSERT INTO cases (id,name,position,updated_at) VALUES ('w','Work',1,'')");
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await startAndDraw(root);
   expect(commands().map((c) => c.cmd)).not.toContain("backup_database");
   const sidebar = [...root.querySelectorAll(".vl-side-cases .vl-side-item")].map((e) => [
     e.querySelector(".vl-side-name")?.textContent,
@@ -134,7 +148,7 @@ it("runs on the store's start values with a note when the settings cannot be rea
   await migrateDatabase(db, async () => {});
   await db.execute("DROP TABLE settings");
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await startAndDraw(root);
   const logged = errors.mock.calls.map((c) => String(c[0])).filter((text) => text.startsWith("Vorlane:"));
   expect(logged).toEqual([
     "Vorlane: launch normalization failed (app continues)",
@@ -150,7 +164,7 @@ it("still draws when the window cannot be shown", async () => {
     throw "no window";
   });
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await startAndDraw(root);
   expect(root.querySelector(".vl-shell")).not.toBeNull();
   expect(root.querySelector(".vl-rail .vl-grid-port")).not.toBeNull();
   expect(errors).toHaveBeenCalledWith("Vorlane: could not show the main window", "no window");

@@ -22,7 +22,9 @@ import { destinationKey, effectiveView, needsOnboarding } from "./navigation";
 import {
   useCheckinQueue,
   useDocumentAttributes,
+  useFrameReadyMark,
   useInitialLoad,
+  useLayoutAfterBrief,
   useOnboardingDoneWhenSignedIn,
   useWindowGeometryTracking,
   useZoomKeys,
@@ -39,7 +41,9 @@ export function MainRoot() {
   useDocumentAttributes();
   useTitlebarColors();
   useOnboardingDoneWhenSignedIn();
-  useInitialLoad();
+  const selected = useInitialLoad();
+  const layoutShown = useLayoutAfterBrief();
+  useFrameReadyMark(selected && layoutShown);
   const checkins = useCheckinQueue();
   useZoomKeys();
 
@@ -55,10 +59,10 @@ export function MainRoot() {
     <>
       {shell === "golden" ? (
         // The golden layout draws its own login briefing.
-        <div className="vl-shell-golden">{ROUTES.golden()}</div>
+        <div className="vl-shell-golden">{ROUTES.golden({ layoutShown })}</div>
       ) : (
         <div className="vl-shell">
-          <ClassicFrame />
+          {layoutShown ? <ClassicFrame /> : null}
           {briefingOpen ? <BriefScreen /> : null}
         </div>
       )}

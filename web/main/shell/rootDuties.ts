@@ -3,6 +3,7 @@
 // run once per launch claim their flag in launchOnce.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
+import { useAfterFirstPaint } from "../../shared/afterFirstPaint";
 import { loadListsOnce } from "../data/lists";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
 import { saveSetting } from "../data/settings";
@@ -75,28 +76,50 @@ export const FRAME_READY_MARK = "vl:frame-ready";
 
 /**
  * Once per launch: waits for the lists (loaded by the start-up), selects the active case (the
- * default case when the active one is gone) and posts the brief-ready notification.
+ * default case when the active one is gone) and posts the brief-ready notification. Answers whether
+ * the selection is made (also when the load failed: the frame then shows empty lists).
  */
-export function useInitialLoad(): void {
+export function useInitialLoad(): boolean {
+  const [selected, setSelected] = useState(false);
   useEffect(() => {
     if (!claimLaunchDuty("initial-load")) return;
     (async () => {
       try {
         const { tasks, cases } = await loadListsOnce();
         const { activeCaseId } = useStore.getState().settings;
-        const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
-        useStore.getState().setSelection({ kind: "case", id: selected });
-        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        const selection = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
+        useStore.getState().setSelection({ kind: "case", id: selection });
+        setSelected(true);
         if (useStore.getState().settings.wallpaperOverlay && claimLaunchDuty("wallpaper"))
           void refreshWallpaperAtLaunch(tasks, activeCaseId);
         await notifyBriefReady(openRowsOf(tasks, activeCaseId));
       } catch (error) {
-        // The page goes on with what it has: the frame shows empty lists.
-        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        setSelected(true);
         console.error("shell: initial load failed", error);
       }
     })();
   }, []);
+  return selected;
+}
+
+/**
+ * Whether to draw the layout behind the Brief yet: at a launch that opens with the Brief, the Brief
+ * is drawn alone and the layout from the frame after the Brief reached the screen, so the Brief
+ * does not wait for the whole layout to be built.
+ */
+export function useLayoutAfterBrief(): boolean {
+  const [shown, setShown] = useState(() => !useStore.getState().briefingOpen);
+  useAfterFirstPaint(() => setShown(true));
+  return shown;
+}
+
+/** Marks FRAME_READY_MARK with the first frame that draws the layout from the loaded lists. */
+export function useFrameReadyMark(drawn: boolean): void {
+  useEffect(() => {
+    if (!drawn) return;
+    const frame = requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+    return () => cancelAnimationFrame(frame);
+  }, [drawn]);
 }
 
 /** The reminder loop; tasks whose check-in came queue for the check-in card. */

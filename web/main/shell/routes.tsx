@@ -40,8 +40,8 @@ export interface Routes {
   stats: () => ReactNode;
   /** The right-hand rail of a selected case, its own element (class vl-rail) included. */
   rail: (props: CaseRouteProps & { projectAnchor: MorphAnchor | null }) => ReactNode;
-  /** The whole golden layout. */
-  golden: () => ReactNode;
+  /** The whole golden layout; its panes only once `layoutShown` (the login briefing comes first). */
+  golden: (props: { layoutShown: boolean }) => ReactNode;
 }
 
 export const ROUTES: Routes = {
@@ -62,7 +62,7 @@ export const ROUTES: Routes = {
       planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
     />
   ),
-  golden: () => <GoldenShell />,
+  golden: ({ layoutShown }) => <GoldenShell panesShown={layoutShown} />,
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {
