@@ -4,22 +4,35 @@
 //   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
 //
 // Nothing else in the shell changes when a view lands.
-import type { ReactNode } from "react";
-import { CalendarView } from "../calendar/CalendarView";
+//
+// What the classic layout shows at a launch (a case's ranked list and its rail with the day planner)
+// is part of the page's first script; every other view is a script of its own, loaded the first time
+// it is shown (the destination stays empty for that moment), so the launch does not wait for it.
+import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
 import { CaseList } from "../caselist/CaseList";
-import { ChatDock } from "../chat/ChatDock";
-import { GoldenShell } from "../golden/GoldenShell";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
-import { MatrixView } from "../matrix/MatrixView";
 import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
-import { CompletedPage } from "../review/CompletedPage";
-import { RecentlyAddedPage } from "../review/RecentlyAddedPage";
-import { SnoozedPage } from "../review/SnoozedPage";
-import { SettingsPage } from "../settings/SettingsPage";
-import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import type { MorphAnchor } from "../ui/morphAnchor";
+
+/** A component whose module is loaded when it is first drawn. */
+function later<P extends object>(load: () => Promise<ComponentType<P>>) {
+  return lazy(async () => ({ default: await load() }));
+}
+
+/** Draws nothing in its place until its module has come. */
+const whenLoaded = (view: ReactNode) => <Suspense fallback={null}>{view}</Suspense>;
+
+const CalendarView = later(() => import("../calendar/CalendarView").then((m) => m.CalendarView));
+const ChatDock = later(() => import("../chat/ChatDock").then((m) => m.ChatDock));
+const GoldenShell = later(() => import("../golden/GoldenShell").then((m) => m.GoldenShell));
+const MatrixView = later(() => import("../matrix/MatrixView").then((m) => m.MatrixView));
+const CompletedPage = later(() => import("../review/CompletedPage").then((m) => m.CompletedPage));
+const RecentlyAddedPage = later(() => import("../review/RecentlyAddedPage").then((m) => m.RecentlyAddedPage));
+const SnoozedPage = later(() => import("../review/SnoozedPage").then((m) => m.SnoozedPage));
+const SettingsPage = later(() => import("../settings/SettingsPage").then((m) => m.SettingsPage));
+const OwnerStatsPage = later(() => import("../stats/OwnerStatsPage").then((m) => m.OwnerStatsPage));
 
 export interface CaseRouteProps {
   caseId: string;
@@ -46,15 +59,15 @@ export interface Routes {
 
 export const ROUTES: Routes = {
   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-  caseCalendar: ({ caseId }) => <CalendarView caseId={caseId} />,
-  caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
-  caseMatrix: ({ caseId }) => <MatrixView caseId={caseId} />,
-  recent: () => <RecentlyAddedPage />,
-  snoozed: () => <SnoozedPage />,
-  completed: () => <CompletedPage />,
-  calendar: () => <CalendarView caseId={null} />,
-  settings: () => <SettingsPage />,
-  stats: () => <OwnerStatsPage />,
+  caseCalendar: ({ caseId }) => whenLoaded(<CalendarView caseId={caseId} />),
+  caseChat: ({ caseId }) => whenLoaded(<ChatDock caseId={caseId} pane />),
+  caseMatrix: ({ caseId }) => whenLoaded(<MatrixView caseId={caseId} />),
+  recent: () => whenLoaded(<RecentlyAddedPage />),
+  snoozed: () => whenLoaded(<SnoozedPage />),
+  completed: () => whenLoaded(<CompletedPage />),
+  calendar: () => whenLoaded(<CalendarView caseId={null} />),
+  settings: () => whenLoaded(<SettingsPage />),
+  stats: () => whenLoaded(<OwnerStatsPage />),
   rail: ({ caseId, openProject, projectAnchor }) => (
     <PlannerRail
       caseId={caseId}
@@ -62,7 +75,7 @@ export const ROUTES: Routes = {
       planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
     />
   ),
-  golden: ({ layoutShown }) => <GoldenShell panesShown={layoutShown} />,
+  golden: ({ layoutShown }) => whenLoaded(<GoldenShell panesShown={layoutShown} />),
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {
