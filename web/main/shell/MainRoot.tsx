@@ -26,6 +26,7 @@ import {
   useInitialLoad,
   useLayoutAfterBrief,
   useOnboardingDoneWhenSignedIn,
+  useViewsLoadedAfter,
   useWindowGeometryTracking,
   useZoomKeys,
 } from "./rootDuties";
@@ -44,6 +45,7 @@ export function MainRoot() {
   const selected = useInitialLoad();
   const layoutShown = useLayoutAfterBrief();
   useFrameReadyMark(selected && layoutShown);
+  useViewsLoadedAfter(selected && layoutShown);
   const checkins = useCheckinQueue();
   useZoomKeys();
 

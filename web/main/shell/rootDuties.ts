@@ -14,6 +14,7 @@ import { scaleOfUiScale } from "../ui/pageScale";
 import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
+import { preloadViews } from "./routes";
 import { claimLaunchDuty } from "./launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
@@ -71,6 +72,9 @@ export function useOnboardingDoneWhenSignedIn(): void {
 export const openRowsOf = (tasks: readonly Task[], caseId: string): number =>
   tasks.reduce((n, t) => (t.caseId === caseId && t.status === "open" ? n + 1 : n), 0);
 
+/** The longest the views' scripts wait for the page to be idle after the launch's frame. */
+const VIEWS_PRELOAD_WAIT_MS = 1_000;
+
 /** On the page's performance timeline once the frame is drawn from the loaded lists (tests, benchmarks). */
 export const FRAME_READY_MARK = "vl:frame-ready";
 
@@ -111,6 +115,22 @@ export function useLayoutAfterBrief(): boolean {
   const [shown, setShown] = useState(() => !useStore.getState().briefingOpen);
   useAfterFirstPaint(() => setShown(true));
   return shown;
+}
+
+/**
+ * Once the launch's frame is drawn, the views that are scripts of their own are loaded when the page
+ * is idle, so that showing one later does not wait for its script.
+ */
+export function useViewsLoadedAfter(drawn: boolean): void {
+  useEffect(() => {
+    if (!drawn) return;
+    if (typeof requestIdleCallback === "function") {
+      const idle = requestIdleCallback(preloadViews, { timeout: VIEWS_PRELOAD_WAIT_MS });
+      return () => cancelIdleCallback(idle);
+    }
+    const timer = setTimeout(preloadViews, VIEWS_PRELOAD_WAIT_MS);
+    return () => clearTimeout(timer);
+  }, [drawn]);
 }
 
 /** Marks FRAME_READY_MARK with the first frame that draws the layout from the loaded lists. */

@@ -6,23 +6,16 @@
 // Nothing else in the shell changes when a view lands.
 //
 // What the classic layout shows at a launch (a case's ranked list and its rail with the day planner)
-// is part of the page's first script; every other view is a script of its own, loaded the first time
-// it is shown (the destination stays empty for that moment), so the launch does not wait for it.
-import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
+// is part of the page's first script; every other view is a script of its own (loadLater.tsx),
+// loaded once the launch's frame is drawn (preloadViews) or when first shown, whichever comes first.
+import type { ReactNode } from "react";
 import { CaseList } from "../caselist/CaseList";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
 import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
 import type { MorphAnchor } from "../ui/morphAnchor";
-
-/** A component whose module is loaded when it is first drawn. */
-function later<P extends object>(load: () => Promise<ComponentType<P>>) {
-  return lazy(async () => ({ default: await load() }));
-}
-
-/** Draws nothing in its place until its module has come. */
-const whenLoaded = (view: ReactNode) => <Suspense fallback={null}>{view}</Suspense>;
+import { later } from "./loadLater";
 
 const CalendarView = later(() => import("../calendar/CalendarView").then((m) => m.CalendarView));
 const ChatDock = later(() => import("../chat/ChatDock").then((m) => m.ChatDock));
@@ -33,6 +26,12 @@ const RecentlyAddedPage = later(() => import("../review/RecentlyAddedPage").then
 const SnoozedPage = later(() => import("../review/SnoozedPage").then((m) => m.SnoozedPage));
 const SettingsPage = later(() => import("../settings/SettingsPage").then((m) => m.SettingsPage));
 const OwnerStatsPage = later(() => import("../stats/OwnerStatsPage").then((m) => m.OwnerStatsPage));
+
+/** Starts loading every view that is a script of its own (after the launch's frame is drawn). */
+export function preloadViews(): void {
+  for (const view of [CalendarView, ChatDock, MatrixView, CompletedPage, RecentlyAddedPage, SnoozedPage, SettingsPage, OwnerStatsPage, GoldenShell])
+    view.preload().catch((error: unknown) => console.error("shell: could not load a view", error));
+}
 
 export interface CaseRouteProps {
   caseId: string;
@@ -59,15 +58,15 @@ export interface Routes {
 
 export const ROUTES: Routes = {
   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-  caseCalendar: ({ caseId }) => whenLoaded(<CalendarView caseId={caseId} />),
-  caseChat: ({ caseId }) => whenLoaded(<ChatDock caseId={caseId} pane />),
-  caseMatrix: ({ caseId }) => whenLoaded(<MatrixView caseId={caseId} />),
-  recent: () => whenLoaded(<RecentlyAddedPage />),
-  snoozed: () => whenLoaded(<SnoozedPage />),
-  completed: () => whenLoaded(<CompletedPage />),
-  calendar: () => whenLoaded(<CalendarView caseId={null} />),
-  settings: () => whenLoaded(<SettingsPage />),
-  stats: () => whenLoaded(<OwnerStatsPage />),
+  caseCalendar: ({ caseId }) => <CalendarView caseId={caseId} />,
+  caseChat: ({ caseId }) => <ChatDock caseId={caseId} pane />,
+  caseMatrix: ({ caseId }) => <MatrixView caseId={caseId} />,
+  recent: () => <RecentlyAddedPage />,
+  snoozed: () => <SnoozedPage />,
+  completed: () => <CompletedPage />,
+  calendar: () => <CalendarView caseId={null} />,
+  settings: () => <SettingsPage />,
+  stats: () => <OwnerStatsPage />,
   rail: ({ caseId, openProject, projectAnchor }) => (
     <PlannerRail
       caseId={caseId}
@@ -75,7 +74,7 @@ export const ROUTES: Routes = {
       planner={(planned, day) => <DayPlanner caseId={planned} day={day} onOpenProject={openProject} />}
     />
   ),
-  golden: ({ layoutShown }) => whenLoaded(<GoldenShell panesShown={layoutShown} />),
+  golden: ({ layoutShown }) => <GoldenShell panesShown={layoutShown} />,
 };
 
 const CASE_ROUTES: Record<MainView, keyof Routes & `case${string}`> = {

@@ -1,0 +1,25 @@
+// Components whose module is a script of its own: loaded the first time one is drawn, or earlier
+// when asked (`preload`), so that the page's first script does not carry them. A component whose
+// module has come draws at once; before that it draws nothing until its module has come.
+import { createElement, lazy, Suspense, type ComponentType, type ReactNode } from "react";
+
+export interface LaterComponent<P extends object> {
+  (props: P): ReactNode;
+  /** Starts loading the module (once); answers when it has come. */
+  preload(): Promise<unknown>;
+}
+
+export function later<P extends object>(load: () => Promise<ComponentType<P>>): LaterComponent<P> {
+  let loaded: ComponentType<P> | null = null;
+  let loading: Promise<ComponentType<P>> | null = null;
+  const preload = () =>
+    (loading ??= load().then((component) => {
+      loaded = component;
+      return component;
+    }));
+  // Drawn only while the module is still on its way: React waits for it without a placeholder.
+  const Waiting = lazy(async () => ({ default: await preload() }));
+  const View = (props: P) =>
+    loaded ? createElement(loaded, props) : <Suspense fallback={null}>{createElement(Waiting, props)}</Suspense>;
+  return Object.assign(View, { preload });
+}
