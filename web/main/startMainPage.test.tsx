@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import { startMainPage, SETTINGS_LOAD_FAILED_NOTE } from "./startMainPage";
 import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
@@ -12,12 +12,15 @@ import { resetShownDestinations } from "./shell/DestinationEntrance";
 import { resetLaunchDuties } from "./shell/launchOnce";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
+import { LAYOUTS } from "./shell/layouts";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 let host: SqlHost;
 let bridge: FakeBridge;
 let errors: ReturnType<typeof vi.spyOn>;
+// The page loads its layout's script while it starts; so do these tests, before they count time.
+beforeAll(() => Promise.all([LAYOUTS.classic.preload(), LAYOUTS.golden.preload()]));
 beforeEach(() => {
   host = new SqlHost();
   bridge = installSqlHostBridge(host);

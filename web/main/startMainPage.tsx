@@ -16,6 +16,7 @@ import { openDatabase } from "./data/open";
 import { loadListsOnce, queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
+import { preloadLayout } from "./shell/layouts";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
 import { holdEventsUntilStart, startTelemetry } from "./telemetry/telemetry";
@@ -78,6 +79,8 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   const { settings } = useStore.getState();
   document.documentElement.setAttribute("data-skin", settings.skin);
   document.documentElement.setAttribute("data-shell", settings.shell);
+  // The layout's script comes while the lists load and the Brief is drawn.
+  preloadLayout(settings.shell);
 
   // Native code placed the window where it was left and showed it when this page committed; this
   // shows it again after a reload of the page.

@@ -3,7 +3,7 @@
 // the toast's timing; the zoom keys; onboarding and the tour; the routes' placeholders.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../../test/tasks";
 import { loadListsOnce, resetListsLoad } from "../data/lists";
@@ -16,6 +16,7 @@ import { TOAST_FADE_MS, TOAST_MS, TOAST_WITH_UNDO_MS } from "../ui/ToastHost";
 import { resetShownDestinations } from "./DestinationEntrance";
 import { resetLaunchDuties } from "./launchOnce";
 import { MainRoot } from "./MainRoot";
+import { LAYOUTS } from "./layouts";
 
 const tracked = vi.hoisted(() => ({ events: [] as string[] }));
 vi.mock("../telemetry/telemetry", () => ({
@@ -54,9 +55,12 @@ async function mount(settings: Record<string, unknown> = {}) {
   useStore.getState().setBriefingOpen(false);
   root = createRoot(host());
   await act(async () => root.render(<MainRoot />));
-  await settled();
+  // The layout is a script of its own.
+  await eventually(() => expect(document.querySelector(".vl-shell .vl-main, .vl-shell-golden .g-shell")).not.toBeNull());
 }
 
+// The page loads its layout's script while it starts; so do these tests, before they count time.
+beforeAll(() => Promise.all([LAYOUTS.classic.preload(), LAYOUTS.golden.preload()]));
 beforeEach(async () => {
   t = await migratedTestDatabase();
   t.bridge.reply("plugin:notification|is_permission_granted", () => true);

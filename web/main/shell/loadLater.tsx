@@ -7,6 +7,8 @@ export interface LaterComponent<P extends object> {
   (props: P): ReactNode;
   /** Starts loading the module (once); answers when it has come. */
   preload(): Promise<unknown>;
+  /** Whether the module has come: the component then draws at once. */
+  isLoaded(): boolean;
 }
 
 export function later<P extends object>(load: () => Promise<ComponentType<P>>): LaterComponent<P> {
@@ -21,5 +23,5 @@ export function later<P extends object>(load: () => Promise<ComponentType<P>>): 
   const Waiting = lazy(async () => ({ default: await preload() }));
   const View = (props: P) =>
     loaded ? createElement(loaded, props) : <Suspense fallback={null}>{createElement(Waiting, props)}</Suspense>;
-  return Object.assign(View, { preload });
+  return Object.assign(View, { preload, isLoaded: () => loaded !== null });
 }

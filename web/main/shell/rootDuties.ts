@@ -3,10 +3,9 @@
 // run once per launch claim their flag in launchOnce.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
-import { useAfterFirstPaint } from "../../shared/afterFirstPaint";
 import { loadListsOnce } from "../data/lists";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
-import { saveSetting } from "../data/settings";
+import { saveSetting, type Shell } from "../data/settings";
 import { useStore } from "../data/store";
 import { markOnboardingDone } from "../onboarding/onboardingActions";
 import { startReminders } from "../reminders/reminders";
@@ -14,7 +13,8 @@ import { scaleOfUiScale } from "../ui/pageScale";
 import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
-import { preloadViews } from "./routes";
+import { LAYOUTS, preloadLayout } from "./layouts";
+import { preloadViews } from "./laterViews";
 import { claimLaunchDuty } from "./launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
@@ -107,28 +107,54 @@ export function useInitialLoad(): boolean {
 }
 
 /**
- * Whether to draw the layout behind the Brief yet: at a launch that opens with the Brief, the Brief
- * is drawn alone and the layout from the frame after the Brief reached the screen, so the Brief
- * does not wait for the whole layout to be built.
+ * The launch's layout: whether its script has come (`loaded`, started by the start-up with
+ * preloadLayout) and whether to draw it (`shown`). At a launch that opens with the Brief, the Brief
+ * is drawn first, waiting neither for the layout's script nor for the layout to be built: the layout
+ * comes from the frame after the one that drew the Brief with the script at hand. (The golden
+ * layout draws its own briefing: it is drawn once loaded, its panes once shown.) Later changes of
+ * layout draw the new one when its script has come.
  */
-export function useLayoutAfterBrief(): boolean {
-  const [shown, setShown] = useState(() => !useStore.getState().briefingOpen);
-  useAfterFirstPaint(() => setShown(true));
-  return shown;
+export function useLaunchLayout(shell: Shell): { loaded: boolean; shown: boolean } {
+  const [briefFirst] = useState(() => useStore.getState().briefingOpen);
+  const [loaded, setLoaded] = useState(() => LAYOUTS[shell].isLoaded());
+  const [behindBrief, setBehindBrief] = useState(false);
+  useEffect(() => {
+    if (loaded) return;
+    let live = true;
+    LAYOUTS[shell].preload().then(
+      () => live && setLoaded(true),
+      (error: unknown) => console.error("shell: could not load the layout", error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [loaded, shell]);
+  useEffect(() => {
+    if (!loaded || !briefFirst || behindBrief) return;
+    // Committed with the Brief drawn: the frame callback comes before that frame is painted, a task
+    // queued from it after.
+    const frame = requestAnimationFrame(() => setTimeout(() => setBehindBrief(true), 0));
+    return () => cancelAnimationFrame(frame);
+  }, [loaded, briefFirst, behindBrief]);
+  return { loaded, shown: loaded && (!briefFirst || behindBrief) };
 }
 
 /**
- * Once the launch's frame is drawn, the views that are scripts of their own are loaded when the page
- * is idle, so that showing one later does not wait for its script.
+ * Once the launch's frame is drawn, the views and the layout that are scripts of their own are
+ * loaded when the page is idle, so that showing one later does not wait for its script.
  */
 export function useViewsLoadedAfter(drawn: boolean): void {
   useEffect(() => {
     if (!drawn) return;
+    const load = () => {
+      preloadViews();
+      for (const shell of ["classic", "golden"] as const) preloadLayout(shell);
+    };
     if (typeof requestIdleCallback === "function") {
-      const idle = requestIdleCallback(preloadViews, { timeout: VIEWS_PRELOAD_WAIT_MS });
+      const idle = requestIdleCallback(load, { timeout: VIEWS_PRELOAD_WAIT_MS });
       return () => cancelIdleCallback(idle);
     }
-    const timer = setTimeout(preloadViews, VIEWS_PRELOAD_WAIT_MS);
+    const timer = setTimeout(load, VIEWS_PRELOAD_WAIT_MS);
     return () => clearTimeout(timer);
   }, [drawn]);
 }
