@@ -2,10 +2,10 @@
 // stale state, loads the settings and the lists into the store, and draws. Native code has placed
 // the window where it was left and shown it as this page committed (src/shell/restore_window.h),
 // so the window is on the screen while this runs. A database that cannot be opened stops
-// everything after painting the failure. Order: crash handlers, database, normalisation, settings,
-// window shown (again, after a reload), lists, the interface inside the error boundary, and after
-// its first paint the background services (sync, the launch archive queued for sync, telemetry)
-// and the panel's page: nothing the first frame shows waits for them.
+// everything after painting the failure. Order: crash handlers, database, normalisation, the lists
+// and the settings (read together), window shown (again, after a reload), the interface inside the
+// error boundary, and after its first paint the background services (sync, the launch archive
+// queued for sync, telemetry) and the panel's page: nothing the first frame shows waits for them.
 import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -68,6 +68,13 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: launch normalization failed (app continues)", error);
   }
 
+  // The lists are read while the settings are (both after the normalisation, which may archive).
+  performance.mark("vl:load-lists");
+  const listsLoaded = loadListsOnce().then(
+    () => void performance.measure("vl:lists-loaded", "vl:load-lists"),
+    (error: unknown) => console.error("Vorlane: could not load the task lists", error),
+  );
+
   const store = useStore.getState();
   try {
     store.setSettings(await loadSettings());
@@ -86,13 +93,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   // shows it again after a reload of the page.
   await showMainWindow("Vorlane: could not show the main window");
 
-  try {
-    performance.mark("vl:load-lists");
-    await loadListsOnce();
-    performance.measure("vl:lists-loaded", "vl:load-lists");
-  } catch (error) {
-    console.error("Vorlane: could not load the task lists", error);
-  }
+  await listsLoaded;
 
   createRoot(rootElement).render(
     <ErrorBoundary label="main">
