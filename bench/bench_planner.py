@@ -123,8 +123,8 @@ def fill_calendar(path):
 
 def fill_reviews(path):
     """10,000 tasks: 2,000 snoozed over the next two months, 3,000 finished over the last two, 500
-    suggestions waiting for review and 4,500 open. The suggestions are stamped ten minutes ahead:
-    a row drains its suggestion 30 s after creation, which would empty the page being measured."""
+    suggestions waiting for review and 4,500 open. The suggestions are stamped ten minutes ahead, so
+    every row of the page being measured draws its drain line."""
     now = datetime.now().astimezone()
     rows = []
     for i in range(10_000):

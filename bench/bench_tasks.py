@@ -138,23 +138,30 @@ def fill(path):
                        "case_id) VALUES (?,?,?,?,?,?,?,?,?,'tasks')", [(*r, now, now) for r in rows])
 
 
+def show_list(app, fill_database):
+    """Launches `app` in a 1200 x 800 window on the database `fill_database` wrote (given its path),
+    and closes the Brief: answers the main page, showing the task list of the default case."""
+    seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "40", "window.y": "40",
+                        "window.w": "1200", "window.h": "800"})
+    app.launch()
+    app.attach()
+    wait_frame_ready(app.page("main"), timeout=60)
+    stop_keeping_folder(app)
+    fill_database(os.path.join(user_folder(app), "vorlane.db"))
+    app.launch()
+    app.attach()
+    main = app.page("main")
+    wait_frame_ready(main, timeout=120)
+    main.click(".vl-brief-begin")
+    wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
+    return main
+
+
 def run(build, table):
     med = statistics.median
     app = App(build)
-    seed_settings(app, {**SETTLED_USER, "window.maximized": "false", "window.x": "40", "window.y": "40",
-                        "window.w": "1200", "window.h": "800"})
     try:
-        app.launch()
-        app.attach()
-        wait_frame_ready(app.page("main"), timeout=60)
-        stop_keeping_folder(app)
-        fill(os.path.join(user_folder(app), "vorlane.db"))
-        app.launch()
-        app.attach()
-        main = app.page("main")
-        wait_frame_ready(main, timeout=120)
-        main.click(".vl-brief-begin")
-        wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
+        main = show_list(app, fill)
         select = [main.execute_async(SELECT_CASE) for _ in range(3)]
         gaps = sorted(main.execute_async(SCROLL))
         painted, committed = main.execute_async(DRAG_LAST_TO_TOP)

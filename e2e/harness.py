@@ -26,6 +26,24 @@ def free_port():
         return s.getsockname()[1]
 
 
+def listening(port):
+    """Whether a TCP socket of this machine listens on `port` (read from the kernel's tables, so that
+    no connection is made to find out)."""
+    suffix = f":{port:04X}"
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            for row in f.readlines()[1:]:
+                fields = row.split()
+                if fields[3] == "0A" and fields[1].endswith(suffix):  # 0A: LISTEN
+                    return True
+    return False
+
+
+# How long the steps of a launch (the program's servers, its pages, their first frames) may take.
+# On a machine loaded at twice its processors the inspector server alone took 15 s to listen.
+LAUNCH_TIMEOUT = 60
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -49,9 +67,9 @@ FRAME_READY = "return performance.getEntriesByName('vl:frame-ready').length > 0"
 SETTLED_USER = {"onboardingDone": "true", "tutorialDone": "true", "panel.onLogin": "false"}
 
 
-def wait_frame_ready(wd, timeout=20):
+def wait_frame_ready(wd, timeout=None):
     """Waits until the main page's frame is drawn from its data."""
-    wait_until(lambda: wd.execute(FRAME_READY), timeout=timeout, what="the main frame drawn from its data")
+    wait_until(lambda: wd.execute(FRAME_READY), timeout=timeout or LAUNCH_TIMEOUT, what="the main frame drawn from its data")
 
 
 def user_folder(app):
@@ -193,18 +211,15 @@ class App:
             ["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{self.inspector_port}"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wd = WebDriver(port)
-
-        def try_start():
-            try:
-                self.wd.start()
-                return True
-            except (OSError, AssertionError, KeyError):
-                return False
-
-        wait_until(try_start, timeout=20, interval=0.2, what="the WebDriver session")
+        # The session is asked for once, when both ends listen: the driver, and the program's
+        # inspector server, which the driver reaches at the session's start.
+        wait_until(lambda: listening(self.inspector_port), timeout=LAUNCH_TIMEOUT,
+                   what="the program's inspector server")
+        wait_until(lambda: listening(port), timeout=LAUNCH_TIMEOUT, what="the WebDriver server")
+        self.wd.start()
         return self
 
-    def page(self, label, timeout=20):
+    def page(self, label, timeout=None):
         """Switches the driver to the window whose page has this label; returns the driver. Waits
         for the page: the panel's loads only once the main page has painted."""
         def find():
@@ -219,7 +234,7 @@ class App:
                     return self.wd
             return None
 
-        return wait_until(find, timeout=timeout, interval=0.1, what=f"the page of window {label}")
+        return wait_until(find, timeout=timeout or LAUNCH_TIMEOUT, interval=0.1, what=f"the page of window {label}")
 
     def invoke(self, label, cmd, args=None):
         """Calls a command from a window's page: ("ok", value) or ("err", text)."""
@@ -292,6 +307,9 @@ class App:
             self.proc.wait()
         if self.proc:
             self.log.close()
+        # A test that failed in the middle of a drag leaves the button held on the desktop, which
+        # all tests share: the next test's press would be no press.
+        run(["xdotool", "mouseup", "1"])
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def app_log(self):
@@ -301,13 +319,15 @@ class App:
 
 def main_after_brief(app, ready_css, what):
     """Attaches (unless attached already), closes the Brief the main page opens at launch and answers
-    the main page's driver once an element matching `ready_css` is there."""
+    the main page's driver once the Brief's backdrop is gone (while it closes it still takes the
+    pointer) and an element matching `ready_css` is there."""
     if app.wd is None:
         app.attach()
     main = app.page("main")
-    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=20,
+    wait_until(lambda: main.execute("return document.querySelector('.vl-brief-x') !== null"), timeout=LAUNCH_TIMEOUT,
                what="the Brief at launch")
     main.execute("document.querySelector('.vl-brief-x').click()")
+    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief's backdrop gone")
     wait_until(lambda: main.execute("return document.querySelector(arguments[0]) !== null", ready_css), what=what)
     return main
 
@@ -345,13 +365,42 @@ def running(build, *, binary="yoxel", env=None, automation=True, prepare=None):
         app.close()
 
 
+def _tray_host_present():
+    out = _gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                 "--method", "org.freedesktop.DBus.NameHasOwner", "org.kde.StatusNotifierWatcher").stdout
+    return "true" in out
+
+
+def tray_items():
+    """The items the tray host shows (their bus names and paths)."""
+    out = _gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher", "--method",
+                 "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                 "RegisteredStatusNotifierItems").stdout
+    import re
+    return re.findall(r"'([^']+)'", out)
+
+
+@contextlib.contextmanager
+def tray_host(build):
+    """A desktop's tray host on the session bus (tests/shell/fake_tray_host.cpp) while in use: with
+    one, closing the main window hides it; without one, closing quits the program."""
+    proc = subprocess.Popen([os.path.join(build, "tests", "shell", "fake_tray_host")])
+    try:
+        wait_until(_tray_host_present, what="the tray host on the session bus")
+        yield proc
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        wait_until(lambda: not _tray_host_present(), what="the tray host gone")
+
+
 def reload_main(app):
     """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
     main = app.page("main")
     main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
     wait_until(lambda: app.page("main").execute(
         "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
-        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=20,
+        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=LAUNCH_TIMEOUT,
         what="the main page loaded again")
 
 

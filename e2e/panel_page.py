@@ -2,7 +2,7 @@
 window keeps, the panel's mode, and real pointer presses through the X server."""
 import time
 
-from harness import run, wait_until, x_rect
+from harness import LAUNCH_TIMEOUT, run, wait_until, x_rect
 
 DB = "sqlite:vorlane.db"
 DOT = [946, 999, 28, 28]              # bottom centre of the work area (0, 0, 1920, 1040)
@@ -54,7 +54,7 @@ def wait_for_dot(app, panel_x):
     """The panel at rest as its dot after a launch. A launch on a busy machine can take a while to
     place the panel, so this waits longer than a step does, and says where the panel was instead."""
     try:
-        wait_until(lambda: x_rect(panel_x) == DOT, timeout=30, what="the dot")
+        wait_until(lambda: x_rect(panel_x) == DOT, timeout=LAUNCH_TIMEOUT, what="the dot")
     except AssertionError:
         raise AssertionError(f"timed out waiting for the dot: the panel at {x_rect(panel_x)}, mode {mode(app)!r}")
 

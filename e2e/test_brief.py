@@ -5,7 +5,7 @@ import json
 import os
 import time
 
-from harness import SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
@@ -35,7 +35,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
     # A settled user: no onboarding over the Brief (it takes the focus).
     with running(build, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
         main = app.page("main")
-        wait_until(lambda: main.execute(BRIEF), timeout=20, what="the Brief on the first start")
+        wait_until(lambda: main.execute(BRIEF), timeout=LAUNCH_TIMEOUT, what="the Brief on the first start")
         assert main.execute(BRIEF_COUNT) == "Tasks is feeding this brief."
         wait_until(lambda: main_window_shown(app), what="the main window shown")
         names = wait_until(lambda: [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")]
@@ -52,7 +52,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         app.launch()
         app.attach()
         main = app.page("main")
-        wait_until(lambda: main.execute(BRIEF_COUNT) == "7 open in Tasks · 4 more", timeout=20, what="the Brief of 7 tasks")
+        wait_until(lambda: main.execute(BRIEF_COUNT) == "7 open in Tasks · 4 more", timeout=LAUNCH_TIMEOUT, what="the Brief of 7 tasks")
         assert main.execute("return document.querySelector('.vl-brief-head').textContent") == "Task 0"
         assert main.execute("return [...document.querySelectorAll('.vl-brief-then-t')].map(e => e.textContent)") == \
             ["Task 1", "Task 2"]
@@ -73,7 +73,7 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
 def test_crash_log_is_shared_by_both_pages_and_survives_a_restart(build):
     with running(build) as app:
         main = app.page("main")
-        wait_until(lambda: main.execute(BRIEF), timeout=20, what="the main page drawn")
+        wait_until(lambda: main.execute(BRIEF), timeout=LAUNCH_TIMEOUT, what="the main page drawn")
         main.execute("setTimeout(() => { throw new Error('main went wrong'); }, 0); return null")
         wait_until(lambda: "main went wrong" in (main.execute("return localStorage.getItem('vl:crash-log')") or ""),
                    what="the main page's crash recorded")
@@ -109,7 +109,7 @@ def test_unusable_database_shows_only_the_failure_page(build):
     with running(build, prepare=garbage_database) as app:
         main = app.page("main")
         text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
-                          timeout=20, what="the failure page")
+                          timeout=LAUNCH_TIMEOUT, what="the failure page")
         assert text == "Vorlane could not open its local database.file is not a database", text
         wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
         time.sleep(1)

@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from harness import SETTLED_USER, run, running, seed_settings, wait_frame_ready, wait_until, x_rect
+from harness import SETTLED_USER, run, running, seed_settings, tray_host, wait_frame_ready, wait_until, x_rect
 
 DB = "sqlite:vorlane.db"
 TOP = "const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return e && e.closest('[role=dialog]') " \
@@ -56,7 +56,7 @@ def is_maximized(app):
 
 
 def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was(build):
-    with running(build) as app:
+    with tray_host(build), running(build) as app:
         main = app.page("main")
         wait_frame_ready(main)
         # A first start: maximized, the onboarding over the Brief.

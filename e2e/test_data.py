@@ -3,7 +3,7 @@ a failure page when the file cannot be used."""
 import os
 import sqlite3
 
-from harness import running, wait_frame_ready, wait_until
+from harness import LAUNCH_TIMEOUT, running, wait_frame_ready, wait_until
 
 # The sidebar's cases with their counts of open rows.
 CASES = ("return [...document.querySelectorAll('.vl-side-cases .vl-side-item')]"
@@ -76,7 +76,7 @@ def unreadable_database_shows_the_failure_page(build, make_bad_file, detail):
     with running(build, prepare=bad_database) as app:
         main = app.page("main")
         text = wait_until(lambda: (main.execute(ROOT_TEXT) or "").startswith("Vorlane could not") and main.execute(ROOT_TEXT),
-                          timeout=20, what="the failure page")
+                          timeout=LAUNCH_TIMEOUT, what="the failure page")
         assert text == "Vorlane could not open its local database." + detail, text
         wait_until(lambda: main_window_shown(app), what="the failure page's window shown")
         assert main.execute("return document.querySelector('.vl-shell')") is None

@@ -6,7 +6,7 @@ import os
 import subprocess
 import tempfile
 
-from harness import SETTLED_USER, reload_main, running, seed_settings, wait_frame_ready, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, reload_main, running, seed_settings, wait_frame_ready, wait_until
 
 DB = "sqlite:vorlane.db"
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
@@ -21,7 +21,7 @@ DRAWER = "const s = document.querySelector('.vl-origin-morph-shell[data-profile=
 
 
 def close_briefing(main):
-    wait_until(lambda: main.execute(BRIEFING), timeout=20, what="the login briefing at launch")
+    wait_until(lambda: main.execute(BRIEFING), timeout=LAUNCH_TIMEOUT, what="the login briefing at launch")
     main.press("Escape")
     wait_until(lambda: not main.execute("return !!document.querySelector('.g-brief-scrim')"), what="the briefing closed")
 
@@ -111,7 +111,7 @@ def test_golden_switched_on_from_settings_and_back_to_classic(build):
     with running(build, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
         main = app.page("main")
         wait_frame_ready(main)
-        wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=20, what="the Brief")
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=LAUNCH_TIMEOUT, what="the Brief")
         main.click(".vl-brief-x")
         wait_until(lambda: not main.execute("return !!document.querySelector('.vl-brief-scrim')"), what="the Brief closed")
         main.click(".vl-side-settings")

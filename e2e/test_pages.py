@@ -1,6 +1,6 @@
 """Serving the embedded pages: the policy header, blocked inline scripts, path fallbacks, the panel's page
 held back until the main page has painted."""
-from harness import running, wait_until
+from harness import LAUNCH_TIMEOUT, running, wait_until
 
 
 def test_pages_are_served_with_their_policy_and_inline_scripts_are_blocked(build):
@@ -48,7 +48,7 @@ def test_the_panel_page_loads_once_the_main_page_has_painted(build):
         main = app.page("main")
         main_ready = wait_until(lambda: main.execute(
             "const e = performance.getEntriesByName('vl:database-ready', 'measure')[0];"
-            "return e ? performance.timeOrigin + e.startTime + e.duration : null;"), timeout=20, what="the database ready")
+            "return e ? performance.timeOrigin + e.startTime + e.duration : null;"), timeout=LAUNCH_TIMEOUT, what="the database ready")
         panel = app.page("panel")
         panel_started = panel.execute("return performance.timeOrigin")
         assert panel_started > main_ready

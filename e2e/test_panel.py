@@ -4,8 +4,9 @@ import contextlib
 import ctypes
 import time
 
-from harness import hotkeys_registered, reload_main, run, running, wait_until, x_rect
-from panel_page import CARD_OF_3, DOT, PANEL_MODE, seed_three_tasks, set_setting, wait_for_dot, windows_of
+from harness import hotkeys_registered, reload_main, run, running, tray_host, wait_until, x_rect
+from panel_page import CARD_OF_3, DOT, PANEL_MODE, command, seed_three_tasks, set_setting, wait_for_dot, windows_of
+from resizable_screen import resizable_screen, resize
 
 BRIEF = "return document.querySelector('[role=dialog][aria-label=\"Login briefing\"]') !== null"
 
@@ -88,8 +89,20 @@ def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
         assert app.page("panel").execute(PANEL_MODE) == "glance"
 
 
+def test_panel_follows_a_change_of_the_screen_size(build):
+    with resizable_screen(), running(build) as app:
+        main_x, panel_x = windows_of(app)
+        wait_for_dot(app, panel_x)
+        # 1280 x 720, the work area (0, 0, 1280, 680): the dot at rest goes to its new bottom centre
+        # by itself, and the first card comes up at the new bottom anchor.
+        resize(1280, 720)
+        wait_until(lambda: x_rect(panel_x) == [626, 639, 28, 28], what="the dot at the new bottom centre")
+        command(app, "summon")
+        wait_until(lambda: x_rect(panel_x) == [452, 449, 377, 218], what="the card at the new bottom anchor")
+
+
 def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
-    with running(build) as app, contextlib.ExitStack() as cleanup:
+    with tray_host(build), running(build) as app, contextlib.ExitStack() as cleanup:
         main_x, panel_x = windows_of(app)
         wait_for_dot(app, panel_x)
         seed_three_tasks(app)

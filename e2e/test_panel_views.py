@@ -1,6 +1,7 @@
 """The panel's surfaces in the real program: the brief card (ticks, its size), dragging it with real
-pointer presses (a snap to the nearest edge, a free drop, a click), and the note pad (autosave,
-formatting, History, the X clipboard)."""
+pointer presses (a snap to the nearest edge, a free drop, a click, a drag held down), and the note
+pad (autosave, formatting, History, the X clipboard)."""
+import math
 import subprocess
 import time
 
@@ -19,6 +20,30 @@ def open_card_with_tasks(app, titles):
     command(app, "summon")
     wait_until(lambda: x_rect(panel_x) == CARD_OF_3, what="the card of three rows")
     return main_x, panel_x
+
+
+def test_panel_drag_held_down_settles_after_20_seconds(build):
+    # Openbox tells the window of its new place only once the button is let go: the page hears no
+    # move while the card is held, and must still settle 20 seconds after the press.
+    with running(build) as app:
+        main_x, panel_x = open_card_with_tasks(app, [f"Task {i}" for i in range(3)])
+        x, y = screen_point(app, panel_x, ".vl-panel-rule", 0.5, 0.5)
+        run(["xdotool", "mousemove", str(x), str(y)])
+        time.sleep(0.2)
+        run(["xdotool", "mousedown", "1"])
+        try:
+            time.sleep(0.2)
+            for i in range(1, 5):
+                run(["xdotool", "mousemove", str(x - 75 * i), str(y - 75 * i)])
+                time.sleep(0.05)
+            wait_until(lambda: x_rect(panel_x)[:2] == [472, 509], what="the card moved by the window manager")
+            wait_until(lambda: settings(app, "panel.zone", "panel.snapped") == {"panel.zone": "free", "panel.snapped": "false"},
+                       timeout=30, what="the held drag settled")
+            # The dot's place, centred on the card where it is held.
+            assert settings(app, "panel.posX", "panel.posY") == {
+                "panel.posX": str(math.ceil(472 + 377 / 2 - 14)), "panel.posY": str(509 + 109 - 14)}
+        finally:
+            run(["xdotool", "mouseup", "1"])
 
 
 def test_panel_card_ticks_resizes_and_snaps_when_dragged(build):

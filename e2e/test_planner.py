@@ -9,7 +9,7 @@ import time
 from datetime import datetime, timedelta, timezone
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
-from xpointer import page_origin, x_glide, x_move, x_press_past_threshold, x_release
+from xpointer import HtmlDrag, page_origin, x_glide, x_move
 
 DB = "sqlite:vorlane.db"
 COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
@@ -44,8 +44,6 @@ def seed_tasks(app, rows, ready_css):
         assert status == "ok", reply
     reload_main(app)
     main = main_after_brief(app, ready_css, "the seeded page")
-    # The closing Brief's scrim still covers the page for a moment and would take the first click.
-    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
     return main
 
 
@@ -73,20 +71,23 @@ def screen(origin, point):
     return round(origin[0] + point[0]), round(origin[1] + point[1])
 
 
-def pointer_drag(start, end, hold=0.0):
-    """A press at `start`, a glide to `end` (resting there `hold` seconds) and the release."""
+def pointer_drag(start, end, hold_until=None, what=None):
+    """A press at `start`, a glide to `end` (resting there until `hold_until()` holds) and the
+    release."""
     x_move(*start)
     run(["xdotool", "mousedown", "1"])
     x_glide(start, end)
-    time.sleep(hold)
+    if hold_until:
+        wait_until(hold_until, what=what)
     run(["xdotool", "mouseup", "1"])
 
 
-def native_drag(start, end):
-    """An HTML drag: a press past the threshold, a glide, and the release where a dragover was
-    accepted."""
-    x_glide(x_press_past_threshold(start), end)
-    x_release(end)
+def native_drag(main, origin, start, end):
+    """An HTML drag: a press past the threshold, a glide, and the release once the page accepted the
+    drag at `end`."""
+    drag = HtmlDrag(main, origin)
+    drag.glide(drag.press(start), end)
+    assert drag.release(lambda: end)["dropped"], f"the drag to {end} ended without a drop"
 
 
 # --- the planner ------------------------------------------------------------------------------------
@@ -121,7 +122,8 @@ def planner_drags(app, main, pool_task, block, hour_from):
     origin = page_origin(app, main)
     row = f'.vl-pool-row[data-task-id="{pool_task}"]'
     main.execute(f"document.querySelector('{row}').scrollIntoView({{block: 'nearest'}})")
-    native_drag(screen(origin, main.execute(POINT, row, 0.3, 0.5)), screen(origin, main.execute(GRID_AT, 13 * 60 + 5)))
+    native_drag(main, origin, screen(origin, main.execute(POINT, row, 0.3, 0.5)),
+                screen(origin, main.execute(GRID_AT, 13 * 60 + 5)))
     wait_slot(app, pool_task, ("13:00", 30))
     wait_until(lambda: main.execute(TOAST) == "Planned", what="the toast Planned")
 
@@ -142,8 +144,10 @@ def planner_drags(app, main, pool_task, block, hour_from):
     show_from(main, hour_from - 1)
     port = main.execute("const p = document.querySelector('.vl-grid-port'); return p.scrollTop")
     bottom = screen(origin, main.execute(POINT, ".vl-grid-port", 0.5, 1.0))
-    pointer_drag(at(start + 10), (at(start + 10)[0], bottom[1] - 4), hold=1.0)
-    scrolled = main.execute("return document.querySelector('.vl-grid-port').scrollTop") - port
+    scrolled_by = lambda: main.execute("return document.querySelector('.vl-grid-port').scrollTop") - port
+    pointer_drag(at(start + 10), (at(start + 10)[0], bottom[1] - 4), hold_until=lambda: scrolled_by() > 100,
+                 what="the grid scrolled under the still pointer")
+    scrolled = scrolled_by()
     assert scrolled > 100, scrolled
     visible_hours = main.execute("const p = document.querySelector('.vl-grid-port'); const g = document.querySelector('.vl-grid');"
                                  "return p.clientHeight / parseFloat(g.style.getPropertyValue('--vl-hour'))")
@@ -178,17 +182,16 @@ def test_day_planner_drags_at_100_and_150(build):
 # --- the calendar, the review pages and the matrix -----------------------------------------------
 
 def resize_inner(app, main, width, height):
-    """Sizes the main window so that its page is `width` x `height` window pixels."""
+    """Sizes the main window so that its page is `width` x `height` window pixels. The X window is
+    larger than the page by what is drawn around the web view; that margin is measured while the
+    page matches the window's present size (each call ends so)."""
     wid = app.x_windows()["Yoxel"]
-    for _ in range(3):
-        inner = main.execute("return [innerWidth, innerHeight]")
-        if inner == [width, height]:
-            return
-        geometry = run(["xdotool", "getwindowgeometry", wid]).stdout.split("Geometry:")[1].split()[0]
-        outer_w, outer_h = (int(v) for v in geometry.split("x"))
-        run(["xdotool", "windowsize", wid, str(outer_w + width - inner[0]), str(outer_h + height - inner[1])])
-        wait_until(lambda: main.execute("return [innerWidth, innerHeight]") != inner, timeout=3, what="the window resized")
-    assert main.execute("return [innerWidth, innerHeight]") == [width, height]
+    inner = main.execute("return [innerWidth, innerHeight]")
+    geometry = run(["xdotool", "getwindowgeometry", wid]).stdout.split("Geometry:")[1].split()[0]
+    outer_w, outer_h = (int(v) for v in geometry.split("x"))
+    run(["xdotool", "windowsize", wid, str(outer_w + width - inner[0]), str(outer_h + height - inner[1])])
+    wait_until(lambda: main.execute("return [innerWidth, innerHeight]") == [width, height],
+               what=f"the page {width} x {height} (from {inner} in a window {outer_w} x {outer_h})")
 
 
 def open_destination(main, name, ready_css):
@@ -262,7 +265,7 @@ def test_calendar_capacity_filters_reviews_and_the_matrix(build):
         resize_inner(app, main, 1300, 900)
         origin = page_origin(app, main)
         card = '.vl-matrix-card[data-task-id="m"]'
-        native_drag(screen(origin, main.execute(POINT, card, 0.5, 0.5)),
+        native_drag(main, origin, screen(origin, main.execute(POINT, card, 0.5, 0.5)),
                     screen(origin, main.execute(POINT, '[data-quadrant="schedule"]', 0.5, 0.6)))
         wait_until(lambda: app.select("SELECT urgency, importance FROM task WHERE id = 'm'") == [{"urgency": 25, "importance": 85}],
                    what="the card rescored")

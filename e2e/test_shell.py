@@ -4,13 +4,14 @@ import os
 import subprocess
 import time
 
-from harness import App, running, Tray, run, wait_until, x_rect
+from harness import App, running, Tray, run, tray_host, tray_items, wait_until, x_rect
 
 
 @contextlib.contextmanager
-def started(build, env=None):
-    """The program after start-up, its main window (which its page shows) closed again."""
-    with running(build, env=env, automation=False) as app:
+def started(build):
+    """The program after start-up on a desktop with a tray host, its main window (which its page
+    shows) closed again."""
+    with tray_host(build), running(build, automation=False) as app:
         wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
         main = app.x_windows()["Yoxel"]
         wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
@@ -53,6 +54,27 @@ def test_tray_menu_open_shows_and_close_hides(build):
         assert app.x_windows()["Yoxel"] == main
 
 
+def test_close_quits_without_a_tray_host_and_hides_once_one_came(build):
+    # No tray host: the tray's Quit cannot be reached, so closing the main window quits.
+    with running(build, automation=False) as app:
+        main = wait_until(lambda: app.x_windows().get("Yoxel"), what="the main window")
+        wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+        run(["wmctrl", "-F", "-c", "Yoxel"])
+        assert app.wait_exit(timeout=10) == 0
+
+    # A tray host that comes after the start takes the icon, and closing hides again.
+    with running(build, automation=False) as app:
+        main = wait_until(lambda: app.x_windows().get("Yoxel"), what="the main window")
+        wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+        with tray_host(build):
+            wait_until(lambda: tray_items(), what="the icon registered with the tray host")
+            run(["wmctrl", "-F", "-c", "Yoxel"])
+            wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
+            assert app.proc.poll() is None
+            Tray(app).click("Open")
+            wait_until(lambda: app.is_mapped(main), what="main window shown by Open")
+
+
 def test_second_launch_exits_0_and_shows_main(build):
     with started(build) as app:
         main = app.x_windows()["Yoxel"]
@@ -62,8 +84,13 @@ def test_second_launch_exits_0_and_shows_main(build):
 
 
 def test_second_launch_without_session_bus_uses_the_lock(build):
-    with started(build, env={"DBUS_SESSION_BUS_ADDRESS": "disabled:"}) as app:
-        main = app.x_windows()["Yoxel"]
+    # Without a session bus no tray host can take the icon, so closing would quit: the main window
+    # is put away to the taskbar instead.
+    with running(build, env={"DBUS_SESSION_BUS_ADDRESS": "disabled:"}, automation=False) as app:
+        main = wait_until(lambda: app.x_windows().get("Yoxel"), what="the main window")
+        wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+        run(["xdotool", "windowminimize", main])
+        wait_until(lambda: not app.is_mapped(main), what="the main window minimized")
         assert app.second_launch() == 0
         wait_until(lambda: app.is_mapped(main), what="main window shown through the lock's socket")
         assert app.proc.poll() is None

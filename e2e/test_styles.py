@@ -8,7 +8,7 @@ import os
 import tempfile
 import subprocess
 
-from harness import SETTLED_USER, running, seed_settings, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -132,7 +132,7 @@ def with_app(build, gtk_settings=None):
         # switches skins itself.
         main = app.page("main")
         wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
-                   timeout=20, what="the main page's start-up")
+                   timeout=LAUNCH_TIMEOUT, what="the main page's start-up")
         # The Brief opens over the page at launch: close it, as a user would, so it covers nothing.
         wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-x')"), timeout=10,
                    what="the Brief at launch")
@@ -287,18 +287,12 @@ return {width: innerWidth, rail: q('.vl-rail').display, sidebar: q('.vl-sidebar'
 
 
 def resize_viewport(app, width, height=700):
-    """Sizes the main window so that the page's viewport is exactly width CSS pixels wide."""
-    target = width
-    for _ in range(4):
-        assert app.invoke("main", "plugin:window|set_size",
-                          {"value": {"type": "Logical", "width": target, "height": height}})[0] == "ok"
-        main = app.page("main")
-        try:
-            return wait_until(lambda: main.execute("return innerWidth") == width, timeout=3,
-                              what=f"a viewport {width} px wide")
-        except AssertionError:
-            target += width - main.execute("return innerWidth")
-    raise AssertionError(f"could not size the viewport to {width} px")
+    """Sizes the main window so that the page's viewport is exactly width CSS pixels wide (the
+    window's inner size is the page's viewport)."""
+    assert app.invoke("main", "plugin:window|set_size",
+                      {"value": {"type": "Logical", "width": width, "height": height}})[0] == "ok"
+    main = app.page("main")
+    return wait_until(lambda: main.execute("return innerWidth") == width, what=f"a viewport {width} px wide")
 
 
 def test_styles_width_breakpoints_of_the_classic_frame(build):

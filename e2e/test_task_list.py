@@ -7,7 +7,7 @@ import contextlib
 import time
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
-from xpointer import page_origin, x_glide, x_hover, x_press_past_threshold, x_release
+from xpointer import HtmlDrag, page_origin
 
 DB = "sqlite:vorlane.db"
 COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
@@ -36,7 +36,6 @@ def seed_case(app):
                {"db": DB, "query": INSERT, "values": ["c1", "Stamps", now, 10, "c", "task"]})
     reload_main(app)
     main = main_after_brief(app, '[data-task-id="a"]', "the seeded rows")
-    wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
     return main
 
 
@@ -72,51 +71,32 @@ def x_point(app, wd, css, fx=0.3, fy=0.5, reveal=True, origin=None):
     return round(ox + left + width * fx), round(oy + top + height * fy)
 
 
-def x_press(app, wd, source, origin):
-    """Presses on `source` and moves past the drag threshold: an HTML drag starts."""
-    return x_press_past_threshold(x_point(app, wd, source, origin=origin))
-
-
-# Counts the drags that ended on the page, and the drops among them.
-COUNT_DRAGS = ("if (!window.__yxDrags) { window.__yxDrags = {ended: 0, dropped: 0};"
-               "  addEventListener('dragend', () => window.__yxDrags.ended++, true);"
-               "  addEventListener('drop', () => window.__yxDrags.dropped++, true); }"
-               "return {...window.__yxDrags};")
+def x_press(app, wd, source):
+    """Presses on `source` and moves past the drag threshold: answers the HTML drag it started and
+    where the pointer is."""
+    drag = HtmlDrag(wd, page_origin(app, wd))
+    return drag, drag.press(x_point(app, wd, source, origin=drag.origin))
 
 
 def x_drag(app, wd, source, target, fy=0.5):
-    """Presses on `source`, moves in small steps to height `fy` of `target` and lets go, all
-    through the X server. Now and then the first drag after a launch ends without a drop: at the
-    release the web view finds the pointer over the line above the target, a race in the X drag
-    and drop not yet understood. Such a drag is made once more; a second miss fails the test."""
-    for attempt in range(2):
-        before = wd.execute(COUNT_DRAGS)
-        origin = page_origin(app, wd)
-        start = x_press(app, wd, source, origin)
-        end = x_point(app, wd, target, fy=fy, reveal=False, origin=origin)
-        x_glide(start, end)
-        x_release(end)
-        def ended():
-            now = wd.execute(COUNT_DRAGS)
-            return now if now["ended"] > before["ended"] or now["dropped"] > before["dropped"] else None
-
-        after = wait_until(ended, what="the drag ended")
-        if after["dropped"] > before["dropped"]:
-            return
-    raise AssertionError(f"two drags of {source} onto {target} ended without a drop")
+    """Presses on `source`, moves in small steps to height `fy` of `target` and lets go there, all
+    through the X server."""
+    drag, start = x_press(app, wd, source)
+    aim = lambda: x_point(app, wd, target, fy=fy, reveal=False, origin=drag.origin)
+    drag.glide(start, aim())
+    assert drag.release(aim)["dropped"], f"the drag of {source} onto {target} ended without a drop"
 
 
 def x_drag_to_bottom_edge(app, wd, source):
     """From the top of the list, presses on `source` and holds it just above the port's bottom
-    edge, where the list scrolls by itself. Answers the page's origin and the held point."""
+    edge, where the list scrolls by itself. Answers the drag and the held point."""
     wd.execute("document.querySelector('.vl-rows').scrollTop = 0")
-    origin = page_origin(app, wd)
-    start = x_press(app, wd, source, origin)
-    edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=origin)
+    drag, start = x_press(app, wd, source)
+    edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=drag.origin)
     near_edge = (start[0], edge[1] - 8)
-    x_glide(start, near_edge)
-    x_hover(near_edge)
-    return origin, near_edge
+    drag.glide(start, near_edge)
+    drag.hover(near_edge)
+    return drag, near_edge
 
 
 def dropped(app, wd, expected, toast):
@@ -180,13 +160,13 @@ def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
         dropped(app, main, [new_id, "d"] + block + ["H"], "Moved")
         # A subtask dragged to the end zone: near the port's bottom edge the list scrolls by itself
         # until the end zone shows; dropped there it is the last top-level item, no longer a subtask.
-        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="a"]')
+        drag, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="a"]')
         wait_until(lambda: main.execute("const p = document.querySelector('.vl-rows');"
                                         "return p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
-                   what="the list scrolled to its end under the drag")
-        end_zone = x_point(app, main, ".vl-drop-end", fy=0.5, reveal=False, origin=origin)
-        x_glide(near_edge, end_zone)
-        x_release(end_zone)
+                   timeout=60, what="the list scrolled to its end under the drag (a step a frame)")
+        end_zone = lambda: x_point(app, main, ".vl-drop-end", fy=0.5, reveal=False, origin=drag.origin)
+        drag.glide(near_edge, end_zone())
+        assert drag.release(end_zone)["dropped"]
         moved = [new_id, "d", "K", "c", "c>c1", "e", "b", "f"] + FILLERS + ["H", "a"]
         dropped(app, main, moved, "No longer a subtask")
         assert app.select("SELECT parent_id FROM task WHERE id = 'a'") == [{"parent_id": None}]
@@ -287,6 +267,31 @@ def test_drags_menus_and_the_dialog_at_125(build):
         assert all(abs(p - q) < 6 for p, q in zip(anchor, frame)), first
 
 
+def test_a_drag_let_go_on_the_move_onto_a_row_drops_where_its_marker_shows(build):
+    # The move that brings the pointer onto another element is the last the web view hears before
+    # the release: it gets a dragenter for the element entered (no dragover) and a dragleave, with
+    # no relatedTarget, for the one left, also when both are in the same row. At 125 %, in a window
+    # (800 x 800 page units) that shows every row used here without scrolling.
+    with list_at(build, 125, 1000, 1000) as (app, main):
+        def let_go_on_entering(source, before, into, toast, expected):
+            main.execute("document.querySelector('.vl-rows').scrollTop = 0")
+            drag, start = x_press(app, main, source)
+            drag.glide(start, x_point(app, main, *before, reveal=False, origin=drag.origin))
+            drag.hover(x_point(app, main, *before, reveal=False, origin=drag.origin))
+            entered = drag.move(x_point(app, main, *into, reveal=False, origin=drag.origin))
+            assert entered["type"] == "dragenter", entered
+            assert drag.let_go()["dropped"], f"let go right after entering {into}, the drag of {source} did not drop"
+            dropped(app, main, expected, toast)
+
+        # From the heading above c onto c's middle: into c.
+        let_go_on_entering('[data-task-id="d"]', ('[data-task-id="H"]', 0.3, 0.5), ('[data-task-id="c"]', 0.3, 0.5),
+                           "Now a subtask of Post office", ["a", "b", "H", "c", "c>c1", "c>d", "K", "e"])
+        # From b's top edge (its padding) onto its title: the marker turns from "before" to "into"
+        # within the row, and the drop goes where it shows.
+        let_go_on_entering('[data-task-id="a"]', ('[data-task-id="b"]', 0.3, 0.06), ('[data-task-id="b"]', 0.3, 0.5),
+                           "Now a subtask of Buy milk", ["b", "b>a", "H", "c", "c>c1", "c>d", "K", "e"])
+
+
 def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build):
     with list_at(build, 100, 1200, 800) as (app, main):
         more = [f"z{i:03d}" for i in range(400)]
@@ -297,7 +302,6 @@ def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build
             assert status == "ok", reply
         reload_main(app)
         main = main_after_brief(app, '[data-task-id="a"]', "the long list")
-        wait_until(lambda: main.execute("return !document.querySelector('.vl-brief-scrim')"), what="the Brief gone")
         drawn = "return document.querySelectorAll('.vl-rows [data-task-id]').length"
         assert main.execute(drawn) < 120, main.execute(drawn)
 
@@ -316,20 +320,22 @@ def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build
 
         # A row dragged far down by edge scrolling (its own row long out of view) drops on a row
         # drawn only after the list scrolled.
-        origin, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="b"]')
-        wait_until(lambda: main.execute("return document.querySelector('.vl-rows').scrollTop") > 3000,
+        drag, near_edge = x_drag_to_bottom_edge(app, main, '[data-task-id="b"]')
+        # Edge scrolling moves the list by a step a frame: on a loaded machine, with fewer frames, it
+        # takes longer.
+        wait_until(lambda: main.execute("return document.querySelector('.vl-rows').scrollTop") > 3000, timeout=60,
                    what="the list scrolled far under the drag")
-        middle = x_point(app, main, ".vl-rows", fy=0.5, reveal=False, origin=origin)
-        x_glide(near_edge, middle)
-        x_hover(middle)
+        middle = x_point(app, main, ".vl-rows", fy=0.5, reveal=False, origin=drag.origin)
+        drag.glide(near_edge, middle)
+        drag.hover(middle)
         target = main.execute(
             "const p = document.querySelector('.vl-rows').getBoundingClientRect();"
             "const row = document.elementFromPoint(p.left + p.width * 0.3, p.top + p.height / 2).closest('[data-task-id]');"
             "return row.classList.contains('vl-row2-sub') ? null : row.dataset.taskId")
         assert target and target.startswith("z"), target
-        end = x_point(app, main, f'[data-task-id="{target}"]', fy=0.15, reveal=False, origin=origin)
-        x_glide(middle, end)
-        x_release(end)
+        end = lambda: x_point(app, main, f'[data-task-id="{target}"]', fy=0.15, reveal=False, origin=drag.origin)
+        drag.glide(middle, end())
+        assert drag.release(end)["dropped"]
         wait_until(lambda: (lambda order: order.index("b") + 1 == order.index(target))(stored_order(app)),
                    what=f"b stored just before {target}")
         wait_until(lambda: main.execute(TOAST) == "Moved", what="the toast 'Moved'")

@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev
   libsecret-1-dev libbrotli-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libpulse-dev libsodium-dev libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
-  xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick webkit2gtk-driver xclip
+  xvfb tigervnc-standalone-server openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick webkit2gtk-driver xclip
   gsettings-desktop-schemas gnome-keyring dbus-x11 dbus pulseaudio pulseaudio-utils espeak-ng sox minisign
   mingw-w64 wine64 xauth postgresql python3-psycopg2
 )

@@ -85,7 +85,7 @@ fi
 
 export YX_DESKTOP_TMP="$tmp"
 if [ "$keyring" = 1 ]; then
-  dbus-run-session -- bash -c 'echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+  dbus-run-session -- bash -c 'echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ "$@" 2> >(grep --line-buffered -v 'Failed to set fd limit' >&2)
 else
-  dbus-run-session -- "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+  dbus-run-session -- "$@" 2> >(grep --line-buffered -v 'Failed to set fd limit' >&2)
 fi

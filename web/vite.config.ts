@@ -91,5 +91,8 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY") },
+    // Set-up hooks start the loopback stand-ins (a Python process making a throwaway certificate):
+    // on a loaded machine that took longer than the default 10 s.
+    hookTimeout: 60_000,
   },
 });

@@ -42,8 +42,7 @@ void add_backup_commands(platform::CommandRegistry& commands, os::FileOps& files
       "backup_database", Runs::ui, granted_to("main"),
       [&files](AppHandle& app, std::uint32_t target_version) { return backup_database(app, files, target_version); },
       [](CommandCall& call, const auto& body) -> std::optional<Reply> {
-        auto version = call.args.u32("targetVersion");
-        if (!version) return Reply(std::move(version).take_failure());
+        YX_ARG(version, call.args.u32("targetVersion"));
         return run_backup(call, [&app = call.app, &body, version = *version] { return body(app, version); });
       });
   commands.add(
@@ -52,8 +51,7 @@ void add_backup_commands(platform::CommandRegistry& commands, os::FileOps& files
         return backup_database_labeled(app, files, std::chrono::system_clock::now(), label);
       },
       [](CommandCall& call, const auto& body) -> std::optional<Reply> {
-        auto label = call.args.text("label");
-        if (!label) return Reply(std::move(label).take_failure());
+        YX_ARG(label, call.args.text("label"));
         return run_backup(call, [&app = call.app, &body, label = std::move(*label)] { return body(app, label); });
       });
 }

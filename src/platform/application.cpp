@@ -205,6 +205,7 @@ const AppContext& Application::context() const { return impl_->ctx; }
 
 void Application::run() {
   impl_->create_windows();
+  impl_->watch_monitors();
   for (auto& plugin : impl_->plugins) plugin->windows_created(*this);
   if (impl_->setup) {
     auto status = impl_->setup(*this);

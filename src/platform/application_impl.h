@@ -50,6 +50,8 @@ struct Application::Impl {
   void load_page(WindowHost& host);
   // Starts the loads of the pages held back at start-up (`WindowConfig::defer_page`).
   void load_deferred_pages();
+  // monitors.cpp: sends "yx://monitors-changed" to every page when the screens or the work area change.
+  void watch_monitors();
   // bridge.cpp
   void handle_request(CommandRequest request);
   static std::string new_invoke_key();

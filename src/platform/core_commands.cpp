@@ -17,43 +17,34 @@ using nlohmann::json;
 using Impl = Application::Impl;
 
 Result<json> listen(Impl& impl, CommandCall& call) {
-  auto name = event_name(call.args);
-  if (!name) return std::move(name).take_failure();
+  YX_ARG(name, event_name(call.args));
   WindowHost* host = impl.find(call.window);
   if (!host) return fail("window not found");
-  auto handler = callback_id(call.args);
-  if (!handler) return std::move(handler).take_failure();
+  YX_ARG(handler, callback_id(call.args));
   std::uint64_t id = impl.next_event_id++;
   host->listeners[id] = EventListener{*name, *handler};
   return json(id);
 }
 
 Result<json> unlisten(Impl& impl, CommandCall& call) {
-  auto name = event_name(call.args);
-  if (!name) return std::move(name).take_failure();
-  auto id = event_id(call.args);
-  if (!id) return std::move(id).take_failure();
+  YX_ARG(name, event_name(call.args));
+  YX_ARG(id, event_id(call.args));
   WindowHost* host = impl.find(call.window);
   if (host && *id) host->listeners.erase(**id);
   return json(nullptr);
 }
 
 Result<json> emit(Impl& impl, CommandCall& call) {
-  auto name = event_name(call.args);
-  if (!name) return std::move(name).take_failure();
-  auto payload = event_payload(call.args);
-  if (!payload) return std::move(payload).take_failure();
+  YX_ARG(name, event_name(call.args));
+  YX_ARG(payload, event_payload(call.args));
   impl.emit_everywhere(*name, std::move(*payload));
   return json(nullptr);
 }
 
 Result<json> emit_to(Impl& impl, CommandCall& call) {
-  auto name = event_name(call.args);
-  if (!name) return std::move(name).take_failure();
-  auto label = emit_target(call.args);
-  if (!label) return std::move(label).take_failure();
-  auto payload = event_payload(call.args);
-  if (!payload) return std::move(payload).take_failure();
+  YX_ARG(name, event_name(call.args));
+  YX_ARG(label, emit_target(call.args));
+  YX_ARG(payload, event_payload(call.args));
   impl.emit_window(*label, *name, std::move(*payload));
   return json(nullptr);
 }
@@ -66,8 +57,7 @@ Result<json> all_webviews(Impl& impl, CommandCall&) {
 }
 
 Result<WindowHost*> webview_of(Impl& impl, CommandCall& call) {
-  auto label = optional_label(call.args);
-  if (!label) return std::move(label).take_failure();
+  YX_ARG(label, optional_label(call.args));
   WindowHost* host = impl.find(label->value_or(call.window));
   if (!host) return fail("webview not found");
   return host;

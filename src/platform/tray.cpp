@@ -2,7 +2,8 @@
 //
 // The protocol leaves clicks on the icon to the desktop's tray host, which opens the menu, and
 // reports no click on the icon itself to the program: here the icon handler is never called and a
-// left click shows the menu (whose "Open" item shows the main window).
+// left click shows the menu (whose "Open" item shows the main window). Many desktops have no
+// StatusNotifier host: the indicator says whether one took the icon, and again when that changes.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -24,6 +25,11 @@ struct MenuItemContext {
 void on_item(GtkMenuItem*, gpointer data) {
   auto* c = static_cast<MenuItemContext*>(data);
   if (c->tray->on_menu) c->tray->on_menu(c->id);
+}
+
+void on_connection_changed(AppIndicator*, gboolean connected, gpointer data) {
+  auto* tray = static_cast<TrayIcon*>(data);
+  if (tray->on_host_changed) tray->on_host_changed(connected != FALSE);
 }
 
 }  // namespace
@@ -63,6 +69,7 @@ Status Application::add_tray(TrayIcon tray) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
     gtk_widget_show(widget);
   }
+  g_signal_connect(indicator, "connection-changed", G_CALLBACK(on_connection_changed), t);
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
   return {};  // the indicator lives until the process ends

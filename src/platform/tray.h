@@ -28,6 +28,9 @@ struct TrayIcon {
   const unsigned char* icon_rgba = nullptr;  // 32 x 32 RGBA, or none
   std::function<void(const std::string& item_id)> on_menu;
   std::function<void(const TrayEvent&)> on_icon;
+  // Whether the desktop shows the icon: called with true when a tray host took it, false when none
+  // did or the host went away. Until the first call, assume none.
+  std::function<void(bool shown)> on_host_changed;
 };
 
 }  // namespace yx::platform

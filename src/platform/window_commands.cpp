@@ -35,8 +35,7 @@ json monitor_json(GdkMonitor* monitor) {
 // A size or position argument (service_args.h) in logical pixels, rounded half away from zero.
 Result<std::pair<int, int>> logical_pair(CommandCall& call, const char* a, const char* b, int scale,
                                          std::string_view expected) {
-  auto pair = pixel_pair(call.args, a, b, expected);
-  if (!pair) return std::move(pair).take_failure();
+  YX_ARG(pair, pixel_pair(call.args, a, b, expected));
   const int divisor = pair->physical ? scale : 1;
   return std::pair<int, int>(to_logical(pair->first, divisor), to_logical(pair->second, divisor));
 }
@@ -79,8 +78,7 @@ Result<json> available_monitors(Impl&, CommandCall&) {
 
 // Physical pixels in; the monitor whose physical area holds the point, or null.
 Result<json> monitor_from_point(Impl&, CommandCall& call) {
-  auto at = point(call.args);
-  if (!at) return std::move(at).take_failure();
+  YX_ARG(at, point(call.args));
   const double xy[2] = {at->first, at->second};
   GdkDisplay* display = gdk_display_get_default();
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -211,8 +209,7 @@ Result<json> is_enabled(Window& w) { return json(static_cast<bool>(gtk_widget_ge
 
 // Runs `fn` on the window named by "label", else on the calling window.
 Result<json> with_window(Impl& impl, CommandCall& call, WindowFn fn) {
-  auto label = optional_label(call.args);
-  if (!label) return std::move(label).take_failure();
+  YX_ARG(label, optional_label(call.args));
   WindowHost* host = impl.find(label->value_or(call.window));
   if (!host) return fail("window not found");
   GtkWidget* widget = GTK_WIDGET(host->window);

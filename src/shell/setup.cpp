@@ -1,5 +1,7 @@
 #include "shell/setup.h"
 
+#include <memory>
+
 #include "shell/restore_window.h"
 
 namespace yx::shell {
@@ -27,6 +29,12 @@ void on_tray_icon_event(Application& app, const platform::TrayEvent& event) {
     show_main_window(app);
 }
 
+void on_main_close_requested(Application& app, platform::WindowEvent& event, bool tray_shown) {
+  if (!tray_shown) app.exit(0);
+  event.prevent_close();
+  (void)app.hide_window("main");
+}
+
 void on_second_instance(Application& app, std::vector<std::string>, std::string) { show_main_window(app); }
 
 Status setup_shell(Application& app) {
@@ -36,14 +44,14 @@ Status setup_shell(Application& app) {
   tray.icon_rgba = app.context().window_icon_rgba;
   tray.on_menu = [&app](const std::string& id) { on_tray_menu_event(app, id); };
   tray.on_icon = [&app](const platform::TrayEvent& e) { on_tray_icon_event(app, e); };
+  // Set on the UI thread only, by the tray and read by the close handler.
+  auto tray_shown = std::make_shared<bool>(false);
+  tray.on_host_changed = [tray_shown](bool shown) { *tray_shown = shown; };
   if (auto status = app.add_tray(std::move(tray)); !status) return status;
 
-  // Closing the main window only hides it: the page keeps running.
   if (app.has_window("main")) {
-    app.on_window_event("main", [&app](platform::WindowEvent& event) {
-      if (event.kind != platform::WindowEventKind::CloseRequested) return;
-      event.prevent_close();
-      (void)app.hide_window("main");
+    app.on_window_event("main", [&app, tray_shown](platform::WindowEvent& event) {
+      if (event.kind == platform::WindowEventKind::CloseRequested) on_main_close_requested(app, event, *tray_shown);
     });
   }
   // Placed where it was left while the page's web process starts; shown once the page commits.

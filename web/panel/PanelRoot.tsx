@@ -29,6 +29,7 @@ export function PanelRoot({ placer, preview, skin }: PanelRootProps) {
   const mode = usePanelStore((s) => s.mode);
   const surface = usePanelStore((s) => s.surface);
   const eventCount = usePanelStore((s) => s.eventCount);
+  const screenChanges = usePanelStore((s) => s.screenChanges);
   const rows = usePanelStore(shownRowsOf);
   const configLoaded = usePanelStore((s) => s.configLoaded);
   const zone = usePanelStore((s) => s.config.zone);
@@ -66,7 +67,7 @@ export function PanelRoot({ placer, preview, skin }: PanelRootProps) {
       void placer.correctCardHeight(seq, card, writePanelHeight);
     }, HEIGHT_CHECK_MS);
     return () => clearTimeout(timer);
-  }, [placer, preview, mode, surface, rows, eventCount, zone, posX, posY, cardW, noteSize, configLoaded]);
+  }, [placer, preview, mode, surface, rows, eventCount, screenChanges, zone, posX, posY, cardW, noteSize, configLoaded]);
 
   // After every mode event the work area and scale are read again in the background, so the next
   // placement goes to the monitor the cursor is on now.

@@ -36,6 +36,7 @@ function rig() {
     places: [] as PanelRect[],
     work: WORK as PanelRect | Error,
     factor: 1 as number | Error,
+    at: { x: 772, y: 809 } as { x: number; y: number } | Error,
     placeStop: vi.fn(async () => {}),
     startDragging: vi.fn(async () => {}),
     async buttonDown() {
@@ -52,6 +53,10 @@ function rig() {
     },
     async place(rect: PanelRect) {
       host.places.push(rect);
+    },
+    async position() {
+      if (host.at instanceof Error) throw host.at;
+      return host.at;
     },
   };
   const page = {
@@ -137,6 +142,43 @@ it("settles 20 seconds after the first move while the button stays down", async 
   await pass(10_000);
   expect(page.sent).toEqual([{ kind: "moved", x: 275, y: 195, zone: "free", snapped: false }]);
   expect(page.dragging).toBe(false);
+});
+
+// Under some window managers the page hears no move until the button is let go.
+it("settles a drag held 20 seconds without a reported move where the window is, counted from the press", async () => {
+  const { drag, host, page } = rig();
+  drag.begin();
+  host.at = { x: 100, y: 100 }; // the window manager moved it, silently
+  await pass(DRAG_DEADLINE_MS - SETTLE_POLL_MS);
+  expect(page.sent).toEqual([]);
+  await pass(SETTLE_POLL_MS * 2);
+  expect(page.sent).toEqual([{ kind: "moved", x: 275, y: 195, zone: "free", snapped: false }]);
+  expect(page.dragging).toBe(false);
+});
+
+it("starts the 20 seconds again at each reported move", async () => {
+  const { drag, page } = rig();
+  drag.begin();
+  await pass(15_000);
+  drag.moved({ x: 100, y: 100 });
+  await pass(15_000); // 30 s after the press, 15 s after the move
+  expect(page.sent).toEqual([]);
+  await pass(5_000 + SETTLE_POLL_MS);
+  expect(page.sent).toEqual([{ kind: "moved", x: 275, y: 195, zone: "free", snapped: false }]);
+});
+
+it.each([
+  ["still where the page put it", { x: 772, y: 809 }, undefined],
+  ["of unknown place", new Error("no window"), ["panel: could not settle", expect.any(Error)]],
+])("ends a press held 20 seconds on a window %s without storing a move", async (_, at, logged) => {
+  const { drag, host, page } = rig();
+  host.at = at;
+  drag.begin();
+  await pass(DRAG_DEADLINE_MS + SETTLE_POLL_MS);
+  expect(page.dragging).toBe(false);
+  expect(page.sent).toEqual([]);
+  if (logged) expect(console.error).toHaveBeenCalledWith(...logged);
+  else expect(console.error).not.toHaveBeenCalled();
 });
 
 it("settles at once when the button cannot be read", async () => {

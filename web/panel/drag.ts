@@ -6,13 +6,16 @@
 // On X11 the window manager carries out the move and holds the pointer meanwhile, so the page never
 // hears the release: the button is polled from the press on, and a press that ends without the
 // window having moved ends the drag (once more after one poll, for a move report still on its way).
+// Some window managers (openbox) report no move at all until the button is let go, so the deadline
+// runs from the press and starts again at each move the page does hear; a drag held past it
+// settles where the window is then.
 import type { PanelIntent, PanelZone } from "../shared/panel/protocol";
 import { dotPositionFor, panelRectFor, panelSizeFor, physicalSize, zoneAnchor, type PanelLayout, type PanelRect, type Point } from "./geometry";
 import type { PanelPlacer } from "./placement";
 
 /** How often the button is asked for once the window moved. */
 export const SETTLE_POLL_MS = 60;
-/** A drag settles at the latest this long after its first move, even with the button still down. */
+/** A drag settles at the latest this long after its start or its last reported move, even with the button still down. */
 export const DRAG_DEADLINE_MS = 20_000;
 /** How near an edge's anchor a dropped panel's centre must be to cling to it, times the scale. */
 export const SNAP_REACH = 144;
@@ -49,6 +52,8 @@ export interface DragHost {
   workArea(): Promise<PanelRect>;
   scale(): Promise<number>;
   place(rect: PanelRect): Promise<void>;
+  /** The window's top-left now, physical pixels. */
+  position(): Promise<Point>;
 }
 
 /** What a drag needs of the page. */
@@ -87,6 +92,7 @@ export class PanelDrag {
     this.#moved = false;
     this.#last = null;
     this.#releaseSeen = false;
+    this.#deadline = this.now() + DRAG_DEADLINE_MS;
     this.#schedule();
     void (async () => {
       await this.host.placeStop().catch(() => {});
@@ -108,7 +114,7 @@ export class PanelDrag {
     if (expected && expected.x === position.x && expected.y === position.y) return;
     this.#last = { x: position.x, y: position.y };
     this.#moved = true;
-    if (this.#deadline === 0) this.#deadline = this.now() + DRAG_DEADLINE_MS;
+    this.#deadline = this.now() + DRAG_DEADLINE_MS;
     this.#schedule();
   }
 
@@ -142,17 +148,39 @@ export class PanelDrag {
       console.error("panel: could not read the button", error);
     }
     if (poll !== this.#poll || !this.page.isDragging()) return;
+    const held = down && this.now() < this.#deadline;
     if (!this.#last) {
-      if (down) return this.#schedule();
+      if (held) return this.#schedule();
+      if (down) return this.#settleHeld(poll);
       if (!this.#releaseSeen) {
         this.#releaseSeen = true;
         return this.#schedule();
       }
       return this.released();
     }
-    if (down && this.now() < this.#deadline) return this.#schedule();
+    if (held) return this.#schedule();
     this.#deadline = 0;
     await this.#settle(this.#last);
+  }
+
+  /**
+   * The deadline passed with the button still down and no move reported: the window is asked where
+   * it is. Still where the page put it, the press moved nothing and the drag ends as a click would.
+   */
+  async #settleHeld(poll: number): Promise<void> {
+    this.#deadline = 0;
+    let at: Point;
+    try {
+      at = await this.host.position();
+    } catch (error) {
+      console.error("panel: could not settle", error);
+      if (poll === this.#poll) this.released();
+      return;
+    }
+    if (poll !== this.#poll || !this.page.isDragging()) return;
+    const expected = this.placer.expectedPosition;
+    if (expected && expected.x === at.x && expected.y === at.y) return this.released();
+    await this.#settle(at);
   }
 
   async #settle(at: Point): Promise<void> {

@@ -16,6 +16,11 @@ export const nativeDragHost: DragHost = {
   workArea: readWorkArea,
   scale: readScale,
   place: (rect) => nativePlacementHost.place(rect),
+  async position() {
+    const { getCurrentWindow } = await import("../platform/window");
+    const { x, y } = await getCurrentWindow().outerPosition();
+    return { x, y };
+  },
 };
 
 export const storeDragPage: DragPage = {

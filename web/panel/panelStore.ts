@@ -19,6 +19,8 @@ export interface PanelState {
   surface: PanelSurface;
   /** Raised by every mode event, changed mode or not; each raise starts a placement run. */
   eventCount: number;
+  /** Raised when the screens or the work area changed; each raise starts a placement run. */
+  screenChanges: number;
   /**
    * The rows the brief card shows, which size the card. Null follows the snapshot's row count;
    * the brief card sets it when it keeps its height while the pointer is on it.
@@ -49,6 +51,8 @@ export interface PanelState {
   setShownRows(rows: number | null): void;
   setDragging(dragging: boolean): void;
   setSizeSheetOpen(open: boolean): void;
+  /** The screens or the work area changed. */
+  screenChanged(): void;
 }
 
 /** Initial fields; the page's query may override parts of them (see startPanelPage). */
@@ -60,6 +64,7 @@ export function initialPanelState(config: PanelConfig = panelDefaults(), surface
     mode: restingMode(config.rest),
     surface,
     eventCount: 0,
+    screenChanges: 0,
     shownRows: null as number | null,
     preview: false,
     dragging: false,
@@ -98,6 +103,7 @@ export const usePanelStore = create<PanelState>()((set, get) => ({
   setShownRows: (shownRows) => set({ shownRows }),
   setDragging: (dragging) => set({ dragging }),
   setSizeSheetOpen: (sizeSheetOpen) => set({ sizeSheetOpen }),
+  screenChanged: () => set((s) => ({ screenChanges: s.screenChanges + 1 })),
 }));
 
 /** The rows the card shows now: the brief card's count, else the snapshot's. */

@@ -86,6 +86,15 @@ export class PanelPlacer {
     private readonly page: PlacementPage,
   ) {}
 
+  /**
+   * The screens changed: the next run reads the geometry afresh and places the window as the
+   * first placement after start-up does, wherever it was.
+   */
+  forgetPlacement(): void {
+    this.geometry = null;
+    this.lastRect = ZERO_RECT;
+  }
+
   /** Reads the geometry for the next placements; a failure is logged and keeps the old one. */
   async refreshGeometry(): Promise<void> {
     try {

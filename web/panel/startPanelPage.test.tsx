@@ -71,7 +71,26 @@ it("marks the document, subscribes to the main window's six events in order, ann
     ["plugin:event|listen", "vl://panel-rewrote"],
     ["plugin:event|emit", "vl://panel-ready"],
     ["plugin:event|listen", "yx://moved"],
+    ["plugin:event|listen", "yx://monitors-changed"],
   ]);
+});
+
+it("places the panel at rest anew when the screens change, and the next card for the new screen", async () => {
+  await start();
+  await configure();
+  await settle();
+  const places = () => bridge.calls.filter((c) => c.cmd === "panel_place").map((c) => c.args);
+  expect(places()).toEqual([{ x: 946, y: 999, w: 28, h: 28 }]);
+
+  // The screen shrank to 1280 x 720 (the work area keeps its 40 px strip at the bottom).
+  bridge.reply("panel_work_area", () => [0, 0, 1280, 680]);
+  await deliver("yx://monitors-changed", null);
+  await vi.waitFor(() => expect(places()).toHaveLength(2));
+  expect(places()[1]).toEqual({ x: 626, y: 639, w: 28, h: 28 });
+
+  await deliver("vl://panel-command", { kind: "summon" });
+  await settle();
+  expect(places().at(-1)).toEqual({ x: 452, y: 449, w: 377, h: 218 });
 });
 
 it("takes commands before the first configuration without placing, then places at rest and summons", async () => {

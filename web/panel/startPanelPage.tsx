@@ -57,6 +57,15 @@ async function followDrags(drag: PanelDrag): Promise<void> {
     .catch((error) => console.error("panel: could not follow the window's moves", error));
 }
 
+/** A change of the screens places the panel again as at start-up, for the screens as they are now. */
+async function followScreens(placer: PanelPlacer): Promise<void> {
+  const { onMonitorsChanged } = await import("../platform/window");
+  await onMonitorsChanged(() => {
+    placer.forgetPlacement();
+    usePanelStore.getState().screenChanged();
+  }).catch((error) => console.error("panel: could not follow the screens", error));
+}
+
 export async function startPanelPage(rootElement: HTMLElement, placer: PanelPlacer = createPanelPlacer()): Promise<void> {
   document.documentElement.classList.add(PANEL_PAGE_CLASS);
   document.body.classList.add(PANEL_PAGE_CLASS);
@@ -91,5 +100,6 @@ export async function startPanelPage(rootElement: HTMLElement, placer: PanelPlac
   if (!query.preview) {
     await connectToMain();
     await followDrags(page.drag);
+    await followScreens(placer);
   }
 }

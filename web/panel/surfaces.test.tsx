@@ -52,6 +52,7 @@ beforeEach(async () => {
     workArea: async () => ({ x: 0, y: 0, w: 1920, h: 1040 }),
     scale: async () => 1,
     place: async () => {},
+    position: async () => ({ x: 0, y: 0 }),
   };
   const placer = new PanelPlacer({} as PlacementHost, {} as PlacementPage);
   const dictation = new DictationFlow(new StubDictationAdapter({ delayMs: 0 }), {

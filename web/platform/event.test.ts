@@ -104,7 +104,7 @@ describe("emit", () => {
   });
 });
 
-it("names the platform's window events", () => {
+it("names the platform's window and screen events", () => {
   expect(Object.values(WindowEvent)).toEqual([
     "yx://resized",
     "yx://moved",
@@ -114,5 +114,6 @@ it("names the platform's window events", () => {
     "yx://blur",
     "yx://scale-change",
     "yx://theme-changed",
+    "yx://monitors-changed",
   ]);
 });

@@ -2,7 +2,7 @@
 // window's page) in the order they were emitted.
 import { invoke, transformCallback, unregisterCallback } from "./core";
 
-/** Names of the events the platform itself sends about a window. */
+/** Names of the events the platform itself sends about a window or the screens. */
 export enum WindowEvent {
   RESIZED = "yx://resized",
   MOVED = "yx://moved",
@@ -12,6 +12,8 @@ export enum WindowEvent {
   BLUR = "yx://blur",
   SCALE_CHANGED = "yx://scale-change",
   THEME_CHANGED = "yx://theme-changed",
+  /** To every page: a monitor came, went or changed size, or the work area changed. */
+  MONITORS_CHANGED = "yx://monitors-changed",
 }
 
 /** Which events a listener hears: from anywhere, or only those sent to one window. */

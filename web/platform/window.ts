@@ -200,6 +200,11 @@ export async function monitorFromPoint(x: number, y: number): Promise<Monitor | 
   return toMonitor(await invoke<WireMonitor | null>("plugin:window|monitor_from_point", { x, y }));
 }
 
+/** Calls `handler` whenever a monitor came, went or changed size, or the work area changed. */
+export function onMonitorsChanged(handler: () => void): Promise<UnlistenFn> {
+  return listen<null>(WindowEvent.MONITORS_CHANGED, () => handler());
+}
+
 /** The pointer's position on the desktop, in physical pixels. */
 export async function cursorPosition(): Promise<PhysicalPosition> {
   return toPosition(await invoke<WirePosition>("plugin:window|cursor_position"));

@@ -14,7 +14,7 @@ const problems = (results: ESLint.LintResult[]) =>
 describe("lint", () => {
   it("the front end passes every rule", async () => {
     expect(problems(await eslint.lintFiles(["web"]))).toEqual([]);
-  }, 60_000);
+  }, 180_000); // the whole tree: on a loaded machine a run took longer than a minute
 
   it.each([
     ["a component importing a repository", "web/main/shell/Example.tsx", 'import { loadTasks } from "../data/repositories/tasks";', true],

@@ -15,9 +15,12 @@ export interface TestDatabase {
   stop(): Promise<void>;
 }
 
-/** An empty database `name` in a new folder, set as the repositories' handle. */
-export async function openTestDatabase(name = "vorlane.db"): Promise<TestDatabase> {
-  const host = new SqlHost();
+/**
+ * The database `name` in `folder` (an empty one in a new folder by default), set as the
+ * repositories' handle. `stop` removes the folder.
+ */
+export async function openTestDatabase(name = "vorlane.db", folder?: string): Promise<TestDatabase> {
+  const host = new SqlHost(folder);
   const bridge = installSqlHostBridge(host);
   const raw = await Database.load(`sqlite:${name}`);
   const handle = setDatabase(raw);

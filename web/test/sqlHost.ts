@@ -24,6 +24,7 @@ export class SqlHost {
   #pending = new Map<number, Pending>();
   #nextId = 1;
   #exited: Promise<number | null>;
+  #dead = false;
 
   /** Starts the host on `folder`, or on a new temporary folder removed again by `stop`. */
   constructor(folder?: string) {
@@ -31,7 +32,12 @@ export class SqlHost {
     if (!existsSync(binary)) throw new Error(`SQL host not built: ${binary} (run cmake --build build)`);
     this.folder = folder ?? mkdtempSync(join(tmpdir(), "yx-sql-"));
     this.#proc = spawn(binary, [this.folder], { stdio: ["pipe", "pipe", "pipe"] });
-    this.#exited = new Promise((done) => this.#proc.on("exit", (code) => done(code)));
+    this.#exited = new Promise((done) =>
+      this.#proc.on("exit", (code) => {
+        this.#dead = true;
+        done(code);
+      }),
+    );
     createInterface({ input: this.#proc.stdout }).on("line", (line) => this.#answer(line));
     this.#proc.on("exit", () => {
       for (const p of this.#pending.values()) p.reject("the SQL host exited");
@@ -50,6 +56,7 @@ export class SqlHost {
 
   /** Sends one request; rejects with the service's error text, as the page's bridge does. */
   request(cmd: "load" | "execute" | "select" | "close", args: Record<string, unknown>): Promise<unknown> {
+    if (this.#dead) return Promise.reject("the SQL host exited");
     const id = this.#nextId++;
     return new Promise((resolve, reject) => {
       this.#pending.set(id, { resolve, reject });
@@ -57,9 +64,15 @@ export class SqlHost {
     });
   }
 
+  /** Kills the host at once (SIGKILL, as a crash or kill -9 would); its folder stays. */
+  async kill(): Promise<void> {
+    this.#proc.kill("SIGKILL");
+    await this.#exited;
+  }
+
   /** Ends the host (it finishes queued requests first) and removes its folder. */
   async stop(removeFolder = true): Promise<void> {
-    this.#proc.stdin.end();
+    if (!this.#dead) this.#proc.stdin.end();
     await this.#exited;
     if (removeFolder) rmSync(this.folder, { recursive: true, force: true });
   }

@@ -30,8 +30,7 @@ class SqlPlugin final : public Plugin {
 
   void register_commands(CommandRegistry& commands) override {
     add(commands, "load", [this](CommandCall& call) -> std::optional<Reply> {
-      auto db = sql_text(call.args, "load", "db");
-      if (!db) return Reply(std::move(db).take_failure());
+      YX_ARG(db, sql_text(call.args, "load", "db"));
       service_->load(*db, answer_later(call.responder));
       return kAnsweredLater;
     });
@@ -40,11 +39,9 @@ class SqlPlugin final : public Plugin {
     add(commands, "close", [this](CommandCall& call) -> std::optional<Reply> {
       // Without a database every database is closed.
       std::optional<std::string> db;
-      auto given = call.args.value("db");
-      if (!given) return Reply(std::move(given).take_failure());
+      YX_ARG(given, call.args.value("db"));
       if (*given) {
-        auto named = sql_text(call.args, "close", "db");
-        if (!named) return Reply(std::move(named).take_failure());
+        YX_ARG(named, sql_text(call.args, "close", "db"));
         db = std::move(*named);
       }
       service_->close(db, answer_later(call.responder));
@@ -65,13 +62,10 @@ class SqlPlugin final : public Plugin {
   }
 
   std::optional<Reply> statement(CommandCall& call, std::string_view command) {
-    auto db = sql_text(call.args, command, "db");
-    if (!db) return Reply(std::move(db).take_failure());
-    auto query = sql_text(call.args, command, "query");
-    if (!query) return Reply(std::move(query).take_failure());
+    YX_ARG(db, sql_text(call.args, command, "db"));
+    YX_ARG(query, sql_text(call.args, command, "query"));
     // Values keep their key order: objects are stored as JSON text exactly as the page wrote them.
-    auto values = sql_values(call.args);
-    if (!values) return Reply(std::move(values).take_failure());
+    YX_ARG(values, sql_values(call.args));
     if (command == "execute")
       service_->execute(*db, *query, std::move(*values), answer_later(call.responder));
     else

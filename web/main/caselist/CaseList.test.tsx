@@ -29,7 +29,7 @@ const button = (text: string) => $$("button").find((b) => b.textContent?.trim().
 const stored = async () => loadTasks();
 
 describe("task list", () => {
-  it("counts every open item, marks the first three top-level tasks and groups sections with their subtasks", async () => {
+  it("counts every open item it draws, marks the first three top-level tasks and groups sections with their subtasks", async () => {
     await show(
       task("a", { sortOrder: 10, title: "A" }),
       task("H", { kind: "heading", title: "Errands", sortOrder: 20 }),
@@ -38,6 +38,9 @@ describe("task list", () => {
       task("c", { sortOrder: 40, title: "C" }),
       task("d", { sortOrder: 50, title: "D" }),
       task("done", { status: "done", sortOrder: 60 }),
+      // Open subtasks the list cannot draw: of a deleted parent and of a finished one.
+      task("lost", { parentId: "gone" }),
+      task("under done", { parentId: "done" }),
     );
     expect($(".vl-caselist-meta")!.textContent).toMatch(/ · 6 open · your order$/);
     expect(titles()).toEqual(["A", "Errands", "B 0/1", "S", "C", "D"]);

@@ -12,7 +12,7 @@ import { useStore } from "../data/store";
 import { dateFormat } from "../dates/format";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { OriginMorph } from "../morph/OriginMorph";
-import { groupSections, listOrder, type OrderPair } from "../tasks/ordering";
+import { groupSections, listedOpen, listOrder, type OrderPair } from "../tasks/ordering";
 import { TaskRow } from "../taskrow/TaskRow";
 import { TaskSettingsPopup } from "../taskrow/TaskSettingsPopup";
 import { ScrollRegion } from "../ui/ScrollRegion";
@@ -65,7 +65,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
     const open = tasks.filter((t) => t.caseId === caseId && t.status === "open");
     const list = listOrder(open, ranking);
     const { open: openSubtasks, counts } = subtasksByParent(tasks);
-    return { openCount: open.length, list, sections: groupSections(list), ranks: rankNumbers(list), openSubtasks, counts };
+    return { openCount: open.filter(listedOpen(tasks)).length, list, sections: groupSections(list), ranks: rankNumbers(list), openSubtasks, counts };
   }, [tasks, caseId, ranking]);
 
   const forgetRanked = useCallback(() => setRanked(null), [setRanked]);
@@ -177,6 +177,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   const endZone = (
     <div
       className={drag.indicator?.id === END_ZONE ? "vl-drop-end vl-drop-target" : "vl-drop-end"}
+      onDragEnter={drag.endZone.onDragOver}
       onDragOver={drag.endZone.onDragOver}
       onDragLeave={drag.endZone.onDragLeave}
       onDrop={drag.endZone.onDrop}

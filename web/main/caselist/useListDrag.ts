@@ -7,6 +7,7 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { dropPlace, type DropPlace } from "../tasks/ordering";
 import type { RowDragHandlers } from "../taskrow/TaskRow";
+import { leftElement } from "../ui/dragLeave";
 import { pageScale, toPageUnits } from "../ui/pageScale";
 import { performDrop, resolveDrop, type DropTarget } from "./drop";
 import { nestingAllowed } from "./listLogic";
@@ -88,7 +89,7 @@ export function useListDrag(caseId: string, list: readonly Task[], onMoved: () =
         setIndicator((old) => (old?.id === task.id && old.place === place ? old : { id: task.id, place }));
       },
       onDragLeave(event, task) {
-        if ((event.currentTarget as Node).contains(event.relatedTarget as Node | null)) return;
+        if (!leftElement(event, event.currentTarget as Element)) return;
         setIndicator((old) => (old?.id === task.id ? null : old));
       },
       onDrop(event, task) {
@@ -108,7 +109,7 @@ export function useListDrag(caseId: string, list: readonly Task[], onMoved: () =
         setIndicator((old) => (old?.id === END_ZONE ? old : { id: END_ZONE, place: "before" }));
       },
       onDragLeave(event: DragEvent) {
-        if ((event.currentTarget as Node).contains(event.relatedTarget as Node | null)) return;
+        if (!leftElement(event, event.currentTarget as Element)) return;
         setIndicator((old) => (old?.id === END_ZONE ? null : old));
       },
       onDrop(event: DragEvent) {

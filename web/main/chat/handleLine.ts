@@ -7,9 +7,9 @@ import { structuringJobs } from "../capture/structuringJobs";
 import { LIMITS } from "../data/limits";
 import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
-import { saveTask, softDeleteTask } from "../data/repositories/tasks";
+import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { updateTask } from "../tasks/taskOps";
+import { deleteTasks, updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
 import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
@@ -78,8 +78,7 @@ async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
     await updateTask(command.taskId, { status: "done" });
     await trackTaskCompleted();
   } else {
-    store.removeTask(command.taskId);
-    await softDeleteTask(command.taskId);
+    await deleteTasks([command.taskId]);
   }
   await postChatMessage(caseId, "yoxel", commandReplyText(command), [command.taskId]);
 }

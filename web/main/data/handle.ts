@@ -34,26 +34,30 @@ export async function runInTransaction<T>(handle: SqlHandle, work: () => Promise
 
 /**
  * The page's shared database handle. Statements issued through it run as issued, except while a
- * transaction of `transaction` is open: then they wait until it ends, so that a statement of an
- * unrelated operation never lands inside (and is never rolled back with) someone else's
- * transaction. Transactions run one at a time, in the order they were asked for.
+ * transaction of `transaction` is open or asked for: then they wait until the transactions asked
+ * for before them have ended, so that a statement of an unrelated operation never lands inside
+ * (and is never rolled back with) someone else's transaction, and a write issued after a batch
+ * was asked for is never overtaken (and overwritten) by the batch. Transactions run one at a
+ * time, in the order they were asked for.
  */
 export class DataHandle implements SqlHandle {
   readonly raw: SqlHandle;
+  /** Settles when the last transaction asked for has ended. */
   #gate: Promise<void> = Promise.resolve();
-  #open = false;
+  /** Transactions asked for and not ended yet. */
+  #pending = 0;
 
   constructor(raw: SqlHandle) {
     this.raw = raw;
   }
 
   async execute(query: string, values: readonly BindValue[] = []): Promise<QueryResult> {
-    if (this.#open) await this.#idle();
+    if (this.#pending > 0) await this.#gate;
     return this.raw.execute(query, values);
   }
 
   async select<T = Record<string, unknown>>(query: string, values: readonly BindValue[] = []): Promise<T[]> {
-    if (this.#open) await this.#idle();
+    if (this.#pending > 0) await this.#gate;
     return this.raw.select<T>(query, values);
   }
 
@@ -63,12 +67,12 @@ export class DataHandle implements SqlHandle {
    * with `work`'s result after COMMIT; rejects with the first error after ROLLBACK.
    */
   transaction<T>(work: (tx: SqlHandle) => Promise<T>): Promise<T> {
+    this.#pending += 1;
     const run = this.#gate.then(async () => {
-      this.#open = true;
       try {
         return await runInTransaction(this.raw, () => work(this.raw));
       } finally {
-        this.#open = false;
+        this.#pending -= 1;
       }
     });
     this.#gate = run.then(
@@ -76,11 +80,6 @@ export class DataHandle implements SqlHandle {
       () => undefined,
     );
     return run;
-  }
-
-  /** Resolves once no transaction is open or queued. */
-  async #idle(): Promise<void> {
-    while (this.#open) await this.#gate;
   }
 }
 

@@ -42,6 +42,35 @@ export async function enqueueOutbox(
   current.onChange();
 }
 
+/** Whether changes are queued now (the capture is on with an owner key). */
+export const outboxCapturing = (): boolean => Boolean(capture?.ownerKey);
+
+/** Outbox rows one statement writes at most (7 values each). */
+const OUTBOX_ROWS_PER_STATEMENT = 500;
+
+/**
+ * `enqueueOutbox` of many records of one kind, each queued under its `id`: a few multi-row
+ * statements (one round trip per 500 records rather than one each), in the given order, then the
+ * change callback once. Does nothing while the capture is off.
+ */
+export async function enqueueOutboxAll(
+  entity: OutboxEntity,
+  records: ReadonlyArray<{ id: string }>,
+  on: SqlHandle = database(),
+): Promise<void> {
+  const current = capture;
+  if (!current || !current.ownerKey || records.length === 0) return;
+  const queuedAt = nowIso();
+  for (let at = 0; at < records.length; at += OUTBOX_ROWS_PER_STATEMENT) {
+    const chunk = records.slice(at, at + OUTBOX_ROWS_PER_STATEMENT);
+    await on.execute(
+      `INSERT INTO outbox (id,entity,entity_id,op,payload,queued_at,owner_key) VALUES ${chunk.map(() => "(?,?,?,?,?,?,?)").join(",")}`,
+      chunk.flatMap((record) => [newId(), entity, record.id, "upsert", JSON.stringify(record), queuedAt, current.ownerKey]),
+    );
+  }
+  current.onChange();
+}
+
 /** The owner's queued changes, oldest first; of two queued in one millisecond, the one queued first. */
 export async function readOutbox(ownerKey: string): Promise<OutboxItem[]> {
   const rows = await database().select("SELECT * FROM outbox WHERE owner_key = $1 ORDER BY queued_at, rowid", [ownerKey]);

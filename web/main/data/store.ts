@@ -67,6 +67,11 @@ export interface MainActions {
   /** Replaces the task with the same id in place, or appends it. */
   upsertTask(task: Task): void;
   removeTask(id: string): void;
+  /**
+   * Many tasks in one store change (one notification): each `put` record replaces the task with
+   * its id in place or is appended, and the `removed` ids are taken out.
+   */
+  changeTasks(change: { put?: readonly Task[]; removed?: ReadonlySet<string> }): void;
   setSelection(selection: Selection): void;
   setMainView(view: MainView): void;
   setBriefingOpen(open: boolean): void;
@@ -136,6 +141,19 @@ export const useStore = create<MainStore>()((set) => ({
       return { tasks };
     }),
   removeTask: (id) => set((s) => ({ tasks: s.tasks.filter((t) => t.id !== id) })),
+  changeTasks: ({ put = [], removed = new Set() }) =>
+    set((s) => {
+      if (put.length === 0 && removed.size === 0) return {};
+      const fresh = new Map(put.map((t) => [t.id, t]));
+      const tasks: Task[] = [];
+      for (const t of s.tasks) {
+        if (removed.has(t.id)) continue;
+        tasks.push(fresh.get(t.id) ?? t);
+        fresh.delete(t.id);
+      }
+      for (const t of fresh.values()) if (!removed.has(t.id)) tasks.push(t);
+      return { tasks };
+    }),
   setSelection: (selection) => set({ selection }),
   setMainView: (mainView) => set({ mainView }),
   setBriefingOpen: (briefingOpen) => set({ briefingOpen }),

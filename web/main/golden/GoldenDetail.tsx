@@ -6,7 +6,7 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { readTime, startOfDay } from "../dates/days";
 import { subtasksInOrder } from "../tasks/ordering";
-import { updateTask } from "../tasks/taskOps";
+import { moveToCase, updateTask } from "../tasks/taskOps";
 import { dueAtFromField, dueFieldValue, NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
 import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
@@ -186,7 +186,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
           </Fact>
           <Fact label="Case">
             {cases.map((c) => (
-              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => save(task.id, { caseId: c.id })}>
+              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => void moveToCase(task.id, c.id)}>
                 {c.name}
               </Pill>
             ))}

@@ -8,8 +8,7 @@ import { useStore } from "../data/store";
 import { readTime, sameDay } from "../dates/days";
 import { hhmm, nextHalfHour } from "../dates/times";
 import { makeTask } from "../tasks/makeTask";
-import { subtasksInOrder } from "../tasks/ordering";
-import { makeSubtask, restoreTasks, updateTask } from "../tasks/taskOps";
+import { deleteTasks, makeSubtask, restoreTasks, updateTask } from "../tasks/taskOps";
 import { setMark as setTaskMark } from "../taskrow/taskActions";
 import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 
@@ -43,16 +42,11 @@ export async function snoozeToTomorrow(task: Task): Promise<void> {
 }
 
 /**
- * Deletes the task and its direct subtasks (archived ones too), one after another, each out of the
- * store and then soft-deleted; Undo brings every one of them back.
+ * Deletes the task and its subtasks (archived ones too) together, out of the store and then
+ * soft-deleted in one transaction; Undo brings every one of them back, also together.
  */
 export async function deleteWithUndo(task: Task): Promise<void> {
-  const current = useStore.getState().tasks;
-  const removed = [current.find((t) => t.id === task.id) ?? task, ...subtasksInOrder(current, task.id)];
-  for (const gone of removed) {
-    useStore.getState().removeTask(gone.id);
-    await softDeleteTask(gone.id);
-  }
+  const removed = await deleteTasks([task.id]);
   toast(`Deleted “${task.title}”`, () => void restoreTasks(removed));
 }
 

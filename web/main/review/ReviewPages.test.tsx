@@ -81,8 +81,22 @@ it("restores a finished task, archived or done, and counts the week in the spark
   await vi.waitFor(() => expect($(".vl-rev-blank-h")?.textContent).toBe("Nothing finished yet."));
 });
 
+it("lists a suggestion until the user decides on it, however long ago it was made", async () => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+  try {
+    await show(<RecentlyAddedPage />, [task("old", { title: "Renew passport", aiNew: true }), task("new", { title: "Buy stamps", aiNew: true, createdAt: new Date().toISOString() })]);
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(texts(".vl-row2-title")).toEqual(["Buy stamps", "Renew passport"]);
+    expect([(await stored("old")).ai_new, (await stored("new")).ai_new]).toEqual([1, 1]);
+    await act(async () => button("Keep task").click());
+    await vi.waitFor(() => expect(texts(".vl-row2-title")).toEqual(["Renew passport"]));
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
 it("keeps all suggestions across cases, and drops all by soft-deleting them", async () => {
-  const fresh = new Date().toISOString(); // younger than a row's 30 s wait, so none is kept by its row
+  const fresh = new Date().toISOString();
   const suggestions = [
     task("s1", { title: "Buy stamps", aiNew: true, createdAt: fresh }),
     task("s2", { title: "Call bank", aiNew: true, createdAt: fresh, caseId: "work" }),

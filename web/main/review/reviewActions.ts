@@ -1,8 +1,7 @@
 // What the review pages do to tasks. Each action works on the store's current copy of a task and
 // skips a task that is gone; the writes are not caught here (a failing save rejects to the caller).
-import { softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { updateTask, updateTasks } from "../tasks/taskOps";
+import { deleteTasks, updateTask, updateTasks } from "../tasks/taskOps";
 
 const toast = (text: string) => useStore.getState().showToast(text);
 
@@ -22,12 +21,8 @@ export async function keepAll(ids: readonly string[]): Promise<void> {
   toast(`Kept ${ids.length}`);
 }
 
-/** Drops every listed suggestion: out of the store and deleted, one after another. */
+/** Drops every listed suggestion (with any subtasks): out of the store and deleted, together. */
 export async function dropAll(ids: readonly string[]): Promise<void> {
-  for (const id of ids) {
-    if (!useStore.getState().tasks.some((t) => t.id === id)) continue;
-    useStore.getState().removeTask(id);
-    await softDeleteTask(id);
-  }
+  await deleteTasks(ids);
   toast(`Dropped ${ids.length}`);
 }

@@ -215,8 +215,9 @@ describe("navigation", () => {
   });
 
   it("selects tasks when the active case is gone, and counts the sidebar in one pass", async () => {
-    await saveTask(task("a", { aiNew: true, createdAt: new Date().toISOString() })); // a fresh suggestion, not yet kept by its row
+    await saveTask(task("a", { aiNew: true }));
     await saveTask(task("b"));
+    await saveTask(task("orphan", { parentId: "deleted parent" })); // drawn nowhere, so counted nowhere
     await saveTask(task("h", { kind: "heading" }));
     await saveTask(task("s", { status: "snoozed" }));
     await mount({ activeCaseId: "gone" });

@@ -13,6 +13,7 @@ import { scaleOfUiScale } from "../ui/pageScale";
 import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
+import { listedOpen } from "../tasks/ordering";
 import { LAYOUTS, preloadLayout } from "./layouts";
 import { preloadViews } from "./laterViews";
 import { claimLaunchDuty } from "./launchOnce";
@@ -68,9 +69,11 @@ export function useOnboardingDoneWhenSignedIn(): void {
   }, [onboardingDone, syncStatus]);
 }
 
-/** Open rows of a case, headings, subtasks and suggestions included. */
-export const openRowsOf = (tasks: readonly Task[], caseId: string): number =>
-  tasks.reduce((n, t) => (t.caseId === caseId && t.status === "open" ? n + 1 : n), 0);
+/** Open rows of a case, headings, listed subtasks and suggestions included. */
+export function openRowsOf(tasks: readonly Task[], caseId: string): number {
+  const listed = listedOpen(tasks);
+  return tasks.reduce((n, t) => (t.caseId === caseId && listed(t) ? n + 1 : n), 0);
+}
 
 /** The longest the views' scripts wait for the page to be idle after the launch's frame. */
 const VIEWS_PRELOAD_WAIT_MS = 1_000;

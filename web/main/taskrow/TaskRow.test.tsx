@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // Task rows on the program's SQL service: inline editing and its commit rules, completion, the
-// suggestion drain (with fake timers), marks and selection.
+// suggestion's drain line (with fake timers), marks and selection.
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { pressKey, typeInto } from "../../test/dom";
@@ -109,25 +109,24 @@ describe("row", () => {
     expect((await stored()).status).toBe("done");
   });
 
-  it("drains a suggestion made 10 s ago over the 20 s it has left, then keeps it", async () => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+  it("draws the drain line of a suggestion made 10 s ago over the 20 s it has left; it stays a suggestion", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
     await showRow(task("a", { aiNew: true, createdAt: new Date(Date.now() - 10_000).toISOString() }));
     const drain = q<HTMLElement>(".vl-drain")!;
     expect([drain.style.animationDuration, drain.style.animationDelay]).toEqual(["30000ms", "-10000ms"]);
+    expect(vi.getTimerCount()).toBe(0); // the line runs in CSS: a list of thousands holds no timers
     const before = writes();
-    act(() => vi.advanceTimersByTime(19_999));
+    act(() => vi.advanceTimersByTime(60_000));
+    await new Promise((done) => setImmediate(done));
     expect(writes()).toBe(before);
-    act(() => vi.advanceTimersByTime(1));
-    await saved(before + 1);
-    expect((await stored()).aiNew).toBe(false);
-    expect(q(".vl-drain")).toBeNull();
+    expect([useStore.getState().tasks[0].aiNew, (await stored()).aiNew]).toEqual([true, true]);
   });
 
-  it("keeps a suggestion made 40 s ago as soon as its row is shown", async () => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  it("shows a suggestion made 40 s ago without a drain line, still a suggestion", async () => {
     await showRow(task("a", { aiNew: true, createdAt: new Date(Date.now() - 40_000).toISOString() }));
-    act(() => vi.advanceTimersByTime(0));
-    await vi.waitFor(async () => expect((await stored()).aiNew).toBe(false));
+    expect(q(".vl-drain")).toBeNull();
+    expect(q(".vl-row2")!.classList).toContain("vl-row2-ainew");
+    expect((await stored()).aiNew).toBe(true);
   });
 
   it("discards a suggestion before it drains", async () => {

@@ -1,6 +1,6 @@
 // The row every task list draws for a task, a subtask or a section heading. A task row has its
 // complete circle, its title and notes lines (each a button that opens an inline editor), its
-// row bar, its suggestion controls and the drain line of an AI suggestion. Lists hand in the
+// row bar, its suggestion controls and the drain line of a new AI suggestion. Lists hand in the
 // handlers they support; a missing handler leaves its control out.
 //
 // Rows are memoised: a list passes stable handlers that take the task, so a change to one task
@@ -23,7 +23,7 @@ import {
   SUGGESTION_DRAIN_MS,
   titleToStore,
 } from "./rowLogic";
-import { completeTask, deleteTask, drainSuggestion, keepSuggestion } from "./taskActions";
+import { completeTask, deleteTask, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle, notesKeys } from "./EditableTitle";
@@ -34,6 +34,7 @@ import { fitHeight } from "../ui/fitHeight";
 /** A list's drag handlers for its rows; each gets the row's task. */
 export interface RowDragHandlers {
   onDragStart(event: DragEvent, task: Task): void;
+  /** A drag onto the row: called for dragenter and dragover alike (see `dragProps`). */
   onDragOver(event: DragEvent, task: Task): void;
   onDragLeave(event: DragEvent, task: Task): void;
   onDrop(event: DragEvent, task: Task): void;
@@ -79,12 +80,17 @@ function commitNotes(task: Task, typed: string) {
   if (change) void updateTask(task.id, change);
 }
 
+// A move that brings the pointer onto another element gives the web view a dragenter and no
+// dragover, and the drop status it reports for that move is the dragenter's: a row that accepted
+// only dragover would refuse a drop let go right after the pointer entered it (or one of its lines).
 function dragProps(task: Task, drag: RowDragHandlers | undefined, editing: boolean) {
   if (!drag) return {};
+  const over = (e: DragEvent) => drag.onDragOver(e, task);
   return {
     draggable: !editing,
     onDragStart: (e: DragEvent) => drag.onDragStart(e, task),
-    onDragOver: (e: DragEvent) => drag.onDragOver(e, task),
+    onDragEnter: over,
+    onDragOver: over,
     onDragLeave: (e: DragEvent) => drag.onDragLeave(e, task),
     onDrop: (e: DragEvent) => drag.onDrop(e, task),
     onDragEnd: (e: DragEvent) => drag.onDragEnd(e),
@@ -145,14 +151,11 @@ function TaskLine({
 
   useAutoEdit(autoEdit, task.title, title.open);
 
-  // An open suggestion is kept by itself once its 30 s have passed, unless discarded first.
-  const draining = task.aiNew && task.status === "open";
-  const remaining = useMemo(() => (draining ? drainRemaining(task.createdAt, Date.now()) : 0), [draining, task.createdAt]);
-  useEffect(() => {
-    if (!draining) return;
-    const timer = setTimeout(() => void drainSuggestion(task.id), drainRemaining(task.createdAt, Date.now()));
-    return () => clearTimeout(timer);
-  }, [draining, task.id, task.createdAt]);
+  // A suggestion stays one until the user keeps or discards it (Recently added lists it till
+  // then); the drain line only marks one made in the last 30 s, and runs in CSS alone, so rows
+  // hold no timers however many suggestions a list shows.
+  const suggestion = task.aiNew && task.status === "open";
+  const remaining = useMemo(() => (suggestion ? drainRemaining(task.createdAt, Date.now()) : 0), [suggestion, task.createdAt]);
 
   const complete = (event: MouseEvent) => {
     event.stopPropagation();
@@ -287,7 +290,7 @@ function TaskLine({
           </button>
         </span>
       ) : null}
-      {draining ? (
+      {remaining > 0 ? (
         <span
           className="vl-drain"
           aria-hidden="true"

@@ -88,13 +88,13 @@ describe("task settings", () => {
     await vi.waitFor(async () => expect((await row("a"))!.dueAt).toBeUndefined());
   });
 
-  it("moves the task to another case and leaves its subtasks in theirs", async () => {
+  it("moves the task to another case with its subtasks", async () => {
     await open("p", task("p"), task("s", { parentId: "p" }));
     const work = useStore.getState().cases.find((c) => c.name === "Work")!;
     expect([...q<HTMLSelectElement>("select").options].map((o) => o.textContent)).toEqual(["Tasks", "Work"]);
     type(q("select"), work.id, "change");
     await vi.waitFor(async () => expect((await row("p"))!.caseId).toBe(work.id));
-    expect((await row("s"))!.caseId).toBe("tasks");
+    expect((await row("s"))!.caseId).toBe(work.id);
   });
 
   it("stores a slider when it is let go by pointer or key, not while it moves", async () => {
@@ -110,7 +110,7 @@ describe("task settings", () => {
     await vi.waitFor(async () => expect(await row("a")).toMatchObject({ urgency: 80, importance: 20 }));
   });
 
-  it("ticks and adds subtasks in order, and deletes the task at once leaving its subtasks", async () => {
+  it("ticks and adds subtasks in order, and deletes the task at once with its subtasks", async () => {
     await open("p", task("p"), task("s1", { parentId: "p", sortOrder: 10, title: "One" }), task("old", { parentId: "p", status: "archived" }));
     expect([...page.host.querySelectorAll(".vl-popup-sub-title")].map((x) => x.textContent)).toEqual(["One"]);
     act(() => q<HTMLButtonElement>('[aria-label="Toggle subtask"]').click());
@@ -125,7 +125,9 @@ describe("task settings", () => {
     act(() => [...page.host.querySelectorAll("button")].find((b) => b.textContent === "Delete task")!.click());
     expect(closes).toEqual({ animated: 0, immediate: 1 });
     await vi.waitFor(async () => expect(await row("p")).toBeUndefined());
-    expect((await loadTasks()).map((x) => x.parentId)).toEqual(["p", "p", "p"]);
+    expect(await loadTasks()).toEqual([]);
+    const kept = await t.raw.select<{ parent_id: string }>("SELECT parent_id FROM task WHERE deleted_at IS NOT NULL AND id <> 'p'");
+    expect(kept.map((x) => x.parent_id)).toEqual(["p", "p", "p"]);
     expect(page.host.querySelector(".vl-popup")).toBeNull();
   });
 });

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { subtasksInOrder } from "../tasks/ordering";
-import { updateTask } from "../tasks/taskOps";
+import { moveToCase, updateTask } from "../tasks/taskOps";
 import { dueAtFromField, dueFieldValue, notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
@@ -142,7 +142,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>
-        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => update({ caseId: e.currentTarget.value })}>
+        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void moveToCase(task.id, e.currentTarget.value)}>
           {cases.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}

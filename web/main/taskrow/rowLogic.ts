@@ -1,11 +1,11 @@
 // The rules of a task row and the task settings dialog that do not need the page: the marks a
-// row shows, when a typed text is written, the suggestion drain, and the date field's value.
+// row shows, when a typed text is written, the suggestion's drain line, and the date field's value.
 import { marksForScore, taskScore } from "../brief/ranking";
 import type { Task } from "../data/records";
 import { atMinutes, dayFromKey, dayKey, readTime } from "../dates/days";
 import { dateFormat } from "../dates/format";
 
-/** How long a suggestion waits before it is kept by itself. */
+/** How long a new suggestion's drain line runs. */
 export const SUGGESTION_DRAIN_MS = 30_000;
 /** How long a completing row shows its tick before the task is stored done. */
 export const COMPLETE_DELAY_MS = 700;
@@ -40,7 +40,7 @@ export function notesToStore(typed: string, current: string | undefined): { note
   return { notes: text === "" ? undefined : text };
 }
 
-/** Time left before a suggestion made at `createdAt` is kept: 0..30 s; the full 30 s for an unreadable time. */
+/** Time left on the drain line of a suggestion made at `createdAt`: 0..30 s; the full 30 s for an unreadable time. */
 export function drainRemaining(createdAt: string, now: number): number {
   const made = Date.parse(createdAt);
   if (!Number.isFinite(made)) return SUGGESTION_DRAIN_MS;

@@ -10,7 +10,6 @@ import {
   addSubtaskTitled,
   completeTask,
   deleteTask,
-  drainSuggestion,
   setMark,
   snoozeTask,
   toggleBriefPinned,
@@ -68,11 +67,19 @@ describe("task actions", () => {
     expect([(await row("a"))!.status, toastText(), recorded]).toEqual(["done", "Task completed", ["task_completed"]]);
   });
 
-  it("deletes a task and leaves its subtasks stored with their parent", async () => {
-    await seed(task("p"), task("s", { parentId: "p" }));
+  it("deletes a task with its subtasks, which stay stored with their parent", async () => {
+    await seed(task("p"), task("s", { parentId: "p" }), task("done", { parentId: "p", status: "done" }), task("other"));
     await deleteTask("p");
-    expect((await loadTasks()).map((x) => [x.id, x.parentId])).toEqual([["s", "p"]]);
-    expect(useStore.getState().tasks.map((x) => x.id)).toEqual(["s"]);
+    const rows = await t.raw.select<{ id: string; parent_id: string | null; gone: number }>(
+      "SELECT id, parent_id, deleted_at IS NOT NULL AS gone FROM task ORDER BY id",
+    );
+    expect(rows).toEqual([
+      { id: "done", parent_id: "p", gone: 1 },
+      { id: "other", parent_id: null, gone: 0 },
+      { id: "p", parent_id: null, gone: 1 },
+      { id: "s", parent_id: "p", gone: 1 },
+    ]);
+    expect(useStore.getState().tasks.map((x) => x.id)).toEqual(["other"]);
   });
 
   it.each([
@@ -96,17 +103,6 @@ describe("task actions", () => {
     expect(useStore.getState().tasks[0]).toEqual(snoozed);
     await snoozeTask("a", minutesUntil(new Date(2026, 2, 10, 12, 0), new Date()));
     expect(await row("a")).toMatchObject({ checkinCount: 3, checkinAt: new Date(2026, 2, 10, 23, 31).toISOString() });
-  });
-
-  it("keeps a suggestion at the end of its wait only when it is still an open suggestion", async () => {
-    await seed(task("waiting", { aiNew: true }), task("kept"), task("done", { aiNew: true, status: "done" }));
-    for (const id of ["waiting", "kept", "done", "gone"]) await drainSuggestion(id);
-    const rows = await loadTasks();
-    expect(rows.map((x) => [x.id, x.aiNew, x.updatedAt > "2026-03-01T09:00:00.000Z"])).toEqual([
-      ["kept", false, false],
-      ["done", true, false],
-      ["waiting", false, true],
-    ]);
   });
 
   it("adds a subtask from the dialog's field with the parent's case and privacy; a blank one adds nothing", async () => {

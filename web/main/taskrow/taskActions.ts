@@ -3,10 +3,10 @@
 // the caller and on to the crash log) shows none.
 import { flagPreset } from "../brief/ranking";
 import type { Task } from "../data/records";
-import { saveTask, softDeleteTask } from "../data/repositories/tasks";
+import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { checkinAfter } from "../reminders/checkinTime";
-import { addTask, makeSubtask, updateTask, updateTasks } from "../tasks/taskOps";
+import { addTask, deleteTasks, makeSubtask, updateTask, updateTasks } from "../tasks/taskOps";
 import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 
 const stored = (id: string) => useStore.getState().tasks.find((t) => t.id === id);
@@ -24,19 +24,9 @@ export async function keepSuggestion(id: string): Promise<void> {
   await updateTask(id, { aiNew: false });
 }
 
-/** Takes a task out of the store and marks it deleted (its subtasks stay as they are). */
+/** Takes a task and its subtasks out of the store and marks them deleted, together. */
 export async function deleteTask(id: string): Promise<void> {
-  useStore.getState().removeTask(id);
-  await softDeleteTask(id);
-}
-
-/**
- * The end of a suggestion's wait: kept when the store still holds it as an open suggestion (a
- * keep, a discard or any change made meanwhile is not overwritten by a stale record).
- */
-export async function drainSuggestion(id: string): Promise<void> {
-  const task = stored(id);
-  if (task && task.status === "open" && task.aiNew) await updateTask(id, { aiNew: false });
+  await deleteTasks([id]);
 }
 
 /** Sends the task away for `minutes` as a check-in; the store takes the whole snoozed record. */

@@ -20,7 +20,7 @@ import {
   undoDeleteSection,
 } from "./caseOps";
 import { makeTask } from "./makeTask";
-import { attachSubtask, makeSubtask, restoreTasks, updateTask } from "./taskOps";
+import { attachSubtask, makeSubtask, moveToCase, restoreTasks, updateTask, updateTasks } from "./taskOps";
 
 const events = vi.hoisted(() => [] as Array<[string, unknown]>);
 vi.mock("../telemetry/telemetry", () => ({
@@ -81,6 +81,14 @@ describe("task operations", () => {
     expect(await queued()).toEqual(["a"]);
   });
 
+  it("writes a change made while a batch waits to start after the batch, so the batch never overwrites it", async () => {
+    await seed(task("a"), task("b"));
+    const batch = updateTasks([{ id: "a", patch: { flag: 1 } }, { id: "b", patch: { flag: 1 } }]);
+    const single = updateTask("a", { flag: 3 });
+    await Promise.all([batch, single]);
+    expect([(await stored()).get("a")!.flag, useStore.getState().tasks.find((x) => x.id === "a")!.flag]).toEqual([3, 3]);
+  });
+
   it.each([
     [false, false, false],
     [true, false, true],
@@ -95,6 +103,17 @@ describe("task operations", () => {
     await seed(task("p", { caseId: "work" }));
     useStore.getState().patchTask("p", { keepPrivate: true });
     expect(makeSubtask(task("p"), "Step")).toMatchObject({ parentId: "p", caseId: "work", keepPrivate: true, sortOrder: null });
+  });
+
+  it("moves a parent to another case with all its subtasks; a subtask moved alone is top-level there", async () => {
+    await seed(task("p"), task("s1", { parentId: "p" }), task("s2", { parentId: "p", status: "done" }), task("q"), task("qs", { parentId: "q" }));
+    expect(await moveToCase("p", "work")).toMatchObject({ id: "p", caseId: "work" });
+    await moveToCase("qs", "work");
+    expect([...(await stored()).values()].map((x) => [x.id, x.caseId, x.parentId]).sort()).toEqual([
+      ["p", "work", null], ["q", "tasks", null], ["qs", "work", null], ["s1", "work", "p"], ["s2", "work", "p"],
+    ]);
+    expect(useStore.getState().tasks.find((x) => x.id === "s1")!.caseId).toBe("work");
+    expect(await queued()).toEqual(["p", "s1", "s2", "qs"]);
   });
 
   it("restores deleted tasks into the store and the table", async () => {

@@ -3,9 +3,9 @@
 // only the items whose number changed, each as its own save and sync queue entry.
 //
 // Multi-step operations await each write before the next; other actions may interleave between
-// the awaits. Repository failures propagate unchanged and the store keeps what was applied.
+// the awaits. A delete and its undo are one batch each: the database takes all of it or none.
+// Repository failures propagate unchanged and the store keeps what was applied.
 import type { Task, TaskStatus } from "../data/records";
-import { softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { trackEvent } from "../telemetry/telemetry";
 import {
@@ -18,7 +18,7 @@ import {
   type SectionRun,
 } from "./ordering";
 import { makeTask } from "./makeTask";
-import { addTask, restoreTasks, updateTasks } from "./taskOps";
+import { addTask, commitTasks, undeleted, updateTasks, withSubtasks } from "./taskOps";
 
 export type SectionDirection = "up" | "down" | "top" | "bottom";
 
@@ -51,16 +51,20 @@ export function orderSnapshot(caseId: string): OrderPair[] {
   return openCaseItems(caseId).map((t) => ({ id: t.id, sortOrder: t.sortOrder ?? null }));
 }
 
+/** The changes that give tasks the pairs' numbers: only where a held task's number differs from `held`'s. */
+function orderPatches(pairs: readonly OrderPair[], held: ReadonlyArray<Pick<Task, "id" | "sortOrder">>) {
+  const current = new Map(held.map((t) => [t.id, t.sortOrder ?? null]));
+  return pairs
+    .filter((pair) => current.has(pair.id) && current.get(pair.id) !== pair.sortOrder)
+    .map((pair) => ({ id: pair.id, patch: { sortOrder: pair.sortOrder } }));
+}
+
 /**
  * Writes the pairs whose number differs from the store's (as it is now); a pair for a task the
  * store does not hold is skipped. Answers how many tasks changed.
  */
 export async function applyOrder(pairs: readonly OrderPair[]): Promise<number> {
-  const current = new Map(useStore.getState().tasks.map((t) => [t.id, t.sortOrder ?? null]));
-  const patches = pairs
-    .filter((pair) => current.has(pair.id) && current.get(pair.id) !== pair.sortOrder)
-    .map((pair) => ({ id: pair.id, patch: { sortOrder: pair.sortOrder } }));
-  return (await updateTasks(patches)).length;
+  return (await updateTasks(orderPatches(pairs, useStore.getState().tasks))).length;
 }
 
 /** Writes back the numbered entries of a snapshot (items that had none keep their new numbers). */
@@ -142,15 +146,11 @@ export async function completeSection(caseId: string, headingId: string): Promis
   return tasks;
 }
 
-async function removeAndDelete(task: Task): Promise<void> {
-  useStore.getState().removeTask(task.id);
-  await softDeleteTask(task.id);
-}
-
 /**
- * Deletes a section. With its tasks: the heading, its tasks and all their subtasks go. Without:
- * only the heading goes, and its tasks become the first loose items of the case. Answers null
- * when the heading is not an open section of its case.
+ * Deletes a section in one batch (`commitTasks`: all of it or none reaches the database). With its
+ * tasks: the heading, its tasks and all their subtasks go. Without: only the heading goes, and its
+ * tasks become the first loose items of the case. Answers null when the heading is not an open
+ * section of its case.
  */
 export async function deleteSection(heading: Task, withTasks: boolean): Promise<SectionDeleteResult | null> {
   const caseId = heading.caseId;
@@ -159,22 +159,21 @@ export async function deleteSection(heading: Task, withTasks: boolean): Promise<
   const at = runIndex(runs, heading.id);
   if (at < 0) return null;
   const { heading: current, tasks } = runs[at];
+  const headingId = (current as Task).id;
   if (withTasks) {
-    const ids = new Set(tasks.map((t) => t.id));
-    const subtasks = useStore.getState().tasks.filter((t) => t.parentId !== null && ids.has(t.parentId));
-    const removed = [current as Task, ...tasks, ...subtasks];
-    for (const task of removed) await removeAndDelete(task);
+    const { removed } = await commitTasks({ removed: withSubtasks([headingId, ...tasks.map((t) => t.id)]).map((t) => t.id) });
     return { removed, taskCount: tasks.length, keptTasks: false, order };
   }
-  await removeAndDelete(current as Task);
   const moved = new Set(tasks.map((t) => t.id));
-  const rest = openCaseItems(caseId).filter((t) => !moved.has(t.id));
-  await applyOrder(renumber([...tasks, ...rest]));
-  return { removed: [current as Task], taskCount: tasks.length, keptTasks: true, order };
+  const rest = openCaseItems(caseId).filter((t) => t.id !== headingId && !moved.has(t.id));
+  const patches = orderPatches(renumber([...tasks, ...rest]), useStore.getState().tasks);
+  const { removed } = await commitTasks({ removed: [headingId], patches });
+  return { removed, taskCount: tasks.length, keptTasks: true, order };
 }
 
-/** Brings back what a section delete removed, then the case's numbers from before it. */
+/** Brings back what a section delete removed with the case's numbers from before it, as one batch. */
 export async function undoDeleteSection(result: SectionDeleteResult): Promise<void> {
-  await restoreTasks(result.removed);
-  await restoreOrder(result.order);
+  const put = result.removed.map(undeleted);
+  const numbered = result.order.filter((pair) => pair.sortOrder !== null);
+  await commitTasks({ put, patches: orderPatches(numbered, [...useStore.getState().tasks, ...put]) });
 }

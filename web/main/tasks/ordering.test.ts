@@ -5,6 +5,7 @@ import {
   dropPlace,
   flattenSections,
   groupSections,
+  listedOpen,
   listOrder,
   placeItems,
   rankWithinSections,
@@ -65,6 +66,23 @@ describe("list order", () => {
       { id: "b", sortOrder: 20 },
       { id: "c", sortOrder: 30 },
     ]);
+  });
+});
+
+describe("rows a list draws", () => {
+  const parent = (status: Task["status"], caseId = "tasks") => task("p", { status, caseId });
+  const sub = task("x", { parentId: "p" });
+  it.each<[string, Task[], Task, boolean]>([
+    ["a top-level task", [], task("x"), true],
+    ["a subtask of an open parent in its case", [parent("open")], sub, true],
+    ["a subtask of a deleted parent (not in the store)", [], sub, false],
+    ["a subtask of a finished parent", [parent("done")], sub, false],
+    ["a subtask of a snoozed parent", [parent("snoozed")], sub, false],
+    ["a subtask of a parent moved to another case", [parent("open", "work")], sub, false],
+  ])("%s", (_, others, row, listed) => {
+    const listedIn = listedOpen([...others, row]);
+    expect(listedIn(row)).toBe(listed);
+    expect(listedIn({ ...row, status: "done" })).toBe(false);
   });
 });
 

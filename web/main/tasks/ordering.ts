@@ -53,6 +53,18 @@ export function listOrder<T extends Task>(tasks: readonly T[], ranking: boolean,
   return [...first, ...numbered];
 }
 
+/**
+ * Whether an open task is drawn by its case's list, as a test made once over `tasks`: a top-level
+ * item always; a subtask only under its parent, an open top-level task of the same case. Counts
+ * of open rows use it, so that they never count a task the user cannot reach in a list (the
+ * subtasks of a deleted, finished or moved parent).
+ */
+export function listedOpen(tasks: readonly Task[]): (task: Task) => boolean {
+  const openParents = new Map<string, string>();
+  for (const t of tasks) if (t.status === "open" && !t.parentId && t.kind !== "heading") openParents.set(t.id, t.caseId);
+  return (task) => task.status === "open" && (!task.parentId || openParents.get(task.parentId) === task.caseId);
+}
+
 /** The subtasks of `parentId` among `tasks`: numbered ones by number, then the rest oldest first. */
 export function subtasksInOrder<T extends Task>(tasks: readonly T[], parentId: string): T[] {
   return orderSubtasks(tasks.filter((t) => t.parentId === parentId));

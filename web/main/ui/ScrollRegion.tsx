@@ -5,6 +5,7 @@
 //
 //   <ScrollRegion className="vl-rev-main" label="Snoozed" handleRef={handle}>…</ScrollRegion>
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode, type Ref } from "react";
+import { leftElement } from "./dragLeave";
 import { pageScale, toPageUnits } from "./pageScale";
 import { draggedScrollTop, edgeSpeed, keyScroll, revealTopFor, thumbFor, type Thumb } from "./scrollMath";
 import "./scrollRegion.css";
@@ -163,7 +164,7 @@ export function ScrollRegion({ className, label, children, handleRef, portRef }:
         onKeyDown={onKeyDown}
         onDragOver={(event) => edgeToward(event.clientY)}
         onDragLeave={(event) => {
-          if (!event.currentTarget.contains(event.relatedTarget as Node | null)) stopEdge();
+          if (leftElement(event, event.currentTarget)) stopEdge();
         }}
         onDrop={stopEdge}
         onDragEnd={stopEdge}

@@ -1,12 +1,13 @@
 // Cases: the named lists tasks belong to. The default case 'tasks' always exists.
 import { database } from "../db";
 import type { SqlHandle } from "../handle";
-import { caseFromRow, caseRowValues, CASE_COLUMNS, columnNames, taskFromRow, type Row } from "../mappers";
+import { caseFromRow, caseRowValues, CASE_COLUMNS, columnNames, type Row } from "../mappers";
 import { writeIfNewer } from "./ifNewer";
-import { enqueueOutbox, newId, nowIso } from "../outbox";
+import { enqueueOutbox, enqueueOutboxAll, newId, nowIso, outboxCapturing } from "../outbox";
 import { DEFAULT_CASE_ID, type Case } from "../records";
 import { validateCaseName } from "../validation";
 import { CASE_COLUMN_LIST } from "./statements";
+import { readTasks } from "./tasks";
 
 export const DEFAULT_CASE_UNDELETABLE = "The default case cannot be deleted.";
 
@@ -73,10 +74,7 @@ export async function deleteCase(id: string): Promise<void> {
       await tx.execute("UPDATE task SET case_id = $1, updated_at = $2 WHERE case_id = $3", [DEFAULT_CASE_ID, now, id]);
     }
     await tx.execute("UPDATE cases SET deleted_at = $1, updated_at = $1 WHERE id = $2", [now, id]);
-    for (const { id: taskId } of tasks) {
-      const rows = await tx.select<Row>("SELECT * FROM task WHERE id = $1", [taskId]);
-      if (rows.length > 0) await enqueueOutbox("task", taskId, "upsert", taskFromRow(rows[0]), tx);
-    }
+    if (outboxCapturing()) await enqueueOutboxAll("task", await readTasks(tasks.map((t) => t.id), tx), tx);
     await reloadAndEnqueueCase(id, tx);
   });
 }

@@ -16,13 +16,19 @@ export const REPLACE_TASK = replaceInto("task", TASK_COLUMN_NAMES);
 /** Rows of tasks one statement writes at most (28 values each, well within SQLite's 32,766). */
 export const TASKS_PER_STATEMENT = 500;
 
+/** Ids one statement binds at most (in an IN list). */
+export const IDS_PER_STATEMENT = 500;
+
 /**
- * INSERT OR REPLACE of `rows` tasks in one statement, their values one row after another. Plain
- * "?" placeholders: SQLite numbers those as it reads them, while every "$N" is looked up among the
- * names read before it, which made a 14,000-value statement take over a second to prepare.
+ * "?,?,…": `count` plain placeholders. SQLite numbers those as it reads them, while every "$N" is
+ * looked up among the names read before it, which made a 14,000-value statement take over a second
+ * to prepare.
  */
+export const plainPlaceholders = (count: number): string => Array.from({ length: count }, () => "?").join(",");
+
+/** INSERT OR REPLACE of `rows` tasks in one statement, their values one row after another. */
 export function replaceTasks(rows: number): string {
-  const row = `(${TASK_COLUMN_NAMES.map(() => "?").join(",")})`;
+  const row = `(${plainPlaceholders(TASK_COLUMN_NAMES.length)})`;
   const values = Array.from({ length: rows }, () => row);
   return `INSERT OR REPLACE INTO task (${TASK_COLUMN_NAMES.join(",")}) VALUES ${values.join(",")}`;
 }

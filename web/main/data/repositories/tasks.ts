@@ -1,11 +1,12 @@
 // Tasks: full-row writes of validated tasks, the conditional write of pulled ones, soft deletes.
 import { database } from "../db";
 import { taskFromRow, taskRowValues, type Row } from "../mappers";
-import { enqueueOutbox, nowIso } from "../outbox";
+import type { SqlHandle } from "../handle";
+import { enqueueOutbox, enqueueOutboxAll, nowIso, outboxCapturing } from "../outbox";
 import type { Task } from "../records";
 import { validateTask } from "../validation";
 import { writeIfNewer } from "./ifNewer";
-import { REPLACE_TASK, replaceTasks, TASK_COLUMN_NAMES, TASKS_PER_STATEMENT } from "./statements";
+import { IDS_PER_STATEMENT, plainPlaceholders, REPLACE_TASK, replaceTasks, TASK_COLUMN_NAMES, TASKS_PER_STATEMENT } from "./statements";
 
 /**
  * Validates, writes (INSERT OR REPLACE, which moves the task to the end of the load order) and
@@ -20,22 +21,40 @@ export async function saveTasks(tasks: readonly Task[]): Promise<void> {
   }
 }
 
+/** Task writes that `writeTasksTogether` makes in one transaction. */
+export interface TaskWrites {
+  /** Whole records, written as they are. */
+  saved?: readonly Task[];
+  /** Ids of tasks to mark deleted (deleted_at and updated_at now). */
+  deleted?: readonly string[];
+}
+
 /**
- * Saves a batch (an AI reply's tasks) all at once: every task is validated first, then written
- * with as few statements as possible and queued, in one transaction. On a failure, which is
- * raised, none of them is saved.
+ * Writes a batch of tasks all at once: every saved record is validated first, then the saves and
+ * the soft deletes are written with as few statements as possible and queued (the deleted rows as
+ * they then stand), in one transaction. On a failure, which is raised, or a kill part way, none of
+ * it is written.
  */
-export async function saveTasksTogether(tasks: readonly Task[]): Promise<void> {
-  const clean = tasks.map(validateTask);
-  if (clean.length === 0) return;
+export async function writeTasksTogether({ saved = [], deleted = [] }: TaskWrites): Promise<void> {
+  const clean = saved.map(validateTask);
+  if (clean.length === 0 && deleted.length === 0) return;
+  const now = nowIso();
   await database().transaction(async (tx) => {
     for (let at = 0; at < clean.length; at += TASKS_PER_STATEMENT) {
       const rows = clean.slice(at, at + TASKS_PER_STATEMENT);
       await tx.execute(replaceTasks(rows.length), rows.flatMap(taskRowValues));
     }
-    for (const task of clean) await enqueueOutbox("task", task.id, "upsert", task, tx);
+    for (let at = 0; at < deleted.length; at += IDS_PER_STATEMENT) {
+      const ids = deleted.slice(at, at + IDS_PER_STATEMENT);
+      await tx.execute(`UPDATE task SET deleted_at = ?, updated_at = ? WHERE id IN (${plainPlaceholders(ids.length)})`, [now, now, ...ids]);
+    }
+    await enqueueOutboxAll("task", clean, tx);
+    if (deleted.length > 0 && outboxCapturing()) await enqueueOutboxAll("task", await readTasks(deleted, tx), tx);
   });
 }
+
+/** Saves a batch (an AI reply's tasks) in one transaction: on a failure, which is raised, none is saved. */
+export const saveTasksTogether = (tasks: readonly Task[]): Promise<void> => writeTasksTogether({ saved: tasks });
 
 export async function saveTask(task: Task): Promise<void> {
   await saveTasks([task]);
@@ -57,6 +76,17 @@ async function readTask(id: string): Promise<Task | null> {
   return rows.length > 0 ? taskFromRow(rows[0]) : null;
 }
 
+/** The stored rows of those ids that exist, read through `on` (a transaction's handle, say). */
+export async function readTasks(ids: readonly string[], on: SqlHandle): Promise<Task[]> {
+  const found: Task[] = [];
+  for (let at = 0; at < ids.length; at += IDS_PER_STATEMENT) {
+    const chunk = ids.slice(at, at + IDS_PER_STATEMENT);
+    const rows = await on.select<Row>(`SELECT * FROM task WHERE id IN (${plainPlaceholders(chunk.length)})`, chunk);
+    found.push(...rows.map(taskFromRow));
+  }
+  return found;
+}
+
 /** Queues the stored form of each task that exists (no validation, no write). */
 export async function enqueueTasksById(ids: readonly string[]): Promise<void> {
   for (const id of ids) {
@@ -65,12 +95,8 @@ export async function enqueueTasksById(ids: readonly string[]): Promise<void> {
   }
 }
 
-/** Marks the task deleted (deleted_at and updated_at now) and queues the row as it now stands. */
-export async function softDeleteTask(id: string): Promise<void> {
-  await database().execute("UPDATE task SET deleted_at = $1, updated_at = $1 WHERE id = $2", [nowIso(), id]);
-  const task = await readTask(id);
-  if (task) await enqueueOutbox("task", id, "upsert", task);
-}
+/** Marks the task deleted (deleted_at and updated_at now) and queues the row as it now stands, together. */
+export const softDeleteTask = (id: string): Promise<void> => writeTasksTogether({ deleted: [id] });
 
 /** Every task not deleted, in row-id order (no ORDER BY: this order is ranking's tie-break). */
 export async function loadTasks(): Promise<Task[]> {
