@@ -14,7 +14,7 @@ import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
 import { listedOpen } from "../tasks/ordering";
-import { LAYOUTS, preloadLayout } from "./layouts";
+import { LAYOUTS } from "./layouts";
 import { preloadViews } from "./laterViews";
 import { claimLaunchDuty } from "./launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
@@ -143,21 +143,18 @@ export function useLaunchLayout(shell: Shell): { loaded: boolean; shown: boolean
 }
 
 /**
- * Once the launch's frame is drawn, the views and the layout that are scripts of their own are
- * loaded when the page is idle, so that showing one later does not wait for its script.
+ * Once the launch's frame is drawn, the views that are scripts of their own are loaded when the page
+ * is idle, so that showing one later does not wait for its script. (The other layout loads when it
+ * is chosen: few ever switch.)
  */
 export function useViewsLoadedAfter(drawn: boolean): void {
   useEffect(() => {
     if (!drawn) return;
-    const load = () => {
-      preloadViews();
-      for (const shell of ["classic", "golden"] as const) preloadLayout(shell);
-    };
     if (typeof requestIdleCallback === "function") {
-      const idle = requestIdleCallback(load, { timeout: VIEWS_PRELOAD_WAIT_MS });
+      const idle = requestIdleCallback(preloadViews, { timeout: VIEWS_PRELOAD_WAIT_MS });
       return () => cancelIdleCallback(idle);
     }
-    const timer = setTimeout(load, VIEWS_PRELOAD_WAIT_MS);
+    const timer = setTimeout(preloadViews, VIEWS_PRELOAD_WAIT_MS);
     return () => clearTimeout(timer);
   }, [drawn]);
 }
