@@ -207,3 +207,4 @@ def run(build, table):
         listed = {"Snoozed": "2,000 snoozed", "Completed": "3,000 done", "Recently Added": "500 suggestions"}[name]
         rows.append((f"{name} page, first render (sidebar click -> painted), 10,000 tasks, {listed}", figures(pair) + " (10 opens)"))
     table("calendar, day planner and review pages (measured in the program)", rows)
+    return {"preview_ms": preview[0], "preview_worst_ms": preview[1]}

@@ -96,6 +96,9 @@ def main():
     if args.only in (None, "programs"):
         run_programs(build, results)
 
+    import goals
+    results["goals"] = goals.print_goals(table, results)
+
     path = os.path.join(build, "bench-results.json")
     with open(path, "w") as f:
         json.dump(results, f, indent=1)

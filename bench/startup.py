@@ -149,26 +149,51 @@ def startup(variants, rounds):
     return results
 
 
+# The floor's window is the main window at its configured size; for memory the program's window is
+# given the same size (it opens maximized by default), so that both draw the same number of pixels.
+FLOOR_SIZED_WINDOW = {"window.maximized": "false", "window.x": "0", "window.y": "0", "window.w": "1100",
+                      "window.h": "760"}
+GROWTH_TASKS = 50_000
+
+
+def sized_home(variant, tasks):
+    """seeded_home with `tasks` open tasks and the program's window at the floor's size."""
+    from bench_data import fill_tasks
+    home = seeded_home(variant, min(tasks, 1_000))
+    db = os.path.join(home, ".local", "share", "app.yoxel.vorlane", "vorlane.db")
+    if tasks > 1_000:
+        fill_tasks(db, tasks - 1_000)
+    import sqlite3
+    with sqlite3.connect(db) as conn:
+        conn.executemany("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)", list(FLOOR_SIZED_WINDOW.items()))
+    return home
+
+
 def idle_and_memory(variant):
     """Idle cost per process with the Brief open and after it closed (program, 1,000 tasks) and
-    idle (floor); memory of each after that."""
+    idle (floor); memory of each after that; and the program's memory and window shown with
+    50,000 tasks (growth with the task count)."""
     out = {}
     app, _, _ = launch(variant, "floor")
     try:
         out["floor"] = {"idle": procs.idle_cost(app.proc.pid), "memory": procs.memory(variant.floor_build, app.proc.pid)}
     finally:
         app.close()
-    home = seeded_home(variant, 1_000)
-    app, page, _ = launch(variant, "program", home)
-    try:
-        brief_open = procs.idle_cost(app.proc.pid) if page.execute(BRIEF_OPEN) else None
-        wait_until(lambda: not page.execute(BRIEF_OPEN), timeout=40, interval=1, what="the Brief closed")
-        time.sleep(2)
-        out["program"] = {"idle_brief_open": brief_open, "idle": procs.idle_cost(app.proc.pid),
-                          "memory": procs.memory(variant.floor_build, app.proc.pid)}
-    finally:
-        app.close()
-        shutil.rmtree(home, ignore_errors=True)
+    for tasks in (1_000, GROWTH_TASKS):
+        home = sized_home(variant, tasks)
+        app, page, marks = launch(variant, "program", home)
+        try:
+            brief_open = procs.idle_cost(app.proc.pid) if tasks == 1_000 and page.execute(BRIEF_OPEN) else None
+            wait_until(lambda: not page.execute(BRIEF_OPEN), timeout=60, interval=1, what="the Brief closed")
+            time.sleep(2)
+            figures = {"memory": procs.memory(variant.floor_build, app.proc.pid), "window_shown_ms": marks.get("window-shown")}
+            if tasks == 1_000:
+                out["program"] = {"idle_brief_open": brief_open, "idle": procs.idle_cost(app.proc.pid), **figures}
+            else:
+                out[f"program_{tasks}"] = figures
+        finally:
+            app.close()
+            shutil.rmtree(home, ignore_errors=True)
     return out
 
 
@@ -228,7 +253,14 @@ def print_idle_and_memory(table, idle, variants):
             floor_text = f"; floor {f['rss_mib']:.0f} / {f['anon_mib']:.0f}" if f else ""
             rows.append((f"{kind} process: resident / anonymous",
                          f"{p['rss_mib']:.0f} / {p['anon_mib']:.0f} MiB{floor_text}"))
-        table(f"memory after the Brief closed [{v.name}] (floor: idle after its first frame)", rows)
+        grown = r.get(f"program_{GROWTH_TASKS}", {}).get("memory")
+        if grown:
+            for kind in sorted(grown["processes"]):
+                g = grown["processes"][kind]
+                rows.append((f"{kind} process with {GROWTH_TASKS:,} tasks: resident / anonymous",
+                             f"{g['rss_mib']:.0f} / {g['anon_mib']:.0f} MiB"))
+        table(f"memory after the Brief closed [{v.name}] (floor: idle after its first frame; the program's window "
+              "at the floor's size)", rows)
 
 
 def run(variants, table, results, rounds=5):

@@ -10,14 +10,17 @@ export interface SqlHandle {
   select<T = Record<string, unknown>>(query: string, values?: readonly BindValue[]): Promise<T[]>;
 }
 
+/** How a transaction begins: taking the write lock at once, or (for reads) at the first write. */
+type Begin = "BEGIN IMMEDIATE" | "BEGIN";
+
 /**
- * Runs `work` between "BEGIN IMMEDIATE" and "COMMIT" on `handle`. When BEGIN, `work` or COMMIT
- * fails, "ROLLBACK" is issued (its own failure is ignored) and the first error is rethrown.
- * The caller must make sure nothing else issues statements on the connection meanwhile (see
- * `DataHandle`): they would become part of the transaction.
+ * Runs `work` between "BEGIN IMMEDIATE" (or `begin`) and "COMMIT" on `handle`. When BEGIN, `work`
+ * or COMMIT fails, "ROLLBACK" is issued (its own failure is ignored) and the first error is
+ * rethrown. The caller must make sure nothing else issues statements on the connection meanwhile
+ * (see `DataHandle`): they would become part of the transaction.
  */
-export async function runInTransaction<T>(handle: SqlHandle, work: () => Promise<T>): Promise<T> {
-  await handle.execute("BEGIN IMMEDIATE");
+export async function runInTransaction<T>(handle: SqlHandle, work: () => Promise<T>, begin: Begin = "BEGIN IMMEDIATE"): Promise<T> {
+  await handle.execute(begin);
   try {
     const result = await work();
     await handle.execute("COMMIT");
@@ -67,10 +70,23 @@ export class DataHandle implements SqlHandle {
    * with `work`'s result after COMMIT; rejects with the first error after ROLLBACK.
    */
   transaction<T>(work: (tx: SqlHandle) => Promise<T>): Promise<T> {
+    return this.#alone(work, "BEGIN IMMEDIATE");
+  }
+
+  /**
+   * Runs the reads of `work` as one: in a deferred transaction (no write lock), with the page's
+   * other statements waiting as for `transaction`, so that rows read by several statements come
+   * from one state of the database.
+   */
+  snapshot<T>(work: (tx: SqlHandle) => Promise<T>): Promise<T> {
+    return this.#alone(work, "BEGIN");
+  }
+
+  #alone<T>(work: (tx: SqlHandle) => Promise<T>, begin: Begin): Promise<T> {
     this.#pending += 1;
     const run = this.#gate.then(async () => {
       try {
-        return await runInTransaction(this.raw, () => work(this.raw));
+        return await runInTransaction(this.raw, () => work(this.raw), begin);
       } finally {
         this.#pending -= 1;
       }

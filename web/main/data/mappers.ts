@@ -120,8 +120,27 @@ function completeTask(task: Record<string, unknown>, row: Row): Task {
   return task as unknown as Task;
 }
 
+// Fields whose texts come from a handful of values (a status, a case id): every task read refers to
+// one copy of each text, where each row read from the database brought its own (50,000 tasks kept
+// 50,000 copies of "open"). The copies kept are few; the cap only guards against a strange list.
+const SHARED_TEXT_FIELDS = ["category", "status", "source", "caseId", "structuring", "kind"] as const;
+const SHARED_TEXTS_AT_MOST = 1_000;
+const sharedTexts = new Map<string, string>();
+
+function shareTexts(task: Record<string, unknown>): void {
+  for (const field of SHARED_TEXT_FIELDS) {
+    const text = task[field];
+    if (typeof text !== "string") continue;
+    const kept = sharedTexts.get(text);
+    if (kept !== undefined) task[field] = kept;
+    else if (sharedTexts.size < SHARED_TEXTS_AT_MOST) sharedTexts.set(text, text);
+  }
+}
+
 export function taskFromRow(row: Row): Task {
-  return completeTask(fromLocal(row, TASK_COLUMNS), row);
+  const task = completeTask(fromLocal(row, TASK_COLUMNS), row);
+  shareTexts(task as unknown as Record<string, unknown>);
+  return task;
 }
 
 /** The 28 column values of `task`, in table order. */

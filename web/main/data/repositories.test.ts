@@ -10,7 +10,10 @@ import { mergeCasesByName } from "./repositories/syncRows";
 import { createNote, loadDeletedNotes, loadNotes, restoreNote, softDeleteNote, updateNote } from "./repositories/notes";
 import { keepRecovered, loadRecovered } from "./repositories/recovered";
 import { BUILT_IN_PROJECT_URL, readSyncState, writeSyncState } from "./repositories/syncState";
-import { applyRemoteTask, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, saveTasksTogether, softDeleteTask } from "./repositories/tasks";
+import { applyRemoteTask, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, saveTasksTogether, softDeleteTask, TASKS_PER_PAGE } from "./repositories/tasks";
+import { replaceTasks, TASKS_PER_STATEMENT } from "./repositories/statements";
+import { taskRowValues } from "./mappers";
+import type { BindValue } from "./handle";
 import { latestPerEntity, ownerKeyFor } from "./syncCompare";
 import { ValidationError } from "./validation";
 
@@ -106,6 +109,28 @@ describe("tasks", () => {
     // A full-row save moves the task to the end: that order is ranking's tie-break.
     await saveTask(task("a"));
     expect((await loadTasks()).map((x) => x.id)).toEqual(["b", "a"]);
+  });
+
+  it("loads more tasks than one statement reads, in row order, from one state of the database", async () => {
+    const many = Array.from({ length: 2 * TASKS_PER_PAGE + 5 }, (_, i) => task(`t${i}`));
+    for (let at = 0; at < many.length; at += TASKS_PER_STATEMENT) {
+      const rows = many.slice(at, at + TASKS_PER_STATEMENT);
+      await t.raw.execute(replaceTasks(rows.length), rows.flatMap(taskRowValues));
+    }
+    await softDeleteTask(`t${TASKS_PER_PAGE}`);
+    // A save asked for once the first page is read moves its task to the end; it waits for the load.
+    const read = t.raw.select.bind(t.raw);
+    let saved: Promise<void> | null = null;
+    t.raw.select = async <T,>(query: string, values?: readonly BindValue[]) => {
+      const rows = await read<T>(query, values);
+      saved ??= saveTask(task("t0", { title: "Renamed" }));
+      return rows;
+    };
+    const loaded = await loadTasks();
+    await saved;
+    expect(loaded.map((x) => x.id)).toEqual(many.map((x) => x.id).filter((id) => id !== `t${TASKS_PER_PAGE}`));
+    expect(loaded[0].title).toBe("Task t0");
+    expect((await loadTasks()).at(-1)).toMatchObject({ id: "t0", title: "Renamed" });
   });
 
   it("finds due check-ins and reminders, a due check-in winning over a due reminder", async () => {

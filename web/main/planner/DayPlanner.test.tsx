@@ -95,6 +95,23 @@ describe("block drags", () => {
     expect([await writes("b"), toast()]).toEqual([0, null]);
   });
 
+  it("lays the blocks out around the preview while it moves, and back when it returns", async () => {
+    await seed([task("a", { plannedAt: on(10), plannedMins: 60 }), task("b", { plannedAt: on(12), plannedMins: 60 })]);
+    await show();
+    const lanes = () => ["a", "b"].map((id) => `${block(id).style.left} ${block(id).style.width}`);
+    const whole = "calc(0% + 5px) calc(100% - 10px)";
+    expect(lanes()).toEqual([whole, whole]);
+
+    await pointer(block("b"), "pointerdown", 730);
+    // Drawn before the move's event returns (outside act, as in the page), not a task or a frame later.
+    window.dispatchEvent(new MouseEvent("pointermove", { clientY: 640 }));
+    expect(block("b").style.top).toBe("630px");
+    expect(lanes()).toEqual([whole, "calc(50% + 5px) calc(50% - 10px)"]);
+    await pointer(window, "pointermove", 730);
+    await pointer(window, "pointerup", 730);
+    expect([lanes(), block("b").style.top, await writes("b")]).toEqual([[whole, whole], "720px", 0]);
+  });
+
   it("takes a press that comes as mousedown only (after a native drop) and one press sent both ways once", async () => {
     await seed([task("a", { plannedAt: on(10), plannedMins: 30 }), task("b", { plannedAt: on(14), plannedMins: 60 })]);
     await show();

@@ -10,7 +10,7 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { sameDay } from "../dates/days";
 import { assignLanes } from "../dates/lanes";
-import { plannedOnDay, plannedSpan } from "../dates/planned";
+import { plannedOnDay } from "../dates/planned";
 import { hhmmOfMinutes, minutesOfDay } from "../dates/times";
 import { anchorFrom } from "../morph/anchor";
 import type { MorphActivation } from "../morph/morphLogic";
@@ -24,9 +24,9 @@ import { PlannerPool } from "./PlannerPool";
 import { loadHourPx, planSection, planTaskAt, planTop, saveHourPx, setDone, unplan } from "./plannerActions";
 import {
   blockGeometry,
-  blockState,
   dayProgress,
   DEFAULT_LENGTH,
+  drawnBlock,
   ghostPlace,
   HOUR_PX_DEFAULT,
   hourLabelShown,
@@ -111,12 +111,17 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
     onClick: (task, block) => openProject(task, block, "pointer"),
   });
 
-  // The blocks as drawn: a drag's preview applied, laid out in lanes by their normalised spans.
-  const shown = useMemo(
-    () => planned.map((t) => (preview && preview.taskId === t.id ? { ...t, plannedAt: preview.plannedAt, plannedMins: preview.plannedMins } : t)),
-    [planned, preview],
-  );
-  const lanes = useMemo(() => assignLanes(shown, plannedSpan), [shown]);
+  // The blocks as drawn, laid out in lanes by their normalised spans. Their times are read once per
+  // list, hour height and minute: a pointer move during a drag works out its own block again and
+  // the lanes, nothing else.
+  const stored = useMemo(() => planned.flatMap((t) => drawnBlock(t, hourPx, now) ?? []), [planned, hourPx, now]);
+  const shown = useMemo(() => {
+    if (!preview) return stored;
+    return stored.map((b) =>
+      b.task.id === preview.taskId ? (drawnBlock({ ...b.task, plannedAt: preview.plannedAt, plannedMins: preview.plannedMins }, hourPx, now) ?? b) : b,
+    );
+  }, [stored, preview, hourPx, now]);
+  const lanes = useMemo(() => assignLanes(shown, (b) => b.span), [shown]);
 
   const handlers = useMemo<BlockHandlers>(
     () => ({
@@ -237,10 +242,9 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
             </div>
           ) : null}
           <div className="vl-grid-blocks">
-            {shown.map((task, i) => {
-              const geometry = blockGeometry(task, hourPx);
+            {shown.map(({ task, geometry, state }, i) => {
               const place = lanes[i];
-              if (!geometry || !place) return null;
+              if (!place) return null;
               return (
                 <PlannerBlock
                   key={task.id}
@@ -250,7 +254,7 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
                   height={Math.max(geometry.height, leastBlockHeight(hourPx))}
                   lane={place.lane}
                   lanes={place.lanes}
-                  state={blockState(task, now)}
+                  state={state}
                   dragging={draggingId === task.id}
                   handlers={handlers}
                 />

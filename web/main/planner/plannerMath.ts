@@ -5,7 +5,8 @@
 import { normalizePlannedMins } from "../data/codecs";
 import type { Task } from "../data/records";
 import { readTime, startOfDay, type Day } from "../dates/days";
-import { plannedOnDay } from "../dates/planned";
+import type { TimeSpan } from "../dates/lanes";
+import { plannedOnDay, plannedSpan } from "../dates/planned";
 import { MINUTES_PER_DAY, minutesOfDay, timeOnDay } from "../dates/times";
 
 /** The hour height when nothing (or nothing readable) is stored. */
@@ -87,6 +88,25 @@ export function blockGeometry(task: Pick<Task, "plannedAt" | "plannedMins">, h: 
   const start = minutesOfDay(at);
   const length = normalizePlannedMins(task.plannedMins);
   return { start, length, top: start * pxPerMinute(h), height: Math.min(length, MINUTES_PER_DAY - start) * pxPerMinute(h) };
+}
+
+/** A planned task as the grid draws it: where it sits, the span its lane is worked out from, its state. */
+export interface DrawnBlock {
+  task: Task;
+  geometry: BlockGeometry;
+  span: TimeSpan;
+  state: BlockState;
+}
+
+/**
+ * `task` as drawn at hour height H and instant `now`, its time read once for all three; null
+ * without a readable `plannedAt`.
+ */
+export function drawnBlock(task: Task, h: number, now: Date): DrawnBlock | null {
+  const geometry = blockGeometry(task, h);
+  const span = plannedSpan(task);
+  if (!geometry || !span) return null;
+  return { task, geometry, span, state: blockState(task, now) };
 }
 
 /** The least drawn height of a block: a 15-minute block at 23:45 stays a target for the pointer. */

@@ -12,6 +12,7 @@
 // Pointer events give window pixels; the grid's box is in page units. Offsets in the grid are
 // page units, through the page-scale helpers.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import type { ScrollHandle } from "../ui/ScrollRegion";
@@ -77,7 +78,9 @@ export function useBlockDrag({ grid, scroll, hourPx, onClick }: BlockDragOptions
     const next = slot ? { taskId: d.taskId, ...slot } : null;
     if (samePreview(latest.current, next)) return;
     latest.current = next;
-    setPreview(next);
+    // Drawn before the event returns: left to the scheduler, the preview waited a task or a frame
+    // behind the pointer, and on a busy page the moves piled up behind it.
+    flushSync(() => setPreview(next));
   }, [offsetAt]);
 
   const end = useCallback(

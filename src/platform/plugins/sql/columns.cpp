@@ -43,4 +43,8 @@ ordered_json read_row(sqlite3_stmt* stmt) {
   return row;
 }
 
+void append_row_text(sqlite3_stmt* stmt, std::string& out) {
+  out += read_row(stmt).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 }  // namespace yx::platform::sql

@@ -121,11 +121,15 @@ Result<ExecuteOutcome> Connection::execute(std::string_view sql, const ordered_j
   return ExecuteOutcome{*rows, sqlite3_last_insert_rowid(db_)};
 }
 
-Result<ordered_json> Connection::select(std::string_view sql, const ordered_json& values) {
-  ordered_json rows = ordered_json::array();
-  auto ran = run(sql, values, [&rows](sqlite3_stmt* stmt) { rows.push_back(read_row(stmt)); });
+Result<std::string> Connection::select(std::string_view sql, const ordered_json& values) {
+  std::string text = "[";
+  auto ran = run(sql, values, [&text](sqlite3_stmt* stmt) {
+    if (text.size() > 1) text += ',';
+    append_row_text(stmt, text);
+  });
   if (!ran.ok()) return std::move(ran).take_failure();
-  return rows;
+  text += ']';
+  return text;
 }
 
 }  // namespace yx::platform::sql

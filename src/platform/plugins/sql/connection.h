@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -39,9 +40,11 @@ class Connection {
   // a binding error; statements before it stay done.
   Result<ExecuteOutcome> execute(std::string_view sql, const nlohmann::ordered_json& values);
 
-  // Runs every statement of `sql` like execute and answers the rows they produce, as a JSON array
-  // of row objects (see read_row). Fails like execute.
-  Result<nlohmann::ordered_json> select(std::string_view sql, const nlohmann::ordered_json& values);
+  // Runs every statement of `sql` like execute and answers the rows they produce as the text of a
+  // JSON array of row objects (see read_row). The text is written row by row as the statement
+  // steps: a large result never exists as JSON values, only as the text the page receives.
+  // Fails like execute.
+  Result<std::string> select(std::string_view sql, const nlohmann::ordered_json& values);
 
   // Copies the database as last committed, what its write-ahead log holds included, into the
   // existing empty file `target` with SQLite's online backup, read through a second, read-only

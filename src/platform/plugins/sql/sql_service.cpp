@@ -95,9 +95,7 @@ void SqlService::select(std::string db, std::string query, ordered_json values, 
         auto connection = loaded(db);
         if (!connection.ok()) return std::move(connection).take_failure();
         if (Status valid = check_values(values); !valid.ok()) return std::move(valid).take_failure();
-        auto rows = (*connection)->select(query, values);
-        if (!rows.ok()) return std::move(rows).take_failure();
-        return to_text(*rows);
+        return (*connection)->select(query, values);
       },
       std::move(done));
 }

@@ -98,10 +98,33 @@ export async function enqueueTasksById(ids: readonly string[]): Promise<void> {
 /** Marks the task deleted (deleted_at and updated_at now) and queues the row as it now stands, together. */
 export const softDeleteTask = (id: string): Promise<void> => writeTasksTogether({ deleted: [id] });
 
-/** Every task not deleted, in row-id order (no ORDER BY: this order is ranking's tie-break). */
+/**
+ * Rows one statement of `loadTasks` reads. Every answer crosses from the SQL service to the page as
+ * one text: pages keep that text, and what both processes hold of it, small however many tasks
+ * there are.
+ */
+export const TASKS_PER_PAGE = 1_000;
+
+// The row id travels as text: a number past 2^53 would come back rounded and skip or repeat rows.
+const FIRST_TASKS = "SELECT CAST(rowid AS TEXT) AS load_order, * FROM task WHERE deleted_at IS NULL ORDER BY rowid LIMIT $1";
+const NEXT_TASKS =
+  "SELECT CAST(rowid AS TEXT) AS load_order, * FROM task WHERE deleted_at IS NULL AND rowid > CAST($2 AS INTEGER) ORDER BY rowid LIMIT $1";
+
+/**
+ * Every task not deleted, in row-id order (this order is ranking's tie-break), read a page at a
+ * time from one snapshot: a task rewritten meanwhile (which moves it to the end) is neither read
+ * twice nor missed.
+ */
 export async function loadTasks(): Promise<Task[]> {
-  const rows = await database().select<Row>("SELECT * FROM task WHERE deleted_at IS NULL");
-  return rows.map(taskFromRow);
+  return database().snapshot(async (tx) => {
+    const tasks: Task[] = [];
+    let rows = await tx.select<Row>(FIRST_TASKS, [TASKS_PER_PAGE]);
+    for (;;) {
+      for (const row of rows) tasks.push(taskFromRow(row));
+      if (rows.length < TASKS_PER_PAGE) return tasks;
+      rows = await tx.select<Row>(NEXT_TASKS, [TASKS_PER_PAGE, rows[rows.length - 1].load_order as string]);
+    }
+  });
 }
 
 /** Snoozed tasks whose check-in time has come. */
