@@ -122,7 +122,11 @@ Result<std::uint64_t> SqlService::copy_open(const std::filesystem::path& file, c
 Result<ordered_json> SqlService::load_and_select(const std::string& db_url, std::string_view query) {
   auto connection = load_now(db_url);
   if (!connection.ok()) return std::move(connection).take_failure();
-  return (*connection)->select(query, ordered_json::array());
+  auto rows = (*connection)->select(query, ordered_json::array());
+  if (!rows.ok()) return std::move(rows).take_failure();
+  // The connection answers the rows as JSON text, written row by row; the few rows asked for here
+  // are read back into values for the native code that asked.
+  return ordered_json::parse(*rows);
 }
 
 void SqlService::close(std::optional<std::string> db, Reply done) {
