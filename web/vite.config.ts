@@ -73,10 +73,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
-    // No module preloads: with WebKit's memory cache off (the document viewer cache model), the
-    // page's module loader fetched every preloaded module a second time, after the page's first
-    // script had been parsed, and parsed it again.
-    modulePreload: false,
+    // The pages allow no inline script, so no polyfill is injected into them.
+    modulePreload: { polyfill: false },
     rollupOptions: {
       input: { main: here("index.html"), panel: here("panel.html"), ...pageApiModules },
       preserveEntrySignatures: "exports-only",
