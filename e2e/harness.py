@@ -129,7 +129,7 @@ class WebDriver:
         return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)})["value"]
 
     KEYS = {"Shift": "\ue008", "Control": "\ue009", "Enter": "\ue007", "Escape": "\ue00c", "F2": "\ue032",
-            "F10": "\ue03a", "ArrowDown": "\ue015", "ArrowRight": "\ue014"}
+            "F10": "\ue03a", "ArrowUp": "\ue013", "ArrowDown": "\ue015", "ArrowRight": "\ue014"}
 
     def perform(self, *sources):
         """Runs input sources (pointer, key) through the web view's own event dispatch."""

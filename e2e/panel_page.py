@@ -50,13 +50,14 @@ def windows_of(app):
     return windows["Yoxel"], windows["Yoxel panel"]
 
 
-def wait_for_dot(app, panel_x):
-    """The panel at rest as its dot after a launch. A launch on a busy machine can take a while to
-    place the panel, so this waits longer than a step does, and says where the panel was instead."""
+def wait_for_dot(app, panel_x, rect=DOT):
+    """The panel at rest as its dot (at `rect`) after a launch. A launch on a busy machine can take a
+    while to place the panel, so this waits as long as a launch's steps may take, and says where the
+    panel was instead."""
     try:
-        wait_until(lambda: x_rect(panel_x) == DOT, timeout=LAUNCH_TIMEOUT, what="the dot")
+        wait_until(lambda: x_rect(panel_x) == rect, timeout=LAUNCH_TIMEOUT, what="the dot")
     except AssertionError:
-        raise AssertionError(f"timed out waiting for the dot: the panel at {x_rect(panel_x)}, mode {mode(app)!r}")
+        raise AssertionError(f"timed out waiting for the dot at {rect}: the panel at {x_rect(panel_x)}, mode {mode(app)!r}")
 
 
 def command(app, kind):

@@ -7,7 +7,7 @@ import time
 import zlib
 import struct
 
-from harness import running, run, wait_until, x_rect
+from harness import LAUNCH_TIMEOUT, running, run, wait_until, x_rect
 
 # A 1 x 1 PNG.
 def tiny_png():
@@ -65,7 +65,7 @@ def test_panel_commands_from_the_panel_page(build):
         panel_x = wait_until(lambda: app.x_windows().get("Yoxel panel"), what="the panel window")
         # The page places its own dot once it has its configuration: let that happen first.
         wait_until(lambda: app.page("panel").execute("return document.body.hasAttribute('data-vl-placed')"),
-                   what="the panel page's own first placement")
+                   timeout=LAUNCH_TIMEOUT, what="the panel page's own first placement")
         assert app.invoke("panel", "panel_work_area") == ("ok", [0, 0, 1920, 1040])
         assert app.invoke("panel", "panel_button_down") == ("ok", False)
         assert app.invoke("panel", "panel_place", {"x": 101, "y": 203, "w": 377, "h": 420}) == ("ok", None)

@@ -47,20 +47,27 @@ def close_drawer(main):
     wait_until(lambda: main.execute(DRAWER) is None, what="the drawer closed")
 
 
+def golden_with_tasks(app, tasks):
+    """Past the login briefing at launch, stores `tasks` (id, title, urgency) and loads the main page
+    again with them, past its briefing too; answers the main page's driver."""
+    main = app.page("main")
+    wait_frame_ready(main)
+    close_briefing(main)
+    assert main.execute("return document.documentElement.dataset.shell") == "golden"
+    for tid, title, urgency in tasks:
+        status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": INSERT,
+                               "values": [tid, title, urgency, "2026-03-01T09:00:00.000Z"]})
+        assert status == "ok"
+    reload_main(app)
+    main = app.page("main")
+    close_briefing(main)
+    return main
+
+
 def test_golden_briefing_panes_drawer_and_screenshots(build):
     os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
-        main = app.page("main")
-        wait_frame_ready(main)
-        close_briefing(main)
-        assert main.execute("return document.documentElement.dataset.shell") == "golden"
-        for i in range(9):
-            status, _ = app.invoke("main", "plugin:sql|execute", {"db": DB, "query": INSERT,
-                                   "values": [f"t{i}", f"Task {i}", 90 - i, "2026-03-01T09:00:00.000Z"]})
-            assert status == "ok"
-        reload_main(app)
-        main = app.page("main")
-        close_briefing(main)
+        main = golden_with_tasks(app, [(f"t{i}", f"Task {i}", 90 - i) for i in range(9)])
         wait_until(lambda: main.execute("return document.querySelectorAll('.g-row').length") == 8, what="the ladder")
         assert main.execute("return document.querySelector('.g-brief-title').textContent") == "Task 0"
 
@@ -130,3 +137,40 @@ def test_golden_switched_on_from_settings_and_back_to_classic(build):
         assert main.execute("return [document.documentElement.dataset.shell, !!document.querySelector('.g-shell')]") == ["classic", False]
         wait_until(lambda: app.select("SELECT value FROM settings WHERE key = 'shell'") == [{"value": "classic"}],
                    what="the classic layout stored")
+
+
+def ink_rows_of_the_text_end(app, main, css, path):
+    """Photographs the element through the X server and answers, for the last few pixel columns of
+    its text that carry ink, the rows they touch as fractions of the text's height (0 top, 1
+    bottom). An ellipsis ends the text with dots on the baseline; a mid-word cut with full letters."""
+    left, top, width, height = main.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                                            "return [r.left, r.top, r.width, r.height].map(Math.round);", css)
+    inner_w, inner_h = main.execute("return [innerWidth, innerHeight]")
+    wid = app.x_windows()["Yoxel"]
+    subprocess.run(["import", "-window", wid, path], check=True)
+    win_w, win_h = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                                                    text=True).stdout.split())
+    border = (win_w - inner_w) // 2
+    x0, y0 = border + left, win_h - inner_h - border + top
+    raw = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x0}+{y0}", "+repage", "-colorspace", "Gray",
+                          "-depth", "8", "gray:-"], capture_output=True, check=True).stdout
+    pixel = lambda x, y: raw[y * width + x]
+    background = pixel(1, 1)
+    ink = [[abs(pixel(x, y) - background) > 60 for x in range(width)] for y in range(height)]
+    rows = [y for y in range(height) if any(ink[y])]
+    columns = [x for x in range(width) if any(ink[y][x] for y in range(height))]
+    text_top, text_bottom = rows[0], rows[-1]
+    last = columns[-3:]
+    touched = [y for y in range(height) if any(ink[y][x] for x in last)]
+    span = max(1, text_bottom - text_top)
+    return [(y - text_top) / span for y in touched]
+
+
+def test_golden_titles_not_on_the_clock_end_in_an_ellipsis(build):
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
+        main = golden_with_tasks(app, [("long", "M" * 120, 50)])
+        wait_until(lambda: main.execute("return !!document.querySelector('.g-loose-item')"), what="the task not on the clock")
+        main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]())))")
+        rows = ink_rows_of_the_text_end(app, main, ".g-loose-item", os.path.join(SCREENSHOTS, "golden-not-on-the-clock.png"))
+        assert rows and min(rows) > 0.6, rows

@@ -83,7 +83,7 @@ def test_panel_places_itself_in_physical_pixels_at_scale_2(build):
     # GTK 3 on X11 places windows in logical pixels (physical / 2): odd physical values end even.
     with running(build, env={"GDK_SCALE": "2"}) as app:
         main_x, panel_x = windows_of(app)
-        wait_until(lambda: x_rect(panel_x) == [932, 970, 56, 56], what="the dot at scale 2")
+        wait_for_dot(app, panel_x, [932, 970, 56, 56])
         assert app.invoke("main", "plugin:event|emit", {"event": "vl://panel-command", "payload": {"kind": "summon"}})[0] == "ok"
         wait_until(lambda: x_rect(panel_x) == [582, 590, 754, 436], what="the card at scale 2")
         assert app.page("panel").execute(PANEL_MODE) == "glance"

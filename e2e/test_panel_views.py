@@ -2,6 +2,7 @@
 pointer presses (a snap to the nearest edge, a free drop, a click, a drag held down), and the note
 pad (autosave, formatting, History, the X clipboard)."""
 import math
+from datetime import datetime
 import subprocess
 import time
 
@@ -119,26 +120,34 @@ def live_notes(app):
     return select(app, "SELECT id, title, body FROM note WHERE deleted_at IS NULL ORDER BY position")
 
 
+def open_note_pad(app):
+    """From the panel at rest, the rail's "Write a note": the pad opens at its smallest on a new note,
+    since there is none. Answers the panel's X window."""
+    main_x, panel_x = windows_of(app)
+    wait_for_dot(app, panel_x)
+    click_js(app, ".vl-panel-dot-hit")
+    click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
+    wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
+    wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+    return panel_x
+
+
 def test_panel_note_pad_saves_formats_restores_and_copies(build):
     with running(build) as app:
-        main_x, panel_x = windows_of(app)
-        wait_for_dot(app, panel_x)
-        # The rail's "Write a note": the pad opens on a new note, since there is none.
-        click_js(app, ".vl-panel-dot-hit")
-        click_js(app, '.vl-panel-rail-btn[aria-label="Write a note"]')
-        wait_until(lambda: x_rect(panel_x) == [770, 727, 380, 300], what="the note pad")
-        wait_until(lambda: len(live_notes(app)) == 1, what="the new note stored")
+        panel_x = open_note_pad(app)
         note_id = live_notes(app)[0]["id"]
 
         # Typing is stored 800 ms after the last key, with the title made from it.
         panel = app.page("panel")
         editor = panel.find(".vl-note-editor")
+        # Timed on the page's own clock: on a busy machine WebDriver can answer for the keys well
+        # after the page took the last one, so a clock started here would start late.
+        panel.execute("document.addEventListener('input', () => { window.__lastInput = Date.now(); }, true)")
         panel.send_keys(editor, "  - [ ] buy milk")
-        typed = time.monotonic()
-        time.sleep(0.4)
-        assert live_notes(app)[0]["body"] == ""
         wait_until(lambda: live_notes(app)[0]["body"] == "  - [ ] buy milk", what="the text stored")
-        assert time.monotonic() - typed >= 0.8
+        (stored,) = select(app, "SELECT updated_at FROM note WHERE id = $1", [note_id])
+        stored_ms = datetime.fromisoformat(stored["updated_at"].replace("Z", "+00:00")).timestamp() * 1000
+        assert stored_ms - app.page("panel").execute("return window.__lastInput") >= 800
         assert live_notes(app)[0]["title"] == "buy milk"
         wait_until(lambda: app.page("panel").execute(TABS) == ["buy milk"], what="the tab titled")
 
@@ -169,13 +178,46 @@ def test_panel_note_pad_saves_formats_restores_and_copies(build):
         # document's copy command fills the X clipboard and the helper text area goes again.
         subprocess.run(["xclip", "-i", "-selection", "clipboard"], input="something else", text=True, check=True)
         app.page("panel").execute("Object.defineProperty(navigator, 'clipboard', {value: undefined, configurable: true})")
+        # "Copied" shows for a moment only, which a busy machine can let pass between two polls: the
+        # page's own observer notes it.
+        app.page("panel").execute(
+            "window.__copiedShown = false; new MutationObserver(() => { const b = document.querySelector('.vl-note-past-btn');"
+            " if (b && b.textContent === 'Copied') window.__copiedShown = true; })"
+            ".observe(document.body, {subtree: true, childList: true, characterData: true})")
         click_at(*screen_point(app, panel_x, ".vl-note-past-btn"))
         wait_until(lambda: clipboard() == "  - [ ] buy **milk**", what="the History item on the clipboard")
         panel = app.page("panel")
-        assert panel.execute("return document.querySelector('.vl-note-past-btn').textContent") == "Copied"
+        assert panel.execute("return window.__copiedShown")
         assert panel.execute("return document.querySelectorAll('textarea').length") == 0
         click_js(app, ".vl-note-past-btn:nth-child(2)")
         wait_until(lambda: app.page("panel").execute(EDITOR) == "  - [ ] buy **milk**", what="the note restored in the pad")
         wait_until(lambda: any(n["id"] == note_id for n in live_notes(app)), what="the note live again")
-        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-count')") is None,
+        # A yes or no, not the element: one the page removes while the driver makes its handle
+        # fails the call as stale instead of answering.
+        wait_until(lambda: app.page("panel").execute("return !document.querySelector('.vl-note-tab-count')"),
                    what="History empty again")
+
+
+# Whether an element of the pad lies wholly inside the pad and its own middle answers a press.
+IN_PAD = ("const e = document.querySelector(arguments[0]), pad = document.querySelector('.vl-note-pad');"
+          "if (!e || !pad) return false;"
+          "const r = e.getBoundingClientRect(), p = pad.getBoundingClientRect();"
+          "const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);"
+          "return r.left >= p.left && r.right <= p.right && r.width > 0 && !!hit && e.contains(hit);")
+
+
+def test_panel_note_pad_keeps_new_note_and_history_in_reach_with_many_notes(build):
+    with running(build) as app:
+        panel_x = open_note_pad(app)
+        # Up to nine notes, each made by a real press on "New note"; the newest tab is in view.
+        for count in range(2, 10):
+            # Waited for, not read once: right after the pad opens (or a tab is added) the pad may
+            # still be in its opening motion, where a press would not reach its buttons either.
+            wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-new")
+                       and app.page("panel").execute(IN_PAD, ".vl-note-tab-pin"), what=f"New note and History in the pad with {count - 1} notes")
+            click_at(*screen_point(app, panel_x, ".vl-note-new"))
+            wait_until(lambda: len(live_notes(app)) == count, what=f"note {count} stored")
+            wait_until(lambda: app.page("panel").execute(IN_PAD, ".vl-note-tab.is-on"), what=f"note {count}'s tab in view")
+        click_at(*screen_point(app, panel_x, ".vl-note-tab-pin"))
+        wait_until(lambda: app.page("panel").execute("return document.querySelector('.vl-note-tab-pin').className")
+                   == "vl-note-tab-pin is-on", what="History open")

@@ -44,6 +44,11 @@ def test_updates_found_refused_unreachable_and_installed_into_a_restart(build):
         folder = os.path.join(app.tmp, "installed")
         os.makedirs(folder)
         app.binary = shutil.copy2(app.binary, os.path.join(folder, "yoxel"))
+        # An earlier run was killed while it downloaded: its file is gone once the program started.
+        killed = subprocess.Popen(["true"])
+        killed.wait()
+        with open(os.path.join(folder, f".yoxel.update-{killed.pid}.part"), "wb") as f:
+            f.write(b"half a program")
 
     try:
         marker = os.path.join(feed.dir, "marker")
@@ -52,6 +57,7 @@ def test_updates_found_refused_unreachable_and_installed_into_a_restart(build):
             with open(app.binary, "rb") as f:
                 original = f.read()
             main = open_settings(app)
+            assert os.listdir(os.path.dirname(app.binary)) == ["yoxel"]
             # The background check found it too: its pill over the page.
             wait_until(lambda: main.execute("return document.querySelector('.vl-update-pill') !== null"), timeout=15,
                        what="the update pill")

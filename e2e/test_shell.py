@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from harness import App, running, Tray, run, tray_host, tray_items, wait_until, x_rect
+from harness import LAUNCH_TIMEOUT, App, running, Tray, run, tray_host, tray_items, wait_until, x_rect
 
 
 @contextlib.contextmanager
@@ -31,7 +31,8 @@ def test_both_windows_start_hidden_then_main_shows_and_the_panel_rests_as_a_dot(
         assert not app.is_mapped(windows["Yoxel panel"])
         assert not app.is_mapped(windows["Yoxel"])
         wait_until(lambda: app.is_mapped(windows["Yoxel"]), what="the main page showing its window")
-        wait_until(lambda: app.is_mapped(windows["Yoxel panel"]), what="the panel's dot")
+        # The panel page loads only once the main page has painted: a launch's step.
+        wait_until(lambda: app.is_mapped(windows["Yoxel panel"]), timeout=LAUNCH_TIMEOUT, what="the panel's dot")
         wait_until(lambda: x_rect(windows["Yoxel panel"]) == [946, 999, 28, 28], what="the dot at the bottom centre")
         active = run(["xdotool", "getactivewindow"]).stdout.strip()
         assert active != windows["Yoxel panel"]

@@ -310,6 +310,38 @@ def test_styles_width_breakpoints_of_the_classic_frame(build):
         assert seen[609]["sidebar"] == "none"
 
 
+# The paint and the sizes of a card and of the veil behind it.
+CARD = """
+    const [card, veil] = [arguments[0], arguments[1]].map(c => getComputedStyle(document.querySelector(c)));
+    return [card.backgroundColor, card.color, veil.backgroundColor, card.maxWidth, card.borderTopLeftRadius, card.fontFamily];"""
+
+
+def test_styles_the_brief_and_a_check_in_take_the_skin(build):
+    # The Brief at launch, and a check-in that came due meanwhile over it.
+    with running(build, prepare=lambda app: seed_settings(app, {**SETTLED_USER, "briefAutoClose": "false"})) as app:
+        main = app.page("main")
+        wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
+                   timeout=20, what="the main page's start-up")
+        status, _ = app.invoke("main", "plugin:sql|execute", {"db": "sqlite:vorlane.db", "query":
+                               "INSERT INTO task (id, title, status, checkin_at, created_at, updated_at) VALUES "
+                               "('c', 'Call the plumber', 'snoozed', '2020-01-01T09:00:00.000Z', $1, $1)",
+                               "values": ["2020-01-01T08:00:00.000Z"]})
+        assert status == "ok"
+        main.execute("dispatchEvent(new Event('focus'))")  # the window's focus looks for check-ins at once
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-brief-pop') && "
+                                        "!!document.querySelector('.vl-checkin-card')"), what="the Brief and the check-in")
+        scrim = main.execute("const p = document.createElement('i'); p.style.color = 'var(--vl-scrim)';"
+                             "document.body.appendChild(p); const out = {};"
+                             "for (const s of arguments[0]) { document.documentElement.dataset.skin = s;"
+                             "  out[s] = getComputedStyle(p).color; } p.remove(); return out;", list(PALETTE_COLUMNS))
+        for skin in PALETTE_COLUMNS:
+            main.execute("document.documentElement.dataset.skin = arguments[0]", skin)
+            want = expected_palette(skin)
+            paint = [rgb(want["--vl-bg-raised"]), rgb(want["--vl-text"]), scrim[skin]]
+            assert main.execute(CARD, ".vl-brief-pop", ".vl-brief-scrim") == paint + ["377px", "13px", READ_FACE], skin
+            assert main.execute(CARD, ".vl-checkin-card", ".vl-checkin-overlay")[:5] == paint + ["420px", "6px"], skin
+
+
 def test_styles_layers_stack_in_order(build):
     with with_app(build) as app:
         main = app.page("main")

@@ -2,7 +2,8 @@
 throwaway PostgreSQL cluster: a person sets sync up with an e-mailed code and uploads this device's
 tasks; a row another device writes arrives with "Sync now"; a restart keeps the sign-in; signing
 out while the server cannot be told leaves no sign-in stored; a second device with tasks of its
-own is asked to merge, starts fresh and finds the backup made first."""
+own, whose first sign-in gets no answer, is asked to merge, starts fresh and finds the backup made
+first."""
 import os
 import re
 
@@ -11,6 +12,7 @@ from standins import ServiceStandin
 
 DB = "sqlite:vorlane.db"
 EMAIL = "ada@example.test"
+CANT_REACH = "Can't reach the server — you're still local-first; try again later."
 SYNCED = re.compile(r"^Synced\. Last sync .+\.$")
 
 
@@ -125,6 +127,10 @@ def fresh_second_device(second, standin):
     click(main, "Use a password instead")
     type_into(main, ".vl-sync input[type=email]", EMAIL)
     type_into(main, ".vl-sync input[type=password]", "a password")
+    # No answer (the connection drops): the web view's own words ("Load failed") never show.
+    standin.fail_auth("password", drop=True)
+    click(main, "Sign in")
+    wait_until(lambda: text(main, ".vl-sync-message") == CANT_REACH, what="the note that the server is out of reach")
     click(main, "Sign in")
     wait_until(lambda: text(main, ".vl-sync-dialog h3") == "Both sides have tasks", what="the merge question")
     assert text(main, ".vl-sync-dialog p") == ("This device has 2 local tasks; your account already holds 3. "

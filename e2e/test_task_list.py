@@ -1,9 +1,10 @@
 """The task list in the real program: keys, capture and completion; drags through the X server
 (WebDriver's pointer actions start an HTML drag here but never drop it) checked in the database
 and after a restart; the Task settings dialog shrinking into its Close button once its row has
-scrolled away; the project sheet over the rail; the scroll region's keys and thumb; and drags,
-menus and the dialog's start at 125 %."""
+scrolled away; the project sheet over the rail; the scroll region's keys and thumb; drags,
+menus and the dialog's start at 125 %; and a pasted title too long by half an emoji."""
 import contextlib
+import subprocess
 import time
 
 from harness import SETTLED_USER, main_after_brief, reload_main, run, running, seed_settings, wait_frame_ready, wait_until
@@ -179,6 +180,23 @@ def test_keys_capture_completion_and_drags_kept_across_a_restart(build):
         assert [x for x in shown_order(main) if not x.startswith(">")] == [x for x in moved if ">" not in x]
 
 
+def test_a_pasted_title_too_long_by_half_an_emoji_is_stored_cut_before_the_emoji(build):
+    # 499 letters and an emoji: 501 UTF-16 units, one over the title's 500. A cut at 500 left half
+    # the emoji, which the bridge refuses: the task showed, was never stored and had gone after a
+    # restart.
+    letters = "a" * 499
+    with list_at(build, 100, 1200, 800) as (app, main):
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=letters + "\U0001F600", text=True, check=True)
+        main.execute("document.querySelector('input.vl-capture-input').focus()")
+        main.press("Control", "v")
+        wait_until(lambda: main.execute("return document.querySelector('input.vl-capture-input').value.length") == 501,
+                   what="the pasted title in the capture field")
+        main.send_keys(main.find("input.vl-capture-input"), "\ue007")
+        wait_until(lambda: [r["title"] for r in app.select("SELECT title FROM task WHERE title LIKE 'aaa%'")] == [letters],
+                   what="the task stored with its title cut before the emoji")
+        assert main.execute(TOAST) == "Task added"
+
+
 def test_dialog_project_sheet_and_scrolling(build):
     with list_at(build, 100, 1200, 800) as (app, main):
         # The port pages with the keyboard and draws its thumb.
@@ -340,3 +358,106 @@ def test_a_long_list_draws_the_rows_in_view_and_keeps_editing_and_dragging(build
                    what=f"b stored just before {target}")
         wait_until(lambda: main.execute(TOAST) == "Moved", what="the toast 'Moved'")
         assert main.execute("return !document.querySelector('.is-dragging')")
+
+
+MOVING = "return [...document.querySelectorAll('.vl-section[data-moving=\"1\"]')].length"
+
+
+def test_a_section_moved_with_the_keys_drops_on_enter_from_its_own_title(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        # The menu of "Errands" from a right-click on its title, then "Drag section": the focus comes
+        # back to the title, whose own Enter would open its rename field.
+        app.x_click("main", '[data-task-id="H"] .vl-heading-title', button=3)
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-ctx') && "
+                                        "document.querySelector('.vl-ctx').style.visibility !== 'hidden'"), what="the menu")
+        main.execute("[...document.querySelectorAll('.vl-ctx [role=menuitem]')].find(b => b.textContent.startsWith('Drag section'))"
+                     ".setAttribute('data-test', 'drag')")
+        app.x_click("main", ".vl-ctx [data-test=drag]")
+        wait_until(lambda: main.execute(MOVING) == 1, what="the section moving")
+        assert main.execute("return document.activeElement.classList.contains('vl-heading-title')")
+
+        main.press("ArrowDown")
+        moved = ["a", "b", "K", "e", "f"] + FILLERS + ["H", "c", "c>c1", "d"]
+        wait_until(lambda: stored_order(app) == moved, what="Errands moved below Later")
+        main.press("Enter")
+        wait_until(lambda: main.execute(MOVING) == 0, what="the section dropped")
+        assert not main.execute("return !!document.querySelector('.vl-heading-edit')")
+        # Dropped: the arrows move nothing any more.
+        main.press("ArrowUp")
+        time.sleep(0.5)
+        assert stored_order(app) == moved
+
+
+def test_a_menu_at_200_keeps_off_the_pointer_and_inside_its_margin(build):
+    # 600 x 700 window pixels are 300 x 350 page units at 200 %: a task's menu opened low and near
+    # the right edge fits neither below nor right of the pointer, so it flips to the pointer's left
+    # and above it, its corner at the pointer.
+    with list_at(build, 200, 600, 700) as (app, main):
+        ox, oy = page_origin(app, main)
+        x, y = x_point(app, main, '[data-task-id="a"]', fx=0.9, fy=0.5)
+        run(["xdotool", "mousemove", str(x), str(y), "click", "3"])
+        # Measured once its opening animation has run: the menu at its full size, in window pixels.
+        box = wait_until(lambda: main.execute(
+            "const m = document.querySelector('.vl-ctx');"
+            "if (!m || m.style.visibility === 'hidden' || m.getAnimations().length > 0) return null;"
+            "const r = m.getBoundingClientRect(), z = 2;"
+            "return [r.left * z, r.top * z, r.right * z, r.bottom * z, innerWidth, innerHeight];"), what="the task menu")
+        left, top, right, bottom, width, height = box
+        px, py = x - ox, y - oy
+        assert left >= 8 - 0.5 and top >= 8 - 0.5 and right <= width - 8 + 0.5 and bottom <= height - 8 + 0.5, box
+        assert abs(right - px) < 1 and abs(bottom - py) < 1, (box, px, py)
+
+
+DUE = "input.vl-popup-date"
+
+
+def stored_due(app):
+    return app.select("SELECT due_at FROM task WHERE id = 'a'")[0]["due_at"]
+
+
+def local_day_at_nine(year, month, day):
+    import datetime
+    return datetime.datetime(year, month, day, 9).astimezone(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
+
+
+def test_the_due_date_is_typed_picked_and_cleared_from_the_keyboard(build):
+    with list_at(build, 100, 1200, 800) as (app, main):
+        main.execute("document.querySelector('[data-task-id=\"a\"] .vl-info').click()")
+        wait_until(lambda: main.execute("const s = document.querySelector('.vl-origin-morph-shell');"
+                                        "return s && s.dataset.morphPhase === 'open'"), what="the dialog open")
+        # Empty without a due date; a date typed with real keys is stored when the field is left.
+        assert main.execute(f"return document.querySelector('{DUE}').value") == ""
+        app.x_click("main", DUE)
+        wait_until(lambda: main.execute(f"return document.activeElement === document.querySelector('{DUE}')"),
+                   what="the due field focused")
+        run(["xdotool", "type", "--delay", "40", "2026-04-05"])
+        run(["xdotool", "key", "Tab"])
+        wait_until(lambda: stored_due(app) == local_day_at_nine(2026, 4, 5), what="the typed due date stored")
+        assert main.execute(f"return document.querySelector('{DUE}').value") == "2026-04-05"
+
+        # An impossible year is refused: nothing stored, the field marked; Escape abandons the typing
+        # and leaves the dialog open.
+        main.execute(f"document.querySelector('{DUE}').select()")
+        main.execute(f"document.querySelector('{DUE}').focus()")
+        run(["xdotool", "type", "--delay", "40", "1906-12-20"])
+        run(["xdotool", "key", "Return"])
+        wait_until(lambda: main.execute(f"return document.querySelector('{DUE}').getAttribute('aria-invalid')") == "true",
+                   what="the year refused")
+        assert stored_due(app) == local_day_at_nine(2026, 4, 5)
+        run(["xdotool", "key", "Escape"])
+        wait_until(lambda: main.execute(f"return document.querySelector('{DUE}').value") == "2026-04-05", what="the typing abandoned")
+        assert main.execute("return !!document.querySelector('.vl-origin-morph-shell')")
+
+        # The month grid: the next month's 1st.
+        app.x_click("main", ".vl-due-pick")
+        wait_until(lambda: main.execute("return !!document.querySelector('.vl-due .vl-daypick-pop')"), what="the month grid")
+        app.x_click("main", '.vl-due [aria-label="Next month"]')
+        app.x_click("main", '.vl-due .vl-daypick-day[data-out="0"]')
+        wait_until(lambda: stored_due(app) == local_day_at_nine(2026, 5, 1), what="the picked day stored")
+        assert not main.execute("return !!document.querySelector('.vl-due .vl-daypick-pop')")
+
+        # Emptied and left: no due date.
+        main.execute(f"document.querySelector('{DUE}').select()")
+        main.execute(f"document.querySelector('{DUE}').focus()")
+        run(["xdotool", "key", "BackSpace", "Tab"])
+        wait_until(lambda: stored_due(app) is None, what="the due date removed")

@@ -62,8 +62,9 @@ class UpdateFeed:
         source = os.path.join(self.dir, "signed")
         with open(source, "wb") as f:
             f.write(package if signed is None else signed)
+        # The trusted comment states the release, as the README's release steps sign it.
         subprocess.run(["minisign", "-S", "-s", self.key, "-m", source, "-x", source + ".minisig",
-                        "-t", f"yoxel {version}"], check=True, capture_output=True)
+                        "-t", f"version:{version} file:{name}"], check=True, capture_output=True)
         with open(source + ".minisig", "rb") as f:
             signature = base64.b64encode(f.read()).decode()
         manifest = {"version": version, "notes": "Test release.", "pub_date": "2027-01-05T10:00:00Z",

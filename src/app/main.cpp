@@ -1,6 +1,7 @@
 // The process entry: assembles the application (app/assembly.h), builds the configuration on a
 // thread of its own, and runs the event loop on the main thread until the process exits.
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,11 @@ platform::AppContext build_context() {
 }  // namespace
 
 int main(int, char**) {
+  // Everything the process makes is the user's alone, whatever mask it was started with: the web
+  // view's processes inherit the mask, and WebKit and SQLite create their storage (local storage
+  // with the account's sign-in, caches, journals) with the modes it leaves. Before any thread or
+  // process exists.
+  ::umask(077);
   yx::platform::mark_startup(yx::platform::StartupMark::libraries_loaded);
   yx::platform::use_shared_memory_web_rendering();  // before any other thread or the web context exists
   try {

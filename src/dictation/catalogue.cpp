@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "os/os_error.h"
+#include "os/file_ops.h"
 #include "dictation/dictation.h"
 
 namespace yx::dictation {
@@ -11,9 +11,7 @@ Result<std::filesystem::path> models_dir(const platform::AppHandle& app) {
   auto base = app.app_data_dir();
   if (!base) return std::move(base).take_failure();
   std::filesystem::path dir = *base / "whisper-models";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return os::os_failure(ec.value());
+  if (Status made = os::create_directories(dir); !made) return std::move(made).take_failure();
   return dir;
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dictation/dictation.h"
+#include "os/file_ops.h"
 #include "os/http_download.h"
-#include "os/part_file.h"
 #include "os/sha256.h"
 
 namespace yx::dictation {

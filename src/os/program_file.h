@@ -48,6 +48,10 @@ class ExecutableReplacement {
 
   const std::filesystem::path& part_path() const { return part_; }
 
+  // Removes the new files that replacements of `executable` left beside it when their process was
+  // killed (those of running processes stay). Failures are passed over.
+  static void remove_leftovers(const std::filesystem::path& executable);
+
  private:
   ExecutableReplacement(std::filesystem::path executable, std::filesystem::path part, FileHandle file)
       : executable_(std::move(executable)), part_(std::move(part)), file_(file) {}

@@ -128,13 +128,13 @@ Status trust_certificate(WebKitWebContext* ctx, const std::string& pem_path, con
 }
 
 WebKitWebContext* make_web_context(Application::Impl& impl) {
-  auto app_dir = user_app_dir(impl.ctx.package.identifier);
-  std::string data_dir = app_dir ? (*app_dir / "webview").string() : std::string();
-  std::string cache_dir =
-      (std::filesystem::path(g_get_user_cache_dir()) / impl.ctx.package.identifier / "webview").string();
+  auto folders = web_view_dirs(impl.ctx.package.identifier);
+  const std::string data_dir = folders ? folders->data.string() : std::string();
+  const std::string cache_dir = folders ? folders->cache.string() : std::string();
+  // Without a per-user folder WebKit keeps its data in its own default places.
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(), "base-cache-directory",
-      cache_dir.c_str(), nullptr);
+      cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr);
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   // The document viewer model: WebKit's memory cache off. The browser model (the memory cache on,
@@ -171,6 +171,10 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   if (impl.automation) print_startup_marks();
 
   if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialise GTK: no display could be opened");
+  // Before any service or the web view writes a file there. A folder that cannot be made private
+  // does not stop the program: its files are then where they would have been before.
+  if (auto prepared = prepare_user_dirs(impl.ctx.package.identifier); !prepared)
+    std::fprintf(stderr, "the per-user folders could not be made private: %s\n", prepared.error().c_str());
   for (auto& plugin : impl.plugins) {
     auto status = plugin->initialize(*app);
     if (!status) return fail("plugin " + std::string(plugin->name()) + " failed to initialize: " + status.error());

@@ -14,6 +14,17 @@ constexpr double kMaxPixels = 1'000'000'000;
 // The value under `key`, nullptr when absent, or the reader's refusal of the payload.
 Result<const ordered_json*> raw(ArgReader& args, std::string_view key) { return args.value(key); }
 
+// The text under `key` of `object`: empty when absent; another type is refused with the
+// notification service's text.
+Result<std::string> optional_option(const ordered_json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end()) return std::string();
+  if (!it->is_string())
+    return fail(ArgReader::refusal("notify", std::string("options.") + key,
+                                   "invalid type: " + std::string(ArgReader::type_name(*it)) + ", expected a string"));
+  return it->get<std::string>();
+}
+
 }  // namespace
 
 Failure core_refusal(std::string_view key, std::string_view reason) {
@@ -118,6 +129,26 @@ Result<ordered_json> sql_values(ArgReader& args) {
   auto v = raw(args, "values");
   if (!v) return std::move(v).take_failure();
   return *v ? **v : ordered_json::array();
+}
+
+Result<NotificationOptions> notification_options(ArgReader& args) {
+  const ordered_json* options = args.is_object() ? *args.value("options") : nullptr;
+  if (!options || !options->is_object()) return fail("expected options with a title");
+  auto title = options->find("title");
+  if (title == options->end() || !title->is_string()) return fail("expected options with a title");
+  // The JSON reader accepts only valid UTF-8, as GVariant strings require.
+  auto body = optional_option(*options, "body");
+  if (!body) return std::move(body).take_failure();
+  auto icon = optional_option(*options, "icon");
+  if (!icon) return std::move(icon).take_failure();
+  return NotificationOptions{title->get<std::string>(), std::move(*body), std::move(*icon)};
+}
+
+Result<TextToSave> text_to_save(ArgReader& args) {
+  const ordered_json* path = args.is_object() ? *args.value("path") : nullptr;
+  const ordered_json* data = args.is_object() ? *args.value("data") : nullptr;
+  if (!path || !path->is_string() || !data || !data->is_string()) return fail("expected a path and a text");
+  return TextToSave{path->get<std::string>(), data->get<std::string>()};
 }
 
 }  // namespace yx::platform

@@ -65,4 +65,23 @@ Result<std::string> sql_text(ArgReader& args, std::string_view command, const ch
 // array when absent. Its type is the service's to check.
 Result<nlohmann::ordered_json> sql_values(ArgReader& args);
 
+// "options" of the notification service's notify: {title, body?, icon?}, body and icon "" when
+// absent. Options that are not an object with a text title (or a payload that is not an object):
+// "expected options with a title"; a body or icon of another type: ArgReader::refusal("notify",
+// "options.body", "invalid type: ..., expected a string").
+struct NotificationOptions {
+  std::string title;
+  std::string body;
+  std::string icon;
+};
+Result<NotificationOptions> notification_options(ArgReader& args);
+
+// "path" and "data" of the file service's write_text_file, both texts, else "expected a path and
+// a text".
+struct TextToSave {
+  std::string path;
+  std::string data;
+};
+Result<TextToSave> text_to_save(ArgReader& args);
+
 }  // namespace yx::platform

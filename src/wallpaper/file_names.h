@@ -6,7 +6,7 @@
 
 namespace yx::wallpaper {
 
-// The painted overlay image, rewritten in place by each save.
+// The painted overlay image, replaced whole by each save.
 inline constexpr std::string_view kOverlayFileName = "wallpaper-overlay.png";
 
 // The user's own wallpaper (of the light style, or the only one), written once by the first apply

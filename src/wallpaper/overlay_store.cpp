@@ -1,23 +1,11 @@
 // Storing the painted overlay image.
-#include <algorithm>
-#include <array>
-
-#include "os/wallpaper_files.h"
+#include "os/file_ops.h"
 #include "wallpaper/file_names.h"
 #include "wallpaper/path_checks.h"
+#include "wallpaper/picture_signature.h"
 #include "wallpaper/wallpaper.h"
 
 namespace yx::wallpaper {
-namespace {
-
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
-bool starts_with_png_signature(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= kPngSignature.size() &&
-         std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
-}
-
-}  // namespace
 
 Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxOverlayBytes) return fail("wallpaper PNG exceeds the 25 MB limit");
@@ -28,16 +16,16 @@ Status save_wallpaper_png(const platform::AppHandle& app, std::span<const std::u
   if (auto made = os::create_directories(*dir); !made) return made;
 
   const auto overlay = *dir / kOverlayFileName;
-  // The early look gives the clear answer; the write itself refuses a link that appears later.
+  // The early look gives the clear answers; the rename itself never writes through a link (it
+  // replaces the name), so a link that appears after the look changes nothing elsewhere.
   if (auto kind = os::name_kind(overlay); kind && *kind == os::NameKind::symlink)
     return fail("wallpaper overlay path must not be a symbolic link");
-
-  Status written = os::overwrite_regular_file(overlay, bytes);
-  if (!written) {
-    if (written.code() == os::kLinkAtName) return fail("wallpaper overlay path must not be a symbolic link");
-    if (written.code() == os::kNotRegularFile) return fail("wallpaper overlay must be an existing file");
+  else if (kind && *kind == os::NameKind::other)
+    return fail("wallpaper overlay must be an existing file");
+  // Written beside it and renamed over it: the desktop shows the old picture or the whole new one,
+  // never a cut one, whatever ends the program meanwhile.
+  if (Status written = os::write_file_atomically(overlay, std::as_bytes(bytes), os::Existing::replace); !written)
     return written;
-  }
 
   auto checked = resolve_overlay_file(*dir);
   if (!checked) return std::move(checked).take_failure();

@@ -1,6 +1,6 @@
 #include "wallpaper/path_checks.h"
 
-#include "os/wallpaper_files.h"
+#include "os/file_ops.h"
 #include "wallpaper/file_names.h"
 
 namespace yx::wallpaper {

@@ -93,14 +93,14 @@ TEST(PosixFileOps, MetadataFollowsLinksAndLinkMetadataDoesNot) {
 
 TEST(PosixFileOps, FoldersAreCreatedWithParentsAndSynced) {
   TempDir dir;
-  ASSERT_TRUE(files.create_directories(dir / "a" / "b" / "c").ok());
-  EXPECT_TRUE(files.create_directories(dir / "a" / "b").ok());
+  ASSERT_TRUE(os::create_directories(dir / "a" / "b" / "c").ok());
+  EXPECT_TRUE(os::create_directories(dir / "a" / "b").ok());
   EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
   EXPECT_TRUE(files.sync_directory(dir / "a").ok());
   EXPECT_EQ(files.sync_directory(dir / "missing").error(), "No such file or directory (os error 2)");
 
   write_file(dir / "a" / "file", "x");
-  EXPECT_EQ(files.create_directories(dir / "a" / "file" / "d").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(os::create_directories(dir / "a" / "file" / "d").error(), "Not a directory (os error 20)");
 }
 
 TEST(PosixFileOps, RemoveTakesFilesAndLinksButNeverFolders) {

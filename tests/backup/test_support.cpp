@@ -18,13 +18,6 @@ std::string pattern(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> temporaries_in(const fs::path& folder) {
   std::vector<std::string> names = names_in(folder);
   std::erase_if(names, [](const std::string& n) { return !n.ends_with(".part"); });
@@ -46,7 +39,6 @@ const char* step_name(Step step) {
     case Step::link: return "link";
     case Step::rename: return "rename";
     case Step::remove: return "remove";
-    case Step::create_directories: return "create_directories";
     case Step::sync_directory: return "sync_directory";
     case Step::list_folder: return "list_folder";
   }
@@ -210,11 +202,6 @@ Status FaultyFileOps::rename_no_replace(const fs::path& from, const fs::path& to
 Status FaultyFileOps::remove(const fs::path& path) {
   if (auto f = enter(Step::remove, path)) return *f;
   return real_.remove(path);
-}
-
-Status FaultyFileOps::create_directories(const fs::path& path) {
-  if (auto f = enter(Step::create_directories, path)) return *f;
-  return real_.create_directories(path);
 }
 
 Status FaultyFileOps::sync_directory(const fs::path& path) {

@@ -24,20 +24,19 @@ namespace yx::backup::testing {
 namespace fs = std::filesystem;
 
 using test::FakeApp;
+using test::names_in;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
 
 // A deterministic filler of `size` bytes that differs for different `seed`s.
 std::string pattern(std::size_t size, unsigned seed);
-// The names in `folder`, sorted.
-std::vector<std::string> names_in(const fs::path& folder);
 // The names in `folder` that are temporary copies ("*.part").
 std::vector<std::string> temporaries_in(const fs::path& folder);
 
 enum class Step {
   metadata, link_metadata, open_read, create_new, read, write, flush, size, close,
-  link, rename, remove, create_directories, sync_directory, list_folder
+  link, rename, remove, sync_directory, list_folder
 };
 const char* step_name(Step step);
 
@@ -74,7 +73,6 @@ class FaultyFileOps : public os::FileOps {
   Status link_no_replace(const fs::path& existing, const fs::path& new_name) override;
   Status rename_no_replace(const fs::path& from, const fs::path& to) override;
   Status remove(const fs::path& path) override;
-  Status create_directories(const fs::path& path) override;
   Status sync_directory(const fs::path& path) override;
   Result<std::vector<fs::path>> list_folder(const fs::path& path) override;
   std::uint32_t process_id() override { return real_.process_id(); }

@@ -55,6 +55,8 @@ void read_everything(const Payload& payload) {
   (void)pixel_pair(args, "width", "height", "expected a size");
   (void)sql_text(args, "execute", "db");
   (void)sql_values(args);
+  (void)notification_options(args);
+  (void)text_to_save(args);
 }
 
 // Every argument key the readers look up, each holding the same value: any JSON value the fuzzer
@@ -62,7 +64,7 @@ void read_everything(const Payload& payload) {
 std::string every_key_holding(std::string_view value) {
   static const char* const kKeys[] = {"event", "payload", "target", "label", "handler", "eventId", "x", "y",
                                       "value", "db", "query", "values", "targetVersion", "language",
-                                      "immediate", "sx", "bytes"};
+                                      "immediate", "sx", "bytes", "options", "path", "data"};
   std::string json = "{";
   for (const char* key : kKeys) {
     if (json.size() > 1) json += ",";

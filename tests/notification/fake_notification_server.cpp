@@ -1,6 +1,8 @@
 #include "fake_notification_server.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -12,12 +14,16 @@ constexpr const char* kIntrospection = R"(
       <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
       <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
     </method>
+    <method name="GetCapabilities">
+      <arg type="as" direction="out"/>
+    </method>
   </interface>
 </node>)";
 
 }  // namespace
 
-FakeNotificationServer::FakeNotificationServer() {
+FakeNotificationServer::FakeNotificationServer(std::optional<std::vector<std::string>> capabilities)
+    : capabilities_(std::move(capabilities)) {
   GError* error = nullptr;
   // A connection of its own, so the plug-in's calls really travel through the bus daemon.
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -56,6 +62,17 @@ FakeNotificationServer::~FakeNotificationServer() {
 void FakeNotificationServer::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self_ptr) {
   auto* self = static_cast<FakeNotificationServer*>(self_ptr);
+  if (std::string_view(method) == "GetCapabilities") {
+    if (!self->capabilities_) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod", "no capabilities");
+      return;
+    }
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (const auto& capability : *self->capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &list));
+    return;
+  }
   const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
   guint32 replaces = 0;
   gint32 expire = 0;

@@ -1,9 +1,12 @@
 // A stand-in for the desktop's notification server on the test's private session bus: it owns
-// org.freedesktop.Notifications on a connection of its own and records every Notify call.
+// org.freedesktop.Notifications on a connection of its own, records every Notify call and answers
+// GetCapabilities with the capabilities it was given (or refuses it, as a server without the
+// method does, when given none).
 #pragma once
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@ struct NotifyCall {
 class FakeNotificationServer {
  public:
   // Connects to the session bus and owns the name; returns once the name is owned.
-  FakeNotificationServer();
+  explicit FakeNotificationServer(std::optional<std::vector<std::string>> capabilities = std::nullopt);
   ~FakeNotificationServer();
   FakeNotificationServer(const FakeNotificationServer&) = delete;
   FakeNotificationServer& operator=(const FakeNotificationServer&) = delete;
@@ -28,6 +31,7 @@ class FakeNotificationServer {
  private:
   static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                         GVariant* params, GDBusMethodInvocation* invocation, gpointer self);
+  std::optional<std::vector<std::string>> capabilities_;
   GDBusConnection* bus_ = nullptr;
   GDBusNodeInfo* node_ = nullptr;
   guint registration_ = 0;

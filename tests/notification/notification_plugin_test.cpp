@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "fake_notification_server.h"
 #include "platform/dispatch.h"
@@ -90,6 +92,34 @@ TEST(NotificationPlugin, NotifyReachesTheServerWithTitleAndBody) {
   EXPECT_EQ(server.calls[1].summary, "Only a title");
   EXPECT_EQ(server.calls[1].body, "");
   EXPECT_EQ(server.calls[2].body, "Café — 3 tasks are back. é");
+}
+
+// Task titles (possibly synced from elsewhere) go into the body: where the server reads markup
+// there, they must show as written, never as a link, a picture or a broken message.
+TEST(NotificationPlugin, TheBodyIsEscapedWhereTheServerReadsMarkup) {
+  const char* args = R"({"options":{"title":"R&D <b>","body":"<b>Tom</b> & <a href=\"x\">Jerry</a> <img src=\"file:///etc/passwd\"/> is back."}})";
+  const std::string escaped =
+      "&lt;b&gt;Tom&lt;/b&gt; &amp; &lt;a href=\"x\"&gt;Jerry&lt;/a&gt; &lt;img src=\"file:///etc/passwd\"/&gt; is back.";
+  const std::string plain = R"(<b>Tom</b> & <a href="x">Jerry</a> <img src="file:///etc/passwd"/> is back.)";
+  const struct {
+    const char* name;
+    std::optional<std::vector<std::string>> capabilities;
+    std::string body;
+  } cases[] = {
+      {"reads markup", std::vector<std::string>{"body", "body-markup", "body-hyperlinks"}, escaped},
+      {"cannot say", std::nullopt, escaped},
+      {"plain text only", std::vector<std::string>{"body", "actions"}, plain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeNotificationServer server(c.capabilities);
+    auto plugin = yx::platform::notification_plugin();
+    auto answer = call(*plugin, "notify", args);
+    EXPECT_TRUE(answer.resolved);
+    ASSERT_EQ(server.calls.size(), 1u);
+    EXPECT_EQ(server.calls[0].body, c.body);
+    EXPECT_EQ(server.calls[0].summary, "R&D <b>");  // the summary is plain text to every server
+  }
 }
 
 TEST(NotificationPlugin, WithoutAServerTheNotificationFailsQuietly) {

@@ -126,7 +126,8 @@ TEST(SqlHost, AnswersMalformedRequestsWithoutStopping) {
       R"j({"id":2,"cmd":"drop","db":"sqlite:x.db"})j",
       R"j({"id":3,"cmd":"execute","db":"sqlite:x.db"})j",
       R"j({"id":4,"cmd":"load"})j",
-      R"j({"id":5,"cmd":"load","db":"sqlite:env.db"})j",
+      R"j({"id":5,"cmd":"execute","db":"sqlite:env.db","query":"SELECT $1","values":["\ud83d"]})j",
+      R"j({"id":6,"cmd":"load","db":"sqlite:env.db"})j",
   });
   EXPECT_EQ(run.exit_code, 0);
   const std::vector<std::string> expected = {
@@ -136,7 +137,8 @@ TEST(SqlHost, AnswersMalformedRequestsWithoutStopping) {
       R"j({"id":2,"error":"invalid request: unknown cmd \"drop\""})j",
       R"j({"id":3,"error":"invalid request: missing \"query\""})j",
       R"j({"id":4,"error":"invalid request: missing \"db\""})j",
-      R"j({"id":5,"ok":"sqlite:env.db"})j",
+      R"j({"id":5,"error":"invalid request: not a JSON object"})j",  // a lone surrogate: not JSON
+      R"j({"id":6,"ok":"sqlite:env.db"})j",
   };
   EXPECT_EQ(run.lines, expected);
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "env.db"));  // the folder came from the environment

@@ -1,6 +1,8 @@
 // The SQL service against real SQLite files in throwaway folders.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -250,6 +252,81 @@ TEST_F(SqlServiceTest, EngineSupportsTheStatementFormsTheDataLayerUses) {
   };
   for (const char* statement : statements) answer_of(sql.execute(kDb, statement));
   EXPECT_EQ(answer_of(sql.select(kDb, "SELECT id, updated_at FROM ev")).dump(), R"([{"id":"a","updated_at":"2024-02-01"}])");
+}
+
+// Statements reach only the database they were sent to: nothing a statement names becomes a file
+// elsewhere, or another program's database, and no code is loaded.
+TEST_F(SqlServiceTest, StatementsReachNoOtherFileAndLoadNoCode) {
+  answer_of(sql.execute(kDb, "CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
+  const fs::path outside = dir.path() / "outside.db";
+  {
+    // Another program's database, which an ATTACH could read or empty.
+    std::ofstream(outside, std::ios::binary).flush();
+    BlockingSql other(dir.path());
+    answer_of(other.load("sqlite:outside.db"));
+    answer_of(other.execute("sqlite:outside.db", "CREATE TABLE secret (x); INSERT INTO secret VALUES ('kept')"));
+  }
+  const std::string attach = " is not allowed: statements reach only the database they were sent to";
+  const struct {
+    std::string query;
+    std::string error;
+  } cases[] = {
+      {"ATTACH DATABASE '" + outside.string() + "' AS other", "ATTACH" + attach},
+      {"ATTACH '" + (dir.path() / "new.db").string() + "' AS other", "ATTACH" + attach},
+      {"ATTACH '' AS scratch", "ATTACH" + attach},
+      {"DETACH other", "DETACH" + attach},
+      {"VACUUM INTO '" + (dir.path() / "copy.db").string() + "'", "VACUUM INTO is not allowed: statements write no other database file"},
+      {"VACUUM main INTO 'file:" + (dir.path() / "uri.db").string() + "'", "VACUUM INTO is not allowed: statements write no other database file"},
+      {"PRAGMA temp_store_directory = '" + dir.path().string() + "'",
+       "PRAGMA temp_store_directory is not allowed: it changes the files the database is kept in"},
+      {"PRAGMA journal_mode = DELETE", "PRAGMA journal_mode is not allowed: it changes the files the database is kept in"},
+      {"PRAGMA main.JOURNAL_MODE = OFF", "PRAGMA JOURNAL_MODE is not allowed: it changes the files the database is kept in"},
+      {"SELECT load_extension('" + (dir.path() / "evil.so").string() + "')",
+       "load_extension is not allowed: statements load no code"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(sql.execute(kDb, c.query)), c.error) << c.query;
+    EXPECT_EQ(error_of(sql.select(kDb, c.query)), c.error) << c.query;
+  }
+  // A refused statement stops its script, as any failing statement does.
+  EXPECT_EQ(error_of(sql.execute(kDb, "INSERT INTO t VALUES (2); ATTACH '" + outside.string() + "' AS o; INSERT INTO t VALUES (3)")),
+            "ATTACH" + attach);
+  EXPECT_EQ(answer_of(sql.select(kDb, "SELECT x FROM t")).dump(), R"([{"x":1},{"x":2}])");
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"app.yoxel.vorlane", "outside.db"}));
+  EXPECT_EQ(pragma_from_file(outside, "user_version"), "0");
+
+  // What the data layer and the service itself use still works: the schema version, reading the
+  // journal mode, the table's shape, and compacting the database in place.
+  answer_of(sql.execute(kDb, "PRAGMA user_version = 7"));
+  EXPECT_EQ(answer_of(sql.select(kDb, "PRAGMA user_version")).dump(), R"([{"user_version":7}])");
+  EXPECT_EQ(answer_of(sql.select(kDb, "PRAGMA journal_mode")).dump(), R"([{"journal_mode":"wal"}])");
+  EXPECT_EQ(answer_of(sql.select(kDb, "PRAGMA table_info(t)")).size(), 1u);
+  answer_of(sql.execute(kDb, "VACUUM"));
+  EXPECT_EQ(answer_of(sql.select(kDb, "SELECT count(*) AS n FROM t")).dump(), R"([{"n":2}])");
+}
+
+// SQLite gives the journal, the log and its index the database file's mode: a database the service
+// creates is the user's alone, and so is every file beside it, whatever the file-creation mask.
+TEST(SqlServiceFiles, ADatabaseAndItsCompanionsAreTheUsersAlone) {
+  const mode_t mask = ::umask(022);
+  TempDir dir;
+  BlockingSql sql(dir.path() / "app.yoxel.vorlane");
+  answer_of(sql.load(kDb));
+  answer_of(sql.execute(kDb, "CREATE TABLE t (x); INSERT INTO t VALUES ('a task title')"));
+  ::umask(mask);
+  const fs::path folder = dir.path() / "app.yoxel.vorlane";
+  for (const char* name : {"test.db", "test.db-wal", "test.db-shm"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST(SqlServiceOrder, CallsRunInArrivalOrderOnTheServiceThread) {

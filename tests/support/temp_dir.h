@@ -1,9 +1,10 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end; and
-// whole-file reads and writes for setting up and checking what a test leaves.
+// whole-file reads and writes and folder listings for setting up and checking what a test leaves.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace yx::test {
 
@@ -31,5 +32,8 @@ void write_file(const fs::path& path, const std::string& bytes);
 
 // The whole file. Throws when it cannot be read.
 std::string read_file(const fs::path& path);
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> names_in(const fs::path& folder);
 
 }  // namespace yx::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace yx::platform::updater {
 namespace {
 
 using test::ChildProcess;
+using test::names_in;
 using test::read_file;
 using test::SigningKey;
 using test::TempDir;
@@ -34,14 +36,6 @@ std::string package_bytes(std::size_t size, int seed) {
   std::string out(size, '\0');
   for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed) % 251);
   return out;
-}
-
-// The files in `folder`, by name.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class Updates : public ::testing::Test {
@@ -73,6 +67,13 @@ class Updates : public ::testing::Test {
             {"platforms",
              {{"linux-x86_64", {{"url", url}, {"signature", test::base64(signature)}}},
               {"windows-x86_64", {{"url", "https://example.invalid/setup.exe"}, {"signature", "eA=="}}}}}};
+  }
+
+  // A signature of `package` whose trusted comment states the release: `version` and the file
+  // name the package is served under, as releases are signed.
+  static std::string signed_as(const std::string& package, const std::string& file, const std::string& version = "0.8.1",
+                               bool prehashed = true) {
+    return key_->signature_file(package, prehashed, "timestamp:1700000000\tfile:" + file + "\tversion:" + version);
   }
 
   UpdaterConfig config(const std::string& endpoint) const {
@@ -112,7 +113,8 @@ SigningKey* Updates::key_ = nullptr;
 
 TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
   const std::string good_url = *origin_ + "/pkg";
-  const std::string sig = key_->signature_file("x", true, "t");
+  const std::string sig = signed_as("x", "pkg");
+  const std::string sig_v = signed_as("x", "pkg", "0.10.0");
   auto with = [&](auto edit) {
     auto m = manifest("0.8.1", good_url, sig);
     edit(m);
@@ -125,7 +127,7 @@ TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
     std::string error;                   // the whole error, or its start when it ends in ": "
   } cases[] = {
       {"newer", serve_manifest("newer", manifest("0.8.1", good_url, sig)), "0.8.1", ""},
-      {"newer with a v", serve_manifest("v", manifest("v0.10.0", good_url, sig)), "0.10.0", ""},
+      {"newer with a v", serve_manifest("v", manifest("v0.10.0", good_url, sig_v)), "0.10.0", ""},
       {"equal", serve_manifest("equal", manifest("0.8.0", good_url, sig)), std::nullopt, ""},
       {"older", serve_manifest("older", manifest("0.7.9", good_url, sig)), std::nullopt, ""},
       {"no content", *origin_ + "/status/204", std::nullopt, ""},
@@ -169,7 +171,7 @@ TEST_F(Updates, CheckOffersOnlyAStrictlyNewerWellFormedRelease) {
     EXPECT_EQ(update.release.version, *c.version);
     EXPECT_EQ(update.current_version, "0.8.0");
     EXPECT_EQ(update.release.url, good_url);
-    EXPECT_EQ(update.release.signature, sig);
+    EXPECT_EQ(update.release.signature, *c.version == "0.10.0" ? sig_v : sig);
     EXPECT_EQ(update.release.notes, "Fixes.");
     EXPECT_EQ(update.release.date, "2027-01-05T10:00:00Z");
   }
@@ -191,9 +193,9 @@ TEST_F(Updates, AVerifiedPackageReplacesTheExecutableWithProgressAlongTheWay) {
   ASSERT_EQ(std::system(("cd " + keys.path().string() +
                          " && minisign -G -W -p key.pub -s key.sec >/dev/null"
                          " && minisign -S -s key.sec -m " + (feed_->path() / "good").string() +
-                         " -x prehashed.sig -t 'yoxel 0.8.1' >/dev/null"
+                         " -x prehashed.sig -t 'version:0.8.1 file:good' >/dev/null"
                          " && minisign -S -l -s key.sec -m " + (feed_->path() / "good").string() +
-                         " -x legacy.sig >/dev/null")
+                         " -x legacy.sig -t 'version:0.8.1 file:good' >/dev/null")
                             .c_str()),
             0);
   const std::string minisign_key = test::base64(read_file(keys / "key.pub"));
@@ -202,8 +204,8 @@ TEST_F(Updates, AVerifiedPackageReplacesTheExecutableWithProgressAlongTheWay) {
     std::string public_key;
     std::string signature;
   } cases[] = {
-      {"libsodium ED", key_->public_key_setting(), key_->signature_file(package, true, "timestamp:1\tfile:good")},
-      {"libsodium Ed", key_->public_key_setting(), key_->signature_file(package, false, "timestamp:1\tfile:good")},
+      {"libsodium ED", key_->public_key_setting(), signed_as(package, "good")},
+      {"libsodium Ed", key_->public_key_setting(), signed_as(package, "good", "0.8.1", false)},
       {"minisign ED", minisign_key, read_file(keys / "prehashed.sig")},
       {"minisign Ed", minisign_key, read_file(keys / "legacy.sig")},
   };
@@ -244,8 +246,9 @@ TEST_F(Updates, EveryRefusedPackageLeavesTheExecutableAndItsFolderAsTheyWere) {
   write_file(feed_->path() / "flipped", flipped);
   write_file(feed_->path() / "truncated", package.substr(0, package.size() / 2));
   const SigningKey foreign = SigningKey::generate();
-  std::string edited = key_->signature_file(package, true, "timestamp:1\tfile:pkg2");
+  std::string edited = signed_as(package, "pkg2");
   edited.replace(edited.find("file:pkg2"), 9, "file:pkg3");
+  auto sig = [&](const std::string& file) { return signed_as(package, file); };
 
   struct Case {
     const char* name;
@@ -253,21 +256,18 @@ TEST_F(Updates, EveryRefusedPackageLeavesTheExecutableAndItsFolderAsTheyWere) {
     std::uint64_t cap;
     std::string error;  // whole, or its start when it ends in ": "
   } cases[] = {
-      {"flipped byte", update_for("flipped", key_->signature_file(package, true, "c")), 1 << 30,
+      {"flipped byte", update_for("flipped", sig("flipped")), 1 << 30, std::string(kPackageMismatch)},
+      {"flipped byte, legacy", update_for("flipped", signed_as(package, "flipped", "0.8.1", false)), 1 << 30,
        std::string(kPackageMismatch)},
-      {"flipped byte, legacy", update_for("flipped", key_->signature_file(package, false, "c")), 1 << 30,
-       std::string(kPackageMismatch)},
-      {"foreign key", update_for("pkg2", foreign.signature_file(package, true, "c")), 1 << 30,
+      {"foreign key", update_for("pkg2", foreign.signature_file(package, true, "version:0.8.1 file:pkg2")), 1 << 30,
        std::string(kForeignKey)},
       {"edited trusted comment", update_for("pkg2", edited), 1 << 30, std::string(kTrustedCommentMismatch)},
-      {"truncated", update_for("truncated", key_->signature_file(package, true, "c")), 1 << 30,
-       std::string(kPackageMismatch)},
-      {"oversize", update_for("pkg2", key_->signature_file(package, true, "c")), package.size() - 1,
+      {"truncated", update_for("truncated", sig("truncated")), 1 << 30, std::string(kPackageMismatch)},
+      {"oversize", update_for("pkg2", sig("pkg2")), package.size() - 1,
        "the update package is larger than " + std::to_string(package.size() - 1) + " bytes"},
-      {"redirect to http", update_for("", key_->signature_file(package, true, "c"), *origin_ + "/redirect-http/pkg2"),
-       1 << 30, "could not download the update: "},
-      {"missing", update_for("gone", key_->signature_file(package, true, "c")), 1 << 30,
-       "the update server answered HTTP 404"},
+      {"redirect to http", update_for("", sig("pkg2"), *origin_ + "/redirect-http/pkg2"), 1 << 30,
+       "could not download the update: "},
+      {"missing", update_for("gone", sig("gone")), 1 << 30, "the update server answered HTTP 404"},
       {"not a signature", update_for("pkg2", "untrusted comment: x\nnothing\n"), 1 << 30, std::string(kBadSignature)},
   };
   for (const auto& c : cases) {
@@ -298,7 +298,7 @@ TEST_F(Updates, ASystemInstallIsRefusedBeforeAnythingIsDownloaded) {
   auto cfg = config("");
   cfg.install_target = target;
   std::vector<Progress> events;
-  auto installed = Updater(cfg).download_and_install(update_for("pkg2", key_->signature_file("x", true, "c")),
+  auto installed = Updater(cfg).download_and_install(update_for("pkg2", signed_as("x", "pkg2")),
                                                      [&](const Progress& p) { events.push_back(p); });
   ASSERT_FALSE(installed.ok());
   EXPECT_EQ(installed.code(), os::kNotTheUsersFile);
@@ -312,7 +312,7 @@ TEST_F(Updates, OneInstallAtATime) {
   write_file(feed_->path() / "pkg4", package);
   write_file(target_, "the old program");
   Updater updater(config(""));
-  const Update update = update_for("pkg4", key_->signature_file(package, true, "c"));
+  const Update update = update_for("pkg4", signed_as(package, "pkg4"));
   std::optional<Status> second;
   auto first = updater.download_and_install(update, [&](const Progress& p) {
     if (p.kind == Progress::Kind::started) second = updater.download_and_install(update, nullptr);
@@ -333,7 +333,7 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
   write_file(target_, "the old program");
   std::vector<std::string> heard;  // "{window} {page} {callback} {message}"
   auto plugin = updater_plugin(
-      config(serve_manifest("service", manifest("0.9.0", *origin_ + "/pkg5", key_->signature_file(package, true, "c")))),
+      config(serve_manifest("service", manifest("0.9.0", *origin_ + "/pkg5", signed_as(package, "pkg5", "0.9.0")))),
       [&](const std::string& window, std::uint64_t page, std::uint32_t callback, std::string json) {
         heard.push_back(window + " " + std::to_string(page) + " " + std::to_string(callback) + " " + json);
       });
@@ -382,6 +382,111 @@ TEST_F(Updates, TheServiceAnswersACheckAndInstallsWhatItFound) {
     ASSERT_NE(entry, nullptr) << reserved;
     EXPECT_FALSE(entry->handler) << reserved;
   }
+}
+
+// The manifest is not signed; the signature's trusted comment is. A feed that offers an older
+// signed package under a newer version number is refused by the check and by the install, before
+// anything is downloaded, and the program stays as it is.
+TEST_F(Updates, OnlyTheSignedVersionAndFileDecide) {
+  const std::string old_package = package_bytes(40 * 1024, 5);
+  write_file(feed_->path() / "yoxel-0.7.0", old_package);
+  struct Case {
+    const char* name;
+    std::string version;    // the manifest's
+    std::string signature;  // of the old package
+    std::string error;
+  } cases[] = {
+      {"an older release offered as 99.0.0", "99.0.0", signed_as(old_package, "yoxel-0.7.0", "0.7.0"),
+       "the update signature is for version 0.7.0, not 99.0.0"},
+      {"signed for another file", "0.8.1", signed_as(old_package, "yoxel-0.8.1", "0.8.1"),
+       "the update signature is for the file yoxel-0.8.1, not yoxel-0.7.0"},
+      {"the running version, signed", "0.8.1", signed_as(old_package, "yoxel-0.7.0", "0.8.0"),
+       "the update signature is for version 0.8.0, not 0.8.1"},
+      {"no version in the comment", "99.0.0", key_->signature_file(old_package, true, "timestamp:1\tfile:yoxel-0.7.0"),
+       std::string(kNoSignedRelease)},
+      {"minisign's own comment only", "99.0.0", key_->signature_file(old_package, true, "yoxel 99.0.0"),
+       std::string(kNoSignedRelease)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(target_, "the old program");
+    Updater updater(config(serve_manifest("downgrade", manifest(c.version, *origin_ + "/yoxel-0.7.0", c.signature))));
+    auto found = updater.check();
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error(), c.error);
+
+    std::vector<Progress> events;
+    const Update offered{Release{c.version, std::nullopt, std::nullopt, *origin_ + "/yoxel-0.7.0", c.signature}, "0.8.0"};
+    auto installed = updater.download_and_install(offered, [&](const Progress& p) { events.push_back(p); });
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error(), c.error);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(read_file(target_), "the old program");
+    EXPECT_EQ(names_in(install_dir_.path()), std::vector<std::string>{"yoxel"});
+  }
+
+  // The same release signed for what it is installs, and a signed version that is not newer than
+  // the running one never does, whatever the manifest says.
+  auto running = config("");
+  running.current_version = {0, 8, 1};
+  running.current_version_text = "0.8.1";
+  write_file(feed_->path() / "yoxel-0.8.1", old_package);
+  const Update same{Release{"0.8.1", std::nullopt, std::nullopt, *origin_ + "/yoxel-0.8.1",
+                            signed_as(old_package, "yoxel-0.8.1", "0.8.1")},
+                    "0.8.1"};
+  auto reinstalled = Updater(running).download_and_install(same, nullptr);
+  ASSERT_FALSE(reinstalled.ok());
+  EXPECT_EQ(reinstalled.error(), "the signed version 0.8.1 is not newer than the running 0.8.1");
+  EXPECT_EQ(read_file(target_), "the old program");
+  ASSERT_TRUE(Updater(config("")).download_and_install(same, nullptr).ok());
+  EXPECT_EQ(read_file(target_), old_package);
+}
+
+// The legacy form is checked over the whole package held in memory: only a small package may be
+// signed so; a larger one is refused as soon as its length is known, or as the bytes pass the cap.
+TEST_F(Updates, ALegacySignatureIsTakenForSmallPackagesOnly) {
+  const std::string large = package_bytes(kMaxLegacySignedBytes + 1, 6);
+  write_file(feed_->path() / "large", large);
+  const std::string refusal = "the update package is larger than " + std::to_string(kMaxLegacySignedBytes) +
+                              " bytes, the most a legacy signature is checked for: sign it with minisign's default "
+                              "(prehashed) form";
+  for (const std::string url : {*origin_ + "/large", *origin_ + "/chunked/large"}) {
+    SCOPED_TRACE(url);
+    write_file(target_, "the old program");
+    auto installed =
+        Updater(config("")).download_and_install(update_for("", signed_as(large, "large", "0.8.1", false), url), nullptr);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error(), refusal);
+    EXPECT_EQ(read_file(target_), "the old program");
+    EXPECT_EQ(names_in(install_dir_.path()), std::vector<std::string>{"yoxel"});
+  }
+  // The default form takes the same package.
+  ASSERT_TRUE(Updater(config("")).download_and_install(update_for("large", signed_as(large, "large")), nullptr).ok());
+  EXPECT_EQ(read_file(target_), large);
+}
+
+// A download killed with the program leaves its new file beside the executable; the next start
+// removes it, but not the file of a download that is still running.
+TEST_F(Updates, AKilledDownloadsFileIsRemovedAtTheNextStart) {
+  write_file(target_, "the old program");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto replacement = os::ExecutableReplacement::begin(target_);
+    const std::string half = "half a program";
+    if (replacement) (void)replacement->write(std::as_bytes(std::span(half)));
+    ::_exit(replacement ? 0 : 1);  // killed: no destructor runs
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::string left = ".yoxel.update-" + std::to_string(child) + ".part";
+  ASSERT_EQ(names_in(install_dir_.path()), (std::vector<std::string>{left, "yoxel"}));
+
+  auto running = os::ExecutableReplacement::begin(target_);
+  ASSERT_TRUE(running.ok()) << running.error();
+  os::ExecutableReplacement::remove_leftovers(target_);
+  EXPECT_EQ(names_in(install_dir_.path()), (std::vector<std::string>{running->part_path().filename().string(), "yoxel"}));
+  EXPECT_EQ(read_file(target_), "the old program");
 }
 
 TEST(UpdateKeys, TheKeyAndSignatureReadersRefuseAnythingButMinisignFiles) {

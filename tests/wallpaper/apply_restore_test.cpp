@@ -102,6 +102,20 @@ const ApplyCase kApplyCases[] = {
      },
      [](Sandbox&) { return std::string(kRecordNotRegular); }, no_record,
      [](Sandbox& b) { return users_picture(b).string(); }},
+    {"an empty record (an earlier version's crash) is made again from the user's wallpaper",
+     [](Sandbox& b) {
+       save_overlay(b);
+       Sandbox::set_desktop(users_picture(b));
+       b.write_record("");
+     },
+     no_error, [](Sandbox& b) { return std::optional(users_picture(b).string()); }, overlay_is_wallpaper},
+    {"an empty record while the overlay shows: the overlay is set and the record said lost",
+     [](Sandbox& b) {
+       save_overlay(b);
+       Sandbox::set_desktop(b.overlay());
+       b.write_record("");
+     },
+     [](Sandbox&) { return std::string(kRecordLost); }, no_record, overlay_is_wallpaper},
 };
 
 class ApplyOverlay : public ::testing::TestWithParam<ApplyCase> {};
@@ -174,16 +188,18 @@ TEST(ApplyOverlayOnce, UnknownFolder) {
 struct RestoreCase {
   const char* name;
   std::function<void(Sandbox&)> arrange;
-  std::optional<std::string> legacy_path;  // "@picture" stands for a link to pictures/legacy.jpg
+  std::optional<std::string> legacy_path;  // "@picture": a link to pictures/legacy.jpg; "@text": a text file
   std::function<std::string(Sandbox&)> error;
   std::function<std::optional<std::string>(Sandbox&)> record;
   std::function<std::string(Sandbox&)> desktop;
   bool folder_exists_after = true;
 };
 
+// A JPEG (its signature is what a legacy path is checked by) reached through a link.
 fs::path legacy_link(Sandbox& b) {
   const fs::path link = b.root() / "legacy-link.jpg";
-  if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(b.picture("legacy.jpg"), link);
+  if (!fs::exists(fs::symlink_status(link)))
+    fs::create_symlink(b.picture("legacy.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10)), link);
   return link;
 }
 
@@ -213,13 +229,20 @@ const RestoreCase kRestoreCases[] = {
        fs::create_symlink(b.picture("record-target", users_picture(b).string()), b.record());
      },
      "@picture", [](Sandbox&) { return std::string(kRecordNotRegular); }, no_record, unchanged_desktop},
-    {"a record that is not UTF-8 stays",
+    // A record without usable text (an earlier version's crash between creating and writing it) is
+    // taken as missing, removed, and said lost when there is nothing else to restore.
+    {"a record that is not text is removed and said lost",
      [](Sandbox& b) { b.write_record("/home/\xFF\xFE.jpg"); }, std::nullopt,
-     [](Sandbox&) { return std::string("stream did not contain valid UTF-8"); },
-     [](Sandbox&) { return std::optional<std::string>("/home/\xFF\xFE.jpg"); }, unchanged_desktop},
-    {"an empty record stays",
-     [](Sandbox& b) { b.write_record(""); }, "@picture", [](Sandbox&) { return kUnresolved; },
-     [](Sandbox&) { return std::optional<std::string>(""); }, unchanged_desktop},
+     [](Sandbox&) { return std::string(kRecordLost); }, no_record, unchanged_desktop},
+    {"an empty record is removed and said lost",
+     [](Sandbox& b) { b.write_record(""); }, std::nullopt, [](Sandbox&) { return std::string(kRecordLost); },
+     no_record, unchanged_desktop},
+    {"an empty record gives way to the legacy path",
+     [](Sandbox& b) { b.write_record(""); }, "@picture", no_error, no_record,
+     [](Sandbox& b) { return canonical_text(legacy_link(b)); }},
+    {"a legacy path that is not a picture file",
+     [](Sandbox&) {}, "@text", [](Sandbox&) { return std::string("wallpaper path must lead to a picture file"); },
+     no_record, unchanged_desktop, false},
     {"a record naming a deleted file stays",
      [](Sandbox& b) { b.write_record((b.root() / "deleted.jpg").string()); }, std::nullopt,
      [](Sandbox&) { return kUnresolved; },
@@ -235,6 +258,7 @@ TEST_P(RestoreWallpaper, AnswersAndLeavesTheExpectedState) {
   c.arrange(box);
   std::optional<std::string> legacy = c.legacy_path;
   if (legacy == "@picture") legacy = legacy_link(box).string();
+  if (legacy == "@text") legacy = box.picture("passwd", "root:x:0:0:root:/root:/bin/bash\n").string();
 
   auto restored = restore_original_wallpaper(box.app(), legacy);
   const std::string error = c.error(box);
@@ -342,6 +366,12 @@ TEST(ApplyThenRestore, APathThatIsNotUtf8ComesBackExactly) {
   EXPECT_EQ(Sandbox::desktop(), canonical_text(odd));
   EXPECT_EQ(Sandbox::picture_uri("picture-uri-dark"), Sandbox::picture_uri());
   EXPECT_EQ(box.record_text(), std::nullopt);
+}
+
+// The page says a lost record in a toast when the answer is exactly this text.
+TEST(RecordLost, ThePageKnowsTheText) {
+  const std::string page = read_file(YX_WALLPAPER_PAGE_MODULE);
+  EXPECT_NE(page.find("\"" + std::string(kRecordLost) + "\""), std::string::npos);
 }
 
 TEST(ReadDesktopWallpaper, AnswersThePathOrTheEmptyText) {

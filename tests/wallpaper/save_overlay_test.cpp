@@ -6,8 +6,6 @@
 
 #include <fstream>
 
-#include "os/file_ops.h"
-#include "os/wallpaper_files.h"
 #include "sandbox.h"
 #include "wallpaper/file_names.h"
 #include "wallpaper/wallpaper.h"
@@ -86,9 +84,8 @@ TEST(SaveOverlayPng, RefusesWhatIsNotARegularFileAtTheOverlayName) {
       {"dangling link", [](Sandbox& b) { fs::create_symlink(b.root() / "pictures" / "target.png", b.overlay()); },
        kLinkRefused},
       {"folder", [](Sandbox& b) { fs::create_directories(b.overlay()); }, "Is a directory (os error 21)"},
-      // Nobody reads the pipe: the open must fail at once rather than wait for a reader.
       {"named pipe", [](Sandbox& b) { ASSERT_EQ(::mkfifo(b.overlay().c_str(), 0600), 0); },
-       "No such device or address (os error 6)"},
+       "wallpaper overlay must be an existing file"},
   };
   for (const auto& c : cases) {
     Sandbox box;
@@ -108,40 +105,27 @@ TEST(SaveOverlayPng, RefusesWhatIsNotARegularFileAtTheOverlayName) {
   }
 }
 
-// The write itself refuses a link, so one swapped in after the early look cannot redirect it.
-TEST(OverwriteRegularFile, RefusesALinkAtTheNameWithoutTheEarlyLook) {
+// The image is replaced whole: written beside it and renamed over it, never cut and rewritten in
+// place, so whoever reads the old picture (the desktop) keeps all of it, and a kill during the write
+// leaves the old picture whole. Nothing is left beside it, and the picture is the user's alone.
+TEST(SaveOverlayPng, ReplacesTheImageWholeNeverInPlace) {
   Sandbox box;
-  const fs::path target = box.picture("victim.txt", "precious");
-  const fs::path name = box.root() / "overlay.png";
-  fs::create_symlink(target, name);
+  fs::create_directories(box.app_dir());
+  std::ofstream(box.overlay(), std::ios::binary) << "OLD-IMAGE";
+  std::ifstream reader(box.overlay(), std::ios::binary);  // the desktop, showing the old picture
 
-  const auto bytes = png_bytes(16);
-  auto written = os::overwrite_regular_file(name, bytes);
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.code(), os::kLinkAtName);
-  EXPECT_EQ(read_file(target), "precious");
+  auto saved = save_wallpaper_png(box.app(), png_bytes(64, 0x01));
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_TRUE(read_file(box.overlay()) == as_text(png_bytes(64, 0x01)));
+  std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, "OLD-IMAGE");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(box.app_dir())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"wallpaper-overlay.png"});
+  EXPECT_EQ(fs::status(box.overlay()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// The exclusive create takes any name already there, a dangling link included, as taken, and
-// creates nothing through it.
-TEST(CreateFileExclusive, NeverWritesThroughOrOverAnExistingName) {
-  Sandbox box;
-  const fs::path existing = box.picture("record", "first");
-  const fs::path dangling = box.root() / "dangling-record";
-  fs::create_symlink(box.root() / "would-be-created", dangling);
-
-  const auto bytes = png_bytes(16);
-  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(existing, bytes).code()));
-  EXPECT_EQ(read_file(existing), "first");
-  EXPECT_TRUE(os::is_already_exists(os::create_file_exclusive(dangling, bytes).code()));
-  EXPECT_FALSE(fs::exists(box.root() / "would-be-created"));
-
-  const fs::path fresh = box.root() / "fresh-record";
-  ASSERT_TRUE(os::create_file_exclusive(fresh, bytes).ok());
-  EXPECT_EQ(fs::file_size(fresh), bytes.size());
-}
-
-// A device node at the overlay's name opens fine; the check of the opened file refuses it.
+// A device node at the overlay's name is refused, and stays.
 TEST(SaveOverlayPng, RefusesADeviceAtTheOverlayName) {
   Sandbox box;
   fs::create_directories(box.app_dir());

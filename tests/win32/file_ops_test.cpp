@@ -136,21 +136,21 @@ TEST_F(FileOpsTest, RenameMovesButNeverReplaces) {
 
 TEST_F(FileOpsTest, CreatesFolderChainsAndAcceptsExistingFolders) {
   const auto deep = dir / L"a" / L"b\u00E4" / L"c";
-  ASSERT_TRUE(files.create_directories(deep).ok());
+  ASSERT_TRUE(os::create_directories(deep).ok());
   EXPECT_TRUE(std::filesystem::is_directory(deep));
-  EXPECT_TRUE(files.create_directories(deep).ok());
-  EXPECT_TRUE(files.create_directories(dir / L"a").ok());
+  EXPECT_TRUE(os::create_directories(deep).ok());
+  EXPECT_TRUE(os::create_directories(dir / L"a").ok());
   EXPECT_TRUE(files.sync_directory(deep).ok());
 
   write_file(dir / L"file", "in the way");
-  EXPECT_TRUE(is_already_exists(files.create_directories(dir / L"file").code()));
-  EXPECT_FALSE(files.create_directories(dir / L"file" / L"below").ok());
+  EXPECT_TRUE(is_already_exists(os::create_directories(dir / L"file").code()));
+  EXPECT_FALSE(os::create_directories(dir / L"file" / L"below").ok());
 }
 
 TEST_F(FileOpsTest, PathsBeyondTheClassicLimitWork) {
   std::filesystem::path deep = dir.path();
   for (int i = 0; deep.native().size() < 400; ++i) deep /= L"folder-with-a-long-name-" + std::to_wstring(i);
-  ASSERT_TRUE(files.create_directories(deep).ok());
+  ASSERT_TRUE(os::create_directories(deep).ok());
   const auto file = deep / L"vorlane.db";
   Result<FileHandle> created = files.create_new(file);
   ASSERT_TRUE(created.ok()) << created.error();

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "os/os_error.h"
-#include "os/part_file.h"
+#include "os/file_ops.h"
 #include "os/sha256.h"
 #include "support/temp_dir.h"
 

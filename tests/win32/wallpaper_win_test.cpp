@@ -11,7 +11,6 @@
 #include "os/os_error.h"
 #include "os/desktop_wallpaper.h"
 #include "os/file_ops.h"
-#include "os/wallpaper_files.h"
 #include "support/temp_dir.h"
 #include "support/fake_app.h"
 #include "wallpaper/path_checks.h"
@@ -63,9 +62,10 @@ class WallpaperWin : public ::testing::Test {
   fs::path app_dir = root / L"Roaming" / L"app.yoxel.vorlane";
   FakeApp app{app_dir};
 
+  // A JPEG by its first bytes (what a legacy path is checked by).
   fs::path picture(const std::wstring& name) {
     fs::create_directories(root / L"pictures");
-    write_file(root / L"pictures" / name, "picture");
+    write_file(root / L"pictures" / name, std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
     return root / L"pictures" / name;
   }
 };
@@ -154,11 +154,14 @@ TEST_F(WallpaperWin, TheOverlayMustBeTheAppsOwnRegularFile) {
   EXPECT_TRUE(own->native().starts_with(L"\\\\?\\"));
 }
 
-TEST_F(WallpaperWin, SaveWritesThePngInPlaceAndRefusesAFolderAtItsName) {
+TEST_F(WallpaperWin, SaveReplacesThePngWholeAndRefusesAFolderAtItsName) {
   ASSERT_TRUE(save_wallpaper_png(app, png(4000)).ok());
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 4000u);
-  ASSERT_TRUE(save_wallpaper_png(app, png(100)).ok());  // truncated, not appended to
+  ASSERT_TRUE(save_wallpaper_png(app, png(100)).ok());  // replaced, not appended to
   EXPECT_EQ(fs::file_size(app_dir / L"wallpaper-overlay.png"), 100u);
+  std::vector<fs::path> beside;
+  for (const auto& entry : fs::directory_iterator(app_dir)) beside.push_back(entry.path().filename());
+  EXPECT_EQ(beside, std::vector<fs::path>{L"wallpaper-overlay.png"});
 
   fs::remove(app_dir / L"wallpaper-overlay.png");
   fs::create_directory(app_dir / L"wallpaper-overlay.png");
@@ -277,12 +280,13 @@ TEST(WallpaperFilesWin, CanonicalPathsAreVerbatimFinalPathsAndNetworkPathsAreNev
   EXPECT_TRUE(share_facts->on_network_fs);
 }
 
-TEST(WallpaperFilesWin, RecordWritesAreExclusiveAndReadsDoNotFollowTheName) {
+TEST(WallpaperFilesWin, RecordWritesKeepWhatIsThereAndReadsDoNotFollowTheName) {
   TempDir dir{"yx-record"};
   const std::string text = "C:\\Users\\J\xC3\xB6rg\\pic.jpg";
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  EXPECT_TRUE(os::create_file_exclusive(dir / L"record", bytes).ok());
-  auto again = os::create_file_exclusive(dir / L"record", bytes);
+  const auto bytes = std::as_bytes(std::span(text));
+  EXPECT_TRUE(os::write_file_atomically(dir / L"record", bytes, os::Existing::keep).ok());
+  const std::string other = "C:\\other.jpg";
+  auto again = os::write_file_atomically(dir / L"record", std::as_bytes(std::span(other)), os::Existing::keep);
   EXPECT_TRUE(os::is_already_exists(again.code()));
   auto read = os::read_file_no_follow(dir / L"record");
   ASSERT_TRUE(read.ok()) << read.error();

@@ -10,7 +10,8 @@ Control routes:
                                    how many of the next REST requests to hold (until /control/release)
     POST /control/account/fail     {"route": "otp|verify|password|refresh|signup|logout|user",
                                     "status", "error_code", "msg"} or {"route", "drop": true}: the next
-                                   request of that route fails so (scripts queue up per route)
+                                   request of that route fails so (scripts queue up per route); the
+                                   route "rest" is the table API's (rest_routes.py)
     GET  /control/account/otp?email=...   {"code"}: the last code sent to that address
     POST /control/account/user     {"email", "password"?}: makes (or finds) the account and signs it
                                    in: {"id", "session"} (the tests' "other device")

@@ -8,7 +8,8 @@
 --   * `synced_at` is stamped by the server at every write, from one clock for all five tables, in
 --     whole milliseconds and strictly increasing. The clock's row lock is held until the writing
 --     transaction ends, so a write that commits later never carries an earlier stamp: a client
---     that pulls everything from its last seen stamp on misses nothing.
+--     that reads each table in (synced_at, key) order from the last stamp it saw in that table
+--     misses nothing (web/main/sync/pull.ts).
 --   * A write that would replace a stored row with an older version (by updated_at) is skipped:
 --     the stored row stays.
 --   * `due_at` is kept as the client sent it: a due date without a time stays a date.

@@ -2,6 +2,7 @@
 speaks, over the stand-in's PostgreSQL cluster:
 
     GET  /rest/v1/<t>?select=*|a,b&<col>=eq|neq|gt|gte|lt|lte.<v>&<col>=in.(v1,"v,2")&<col>=is.null
+                     &or=(a.gt."v",and(a.eq.v,b.gt.w))&and=(...)
                      &order=a.asc,b.desc&offset=n&limit=n        rows as a JSON array
     HEAD (the same)  with "Prefer: count=exact": the count in Content-Range ("*/<n>")
     POST /rest/v1/<t>?on_conflict=a,b[&columns="a","b"]          one object or an array of them; with
@@ -16,7 +17,8 @@ The caller's token decides the role: a valid access token runs as `authenticated
 id; no token, or the publishable key, as `anon`; an expired or forged token is refused (401).
 Errors carry PostgreSQL's SQLSTATE: {"code", "message", "details", "hint"}.
 
-Control route (tests):
+Control routes (tests): /control/account/fail with the route "rest" scripts the next table request's
+answer ({"status", "body"}, or {"drop": true}); and
     POST /control/account/sql   {"sql", "params"?}: runs as the cluster's superuser, answers the rows
                                 (the tests' view of what the server stores, and their way to add
                                 constraints or policies). The stand-in's reset makes the tables anew.
@@ -40,6 +42,7 @@ RPC = "rpc/"
 IDENTIFIER = re.compile(r"^[a-z_][a-z0-9_]*$")
 OPERATORS = {"eq": "=", "neq": "<>", "gt": ">", "gte": ">=", "lt": "<", "lte": "<="}
 RESERVED = {"select", "order", "limit", "offset", "on_conflict", "columns"}
+LOGIC = {"or": " OR ", "and": " AND "}
 
 
 class BadRequest(Exception):
@@ -76,28 +79,81 @@ def split_list(text):
     return items
 
 
+def unquoted(value):
+    """A filter value without its double quotes (and their backslash escapes)."""
+    if len(value) >= 2 and value.startswith('"') and value.endswith('"'):
+        return re.sub(r"\\(.)", r"\1", value[1:-1])
+    return value
+
+
+def split_terms(text):
+    """The terms of a logic tree's list ("a.eq.1,and(b.eq.2,c.eq.3)"), split at the commas outside
+    quotes and parentheses."""
+    terms, current, depth, quoted, escaped = [], [], 0, False, False
+    for ch in text:
+        if escaped:
+            escaped = False
+        elif ch == "\\" and quoted:
+            escaped = True
+        elif ch == '"':
+            quoted = not quoted
+        elif not quoted and ch == "(":
+            depth += 1
+        elif not quoted and ch == ")":
+            depth -= 1
+        elif not quoted and depth == 0 and ch == ",":
+            terms.append("".join(current))
+            current = []
+            continue
+        current.append(ch)
+    terms.append("".join(current))
+    return terms
+
+
+def condition(name, spec, values, in_tree=False):
+    """One filter: the column `name` with `spec` ("gte.<v>", "in.(...)", "is.null"). Inside a
+    logic tree a value may be double-quoted (it holds the tree's reserved characters)."""
+    column = identifier(name)
+    op, _, value = spec.partition(".")
+    if op in OPERATORS:
+        values.append(unquoted(value) if in_tree else value)
+        return sql.SQL("{} " + OPERATORS[op] + " %s").format(column)
+    if op == "in" and value.startswith("(") and value.endswith(")"):
+        items = split_list(value[1:-1])
+        if not items:
+            return sql.SQL("false")
+        values.extend(items)
+        return sql.SQL("{} IN ({})").format(column, sql.SQL(",").join([sql.Placeholder()] * len(items)))
+    if op == "is" and value in ("null", "true", "false"):
+        return sql.SQL("{} IS " + value.upper()).format(column)
+    raise BadRequest(400, "PGRST100", f'"failed to parse filter ({spec})"')
+
+
+def logic(joiner, text, values):
+    """A logic tree, or=(...) or and=(...): its terms are filters ("col.op.value") or nested trees."""
+    if not (text.startswith("(") and text.endswith(")")):
+        raise BadRequest(400, "PGRST100", f'"failed to parse logic tree ({text})"')
+    parts = []
+    for term in split_terms(text[1:-1]):
+        head, _, rest = term.partition("(")
+        if head in LOGIC and term.endswith(")"):
+            parts.append(logic(LOGIC[head], "(" + rest, values))
+        else:
+            name, _, spec = term.partition(".")
+            parts.append(condition(name, spec, values, in_tree=True))
+    return sql.SQL("(") + sql.SQL(joiner).join(parts) + sql.SQL(")")
+
+
 def filters(query):
     """The WHERE clause and its values of the filter parameters."""
     parts, values = [], []
     for name, spec in query:
         if name in RESERVED:
             continue
-        column = identifier(name)
-        op, _, value = spec.partition(".")
-        if op in OPERATORS:
-            parts.append(sql.SQL("{} " + OPERATORS[op] + " %s").format(column))
-            values.append(value)
-        elif op == "in" and value.startswith("(") and value.endswith(")"):
-            items = split_list(value[1:-1])
-            if not items:
-                parts.append(sql.SQL("false"))
-            else:
-                parts.append(sql.SQL("{} IN ({})").format(column, sql.SQL(",").join([sql.Placeholder()] * len(items))))
-                values.extend(items)
-        elif op == "is" and value in ("null", "true", "false"):
-            parts.append(sql.SQL("{} IS " + value.upper()).format(column))
+        if name in LOGIC:
+            parts.append(logic(LOGIC[name], spec, values))
         else:
-            raise BadRequest(400, "PGRST100", f'"failed to parse filter ({spec})"')
+            parts.append(condition(name, spec, values))
     where = sql.SQL(" WHERE ") + sql.SQL(" AND ").join(parts) if parts else sql.SQL("")
     return where, values
 
@@ -184,6 +240,11 @@ def table_request(request):
             accounts.state().hold_rest -= 1
     if held:
         holds.hold()
+    failure = accounts.next_failure("rest")
+    if failure is not None:  # as a gateway in front of the service answers: any status, any body
+        if failure.get("drop"):
+            return request.drop()
+        return request.send(int(failure.get("status", 502)), str(failure.get("body", "")).encode(), "text/html")
     role = None
     try:
         if table.startswith(RPC):

@@ -1,6 +1,7 @@
 #include "host_protocol.h"
 
 #include <optional>
+#include <regex>
 #include <utility>
 
 namespace yx::tools::sql_host {
@@ -24,13 +25,23 @@ std::optional<std::string> text_field(const ordered_json& request, const char* k
   return it->get<std::string>();
 }
 
+// The id of a line that is not JSON (a text holding a lone surrogate, say) when the line begins as
+// the front end's test client writes every request, {"id":<number>,...}: that request then gets
+// its answer, a refusal as from the program's bridge, instead of none.
+ordered_json leading_id(std::string_view line) {
+  static const std::regex start(R"(^\{"id":([0-9]{1,15}),)");
+  std::match_results<std::string_view::const_iterator> found;
+  if (!std::regex_search(line.begin(), line.end(), found, start)) return nullptr;
+  return std::stoll(found[1].str());
+}
+
 }  // namespace
 
 void handle_request(platform::sql::SqlService& service, std::string_view line,
                     const std::function<void(std::string)>& write_line) {
   ordered_json request = ordered_json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (!request.is_object()) {
-    write_line(error_line(nullptr, "invalid request: not a JSON object"));
+    write_line(error_line(leading_id(line), "invalid request: not a JSON object"));
     return;
   }
   const ordered_json id = request.contains("id") ? request["id"] : ordered_json(nullptr);

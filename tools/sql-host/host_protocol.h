@@ -8,7 +8,7 @@
 //   {"id":4,"cmd":"close","db":"sqlite:test.db"}  ("db" may be left out: all) → {"id":4,"ok":true}
 // A failure answers {"id":..,"error":"<text>"} with the service's text unchanged. Replies to
 // well-formed requests come in request order; a malformed request is answered at once (with
-// "id":null when the line is not a JSON object).
+// "id":null when the line is not a JSON object, unless it begins {"id":<number>,).
 #pragma once
 
 #include <functional>

@@ -9,6 +9,7 @@ a second authority that signed nothing here, for tests of an untrusted server), 
 Paths:
     /status/<code>/...        answers <code> with an empty body
     /redirect-http/<path>     302 to http://127.0.0.1:<port>/<path> (a downgrade to plain http)
+    /chunked/<path>           the file <root>/<path> in chunks, its length not stated
     /<path>                   the file <root>/<path>, or 404
 
 Ends on SIGTERM or when stdin closes (when it was started with a pipe there); the certificates'
@@ -81,14 +82,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if parts[0] == "redirect-http":
             target = "http://127.0.0.1:%d/%s" % (self.server.server_address[1], "/".join(parts[1:]))
             return self.answer(302, headers=[("Location", target)])
+        chunked = parts[0] == "chunked"
+        if chunked:
+            parts = parts[1:]
         file = os.path.realpath(os.path.join(self.server.root, *parts))
         if not file.startswith(self.server.root + os.sep) or not os.path.isfile(file):
             return self.answer(404)
         self.send_response(200)
-        self.send_header("Content-Length", str(os.path.getsize(file)))
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(os.path.getsize(file)))
         self.end_headers()
         with open(file, "rb") as f:
-            shutil.copyfileobj(f, self.wfile, 1 << 16)
+            if not chunked:
+                return shutil.copyfileobj(f, self.wfile, 1 << 16)
+            while True:
+                piece = f.read(1 << 16)
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                if not piece:
+                    break
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

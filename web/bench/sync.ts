@@ -5,6 +5,7 @@ import { setDatabase } from "../main/data/db";
 import { migrateDatabase } from "../main/data/migrations";
 import { nowIso } from "../main/data/outbox";
 import { applyRemoteTasks, saveTask } from "../main/data/repositories/tasks";
+import { localUpdateTimesOf } from "../main/data/repositories/syncRows";
 import { writeLastOwnerKey, writeSyncState } from "../main/data/repositories/syncState";
 import { ownerKeyFor } from "../main/data/syncCompare";
 import { Database } from "../platform/sql";
@@ -79,6 +80,17 @@ try {
     );
     await measure("first pull: 10,000 tasks, 50 cases, 500 notes into an empty database", () => runSync());
     await measure("a run with nothing to do", () => runSync());
+    await done(host);
+  }
+  // The apply step alone: 10,000 pulled tasks written into an empty database, then their stored
+  // times read back as a push's check reads them.
+  {
+    const { host } = await device("apply@example.test");
+    stopSync();
+    const at = nowIso();
+    const pulled = Array.from({ length: 10_000 }, (_, i) => makeTask(`Pulled task ${i}`, "tasks", at));
+    await measure("writing 10,000 pulled tasks (500 rows a statement)", () => applyRemoteTasks(pulled));
+    await measure("stored times of 10,000 tasks by id (500 ids a statement)", () => localUpdateTimesOf("task", pulled.map((t) => t.id)));
     await done(host);
   }
   // 100 queued changes of 100 tasks.

@@ -61,9 +61,10 @@ export interface AiTestBed {
 export function aiTestBed(): AiTestBed {
   const bed = { key: OWN_KEY } as AiTestBed;
 
+  // Starting the stand-in (a Python process with a certificate of its own) takes seconds on a busy machine.
   beforeAll(async () => {
     bed.standin = await ServiceStandin.start();
-  });
+  }, 60_000);
   afterAll(async () => {
     await bed.standin.stop();
   });

@@ -76,6 +76,10 @@ export class ServiceStandin extends StandinClient {
   async failAuth(route: string, failure: AuthFailure): Promise<void> {
     await this.control("POST", "/control/account/fail", { route, ...failure });
   }
+  /** The next table API request gets this answer, as from a gateway in front of the service (or loses its connection). */
+  async failRest(failure: { status: number; body?: string } | { drop: true }): Promise<void> {
+    await this.control("POST", "/control/account/fail", { route: "rest", ...failure });
+  }
   /** The last one-time code "e-mailed" to the address. */
   async otp(email: string): Promise<string | null> {
     return ((await this.control("GET", `/control/account/otp?email=${encodeURIComponent(email)}`)) as { code: string | null }).code;

@@ -13,7 +13,7 @@ import { initialMainState, useStore } from "../main/data/store";
 import { connectWithChoice, continueAfterSignIn, configureSyncProject, type AfterSignIn, type ConnectMode } from "../main/sync/account";
 import { signInWithPassword } from "../main/sync/authCalls";
 import { resetSyncEngine, setSyncEnvironment } from "../main/sync/engine";
-import { dropSyncClient, setHostedClientEnvironment } from "../main/sync/hostedClient";
+import { dropSyncClient, setHostedClientEnvironment, signInStorageKey } from "../main/sync/hostedClient";
 import { reloadLists } from "../main/sync/lists";
 import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
 import { ManualTimers } from "./manualTimers";
@@ -55,6 +55,8 @@ export interface SyncTestBed {
   restRequests(since?: number): Promise<Array<RecordedRequest & { params: URLSearchParams }>>;
   /** Rows of a local table. */
   local(sql: string, values?: unknown[]): Promise<Row[]>;
+  /** Makes the stored sign-in's access token one past its expiry (as after the device slept), so requests need a renewal first. */
+  expireSignIn(): void;
 }
 
 export function syncTestBed(): SyncTestBed {
@@ -152,6 +154,11 @@ export function syncTestBed(): SyncTestBed {
       .filter((r) => r.route === "rest")
       .map((r) => ({ ...r, params: new URLSearchParams(r.query ?? "") }));
   bed.local = (sql, values = []) => bed.db.handle.select<Row>(sql, values as never[]);
+  bed.expireSignIn = () => {
+    const key = signInStorageKey(bed.standin.origin);
+    const session = JSON.parse(bed.storage.getItem(key)!);
+    bed.storage.setItem(key, JSON.stringify({ ...session, expires_at: Math.floor(Date.now() / 1000) - 60 }));
+  };
   return bed;
 }
 

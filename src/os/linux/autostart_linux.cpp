@@ -5,15 +5,12 @@
 // desktop's startup settings leaves the file with the entry marked off, which reads as disabled.
 #include "os/autostart.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "os/file_ops.h"
@@ -48,37 +45,6 @@ Result<std::string> entry_path(const AutostartEntry& entry) {
   return *dir + "/" + entry.id + ".desktop";
 }
 
-// mkdir -p, ignoring folders that exist.
-Status make_dirs(const std::string& path) {
-  for (std::size_t i = 1; i <= path.size(); ++i) {
-    if (i != path.size() && path[i] != '/') continue;
-    std::string prefix = path.substr(0, i);
-    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return last_os_failure();
-  }
-  return {};
-}
-
-// Writes `text` to `path` atomically: a new file beside it, flushed, then renamed over it, so a
-// crash leaves either the old entry or the new one, never half of one.
-Status write_file_atomically(const std::string& dir, const std::string& path, const std::string& text) {
-  std::string temp;
-  Result<FileHandle> file = os_failure(EEXIST);
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = dir + "/.autostart-" + std::to_string(random()) + ".tmp";
-    file = create_new_file(temp);
-    if (file || !is_already_exists(file.code())) break;  // a name taken by someone else: try another
-  }
-  if (!file) return std::move(file).take_failure();
-  Status written = write_all(*file, std::as_bytes(std::span(text)));
-  if (written) written = flush_file(*file);
-  Status closed = close_file(*file);
-  if (written && !closed) written = std::move(closed);
-  if (written && rename(temp.c_str(), path.c_str()) != 0) written = last_os_failure();
-  if (!written) unlink(temp.c_str());
-  return written;
-}
-
 }  // namespace
 
 Status autostart_enable(const AutostartEntry& entry) {
@@ -88,8 +54,10 @@ Status autostart_enable(const AutostartEntry& entry) {
   if (!path) return std::move(path).take_failure();
   auto executable = current_executable();
   if (!executable) return std::move(executable).take_failure();
-  if (auto made = make_dirs(*dir); !made) return made;
-  return write_file_atomically(*dir, *path, autostart_desktop_entry(entry.product_name, executable->string()));
+  if (auto made = create_directories(*dir); !made) return made;
+  // Replaced in one step: a crash leaves the old entry or the new one, never half of one.
+  const std::string text = autostart_desktop_entry(entry.product_name, executable->string());
+  return write_file_atomically(*path, std::as_bytes(std::span(text)), Existing::replace);
 }
 
 Status autostart_disable(const AutostartEntry& entry) {

@@ -28,7 +28,16 @@ Failure not_the_users(const std::filesystem::path& executable) {
   return fail(executable.string() + " is not yours to replace: update it the way it was installed", kNotTheUsersFile);
 }
 
+// ".{name}.update-": then the process id, ".part".
+std::string part_prefix(const std::filesystem::path& executable) {
+  return "." + executable.filename().string() + ".update-";
+}
+
 }  // namespace
+
+void ExecutableReplacement::remove_leftovers(const std::filesystem::path& executable) {
+  remove_stale_temporaries(executable.parent_path(), part_prefix(executable));
+}
 
 Result<ExecutableReplacement> ExecutableReplacement::begin(const std::filesystem::path& executable) {
   struct stat st;
@@ -39,8 +48,7 @@ Result<ExecutableReplacement> ExecutableReplacement::begin(const std::filesystem
   // manager's: nothing here asks for more rights.
   if (st.st_uid != ::geteuid() || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return not_the_users(executable);
-  std::filesystem::path part =
-      folder / ("." + executable.filename().string() + ".update-" + std::to_string(::getpid()) + ".part");
+  std::filesystem::path part = folder / (part_prefix(executable) + std::to_string(::getpid()) + ".part");
   auto file = create_new_file(part);
   if (!file) return std::move(file).take_failure();
   return ExecutableReplacement(executable, std::move(part), *file);

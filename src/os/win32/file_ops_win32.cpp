@@ -5,13 +5,28 @@
 // is CreateHardLinkW, which never replaces an existing name, or MoveFileExW without
 // MOVEFILE_REPLACE_EXISTING for volumes without hard links. Every handle is opened with sharing for
 // read, write and delete, so the database engine may keep using a file while it is copied.
+//
+// Canonical paths come from GetFinalPathNameByHandleW on a handle opened with links followed, so
+// they name the final target and always begin with \\?\ (\\?\UNC\ for a network share, a mapped
+// drive included). A path that is a network path by its text (\\server\share, \\?\UNC\, \\.\) is
+// never opened: canonical_path answers it unchanged and file_facts reports it as on a network file
+// system, so the wallpaper checks refuse it before any connection to the share is made.
+// "Not following a link" means FILE_FLAG_OPEN_REPARSE_POINT: the reparse point itself is opened,
+// and a link is a reparse point whose tag has the name-surrogate bit (symbolic links, junctions).
+//
+// Files and folders are created with no security attributes: they inherit the access list of the
+// folder they are made in. The program's per-user folders are below the user's profile (Roaming
+// AppData), whose access list admits only the user (and the system and administrators), so what
+// is made there is private without anything set here, and there is nothing to tighten.
 #include <windows.h>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "os/file_ops.h"
 #include "os/win32/win_files.h"
+#include "os/win32/win_paths.h"
 
 namespace yx::os {
 namespace {
@@ -23,6 +38,38 @@ Failure last_error() { return last_os_failure(); }
 Failure invalid_name() { return os_failure(ERROR_INVALID_NAME); }
 
 HANDLE handle_of(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+Failure code_failure(DWORD code) { return os_failure(static_cast<int>(code)); }
+
+// Opens an existing file or folder for its attributes only, links followed.
+UniqueHandle open_followed(const std::filesystem::path& path) {
+  return win32::open_path(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+}
+
+// The final path of an open file, flags 0 (normalised name, DOS volume name). Empty on failure.
+std::wstring final_path(HANDLE file) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n);  // n counts the terminating NUL when the buffer was too small
+  }
+}
+
+// Reads the open file to its end, or `limit` bytes at most.
+Result<std::string> read_open_file(HANDLE file, std::size_t limit) {
+  std::string text;
+  char buffer[8192];
+  while (text.size() < limit) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - text.size()));
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, want, &got, nullptr)) return last_error();
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  return text;
+}
 
 // Metadata of the file or folder open as `file`, links shown as such when the handle is the link.
 Result<Metadata> metadata_of_handle(HANDLE file) {
@@ -116,12 +163,6 @@ class Win32FileOps final : public FileOps {
     return {};
   }
 
-  Status create_directories(const std::filesystem::path& path) override {
-    if (win32::holds_nul(path)) return invalid_name();
-    if (DWORD error = win32::create_directories(path); error != 0) return os_failure(static_cast<int>(error));
-    return {};
-  }
-
   Status sync_directory(const std::filesystem::path& path) override {
     if (win32::holds_nul(path)) return invalid_name();
     // FlushFileBuffers on a folder handle needs write access; folder entries are journaled by NTFS,
@@ -189,6 +230,116 @@ FileOps& system_file_ops() {
   static Win32FileOps ops;
   return ops;
 }
+
+Status create_directories(const std::filesystem::path& path) {
+  if (win32::holds_nul(path)) return invalid_name();
+  if (DWORD error = win32::create_directories(path); error != 0) return os_failure(static_cast<int>(error));
+  return {};
+}
+
+Result<bool> make_private(const std::filesystem::path& path) {
+  if (win32::holds_nul(path)) return invalid_name();
+  return false;  // private by the profile's access list (see above)
+}
+
+Result<std::string> read_file_start(const std::filesystem::path& path, std::size_t limit) {
+  if (win32::holds_nul(path)) return invalid_name();
+  UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (!file.valid()) return last_error();
+  return read_open_file(file.get(), limit);
+}
+
+Result<PartFile> PartFile::create(const std::filesystem::path& path) {
+  if (win32::holds_nul(path)) return os_failure(ERROR_INVALID_NAME);
+  if (!DeleteFileW(win32::long_path(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return last_os_failure();
+  auto file = create_new_file(path);
+  if (!file) return std::move(file).take_failure();
+  return PartFile(*file);
+}
+
+Status replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (win32::holds_nul(from) || win32::holds_nul(to)) return os_failure(ERROR_INVALID_NAME);
+  if (!MoveFileExW(win32::long_path(from).c_str(), win32::long_path(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return last_os_failure();
+  return {};
+}
+
+void remove_file_quietly(const std::filesystem::path& path) {
+  if (!win32::holds_nul(path)) DeleteFileW(win32::long_path(path).c_str());
+}
+
+bool is_absolute_path(const fs::path& path) {
+  // "C:" alone or "C:name" is relative to that drive's current folder.
+  const std::wstring& text = path.native();
+  switch (win32::prefix_kind(text)) {
+    case win32::PrefixKind::drive:
+      return text.size() > 2 && (text[2] == L'\\' || text[2] == L'/');
+    case win32::PrefixKind::none:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Result<fs::path> canonical_path(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (win32::is_network_path(path.native())) return path;
+  UniqueHandle file = open_followed(path);
+  if (!file.valid()) return last_error();
+  std::wstring resolved = final_path(file.get());
+  if (resolved.empty()) return last_error();
+  return fs::path(std::move(resolved));
+}
+
+Result<FileFacts> file_facts(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (win32::is_network_path(path.native())) return FileFacts{false, true};
+  UniqueHandle file = open_followed(path);
+  if (!file.valid()) return last_error();
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_error();
+  // A drive letter mapped to a share looks local by its text; the final path tells.
+  std::wstring resolved = final_path(file.get());
+  if (resolved.empty()) return last_error();
+  return FileFacts{tag.is_regular(), win32::is_network_path(resolved)};
+}
+
+Result<NameKind> name_kind(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  UniqueHandle file = win32::open_path(path, 0, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    if (win32::is_not_found_code(error)) return NameKind::missing;
+    return code_failure(error);
+  }
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_error();
+  if (tag.is_link()) return NameKind::symlink;
+  if (tag.is_directory()) return NameKind::directory;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return NameKind::other;
+  return NameKind::regular;
+}
+
+Result<std::string> read_file_no_follow(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  UniqueHandle file = win32::open_path(path, GENERIC_READ, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!file.valid()) return last_error();
+  AttributeTag tag;
+  if (!read_attribute_tag(file.get(), tag)) return last_error();
+  // The link itself has no content to read; its target is never read through it.
+  if (tag.is_link()) return code_failure(ERROR_CANT_RESOLVE_FILENAME);
+  return read_open_file(file.get(), std::string::npos);
+}
+
+Status remove_file(const fs::path& path) {
+  if (win32::holds_nul(path)) return code_failure(ERROR_INVALID_NAME);
+  if (!DeleteFileW(win32::long_path(path).c_str())) return last_error();
+  return {};
+}
+
 
 }  // namespace yx::os
 

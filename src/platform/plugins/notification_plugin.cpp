@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/service_args.h"
 
 namespace yx::platform {
 
@@ -26,6 +28,7 @@ struct Notification {
   std::string body;
   std::string icon;
   std::shared_ptr<Responder> responder;
+  GDBusConnection* bus = nullptr;  // held from the bus's arrival to the Notify call
 };
 
 // Background failures are reported without the notification's text: titles and bodies are the
@@ -46,16 +49,28 @@ void on_notify_done(GObject* source, GAsyncResult* result, gpointer data) {
   n->responder->resolve("null");
 }
 
-void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
+// Whether the server's capabilities (GetCapabilities' answer, or null when it gave none) leave the
+// body plain text: only a server that says it has no "body-markup" does. One that could not say is
+// taken to read markup, so a title's "<" or "&" is never taken for it.
+bool body_is_plain_text(GVariant* capabilities) {
+  if (!capabilities) return false;
+  GVariantIter* iter = nullptr;
+  g_variant_get(capabilities, "(as)", &iter);
+  bool markup = false;
+  const gchar* capability = nullptr;
+  while (g_variant_iter_loop(iter, "&s", &capability)) markup = markup || std::string_view(capability) == "body-markup";
+  g_variant_iter_free(iter);
+  return !markup;
+}
+
+void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Notification> n(static_cast<Notification*>(data));
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (!bus) {
-    report_failure("no session bus", error);
-    if (error) g_error_free(error);
-    n->responder->resolve("null");
-    return;
-  }
+  GVariant* capabilities = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  // The body is the user's text (task titles, possibly synced from elsewhere): where the server reads
+  // markup, it must show as written and never become a link, a picture or a broken message.
+  if (!body_is_plain_text(capabilities)) n->body = escape_body_markup(n->body);
+  if (capabilities) g_variant_unref(capabilities);
+  GDBusConnection* bus = std::exchange(n->bus, nullptr);
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   GVariantBuilder hints;
@@ -68,26 +83,24 @@ void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
   g_object_unref(bus);
 }
 
-// The text of options[key]: empty when absent; a value of another type is refused.
-Result<std::string> optional_option(const nlohmann::ordered_json& options, const char* key) {
-  auto it = options.find(key);
-  if (it == options.end()) return std::string();
-  if (!it->is_string())
-    return fail(ArgReader::refusal("notify", std::string("options.") + key,
-                                   "invalid type: " + std::string(ArgReader::type_name(*it)) + ", expected a string"));
-  return it->get<std::string>();
+void on_bus_ready(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Notification> n(static_cast<Notification*>(data));
+  GError* error = nullptr;
+  n->bus = g_bus_get_finish(result, &error);
+  if (!n->bus) {
+    report_failure("no session bus", error);
+    if (error) g_error_free(error);
+    n->responder->resolve("null");
+    return;
+  }
+  GDBusConnection* bus = n->bus;
+  g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, on_capabilities, n.release());
 }
 
 std::optional<Reply> notify(CommandCall& call) {
-  const nlohmann::ordered_json* options = call.args.is_object() ? *call.args.value("options") : nullptr;
-  if (!options || !options->is_object() || !options->contains("title") || !(*options)["title"].is_string())
-    return Reply(fail("expected options with a title"));
-  // The JSON reader accepts only valid UTF-8, as GVariant strings require.
-  auto body = optional_option(*options, "body");
-  if (!body) return Reply(std::move(body).take_failure());
-  auto icon = optional_option(*options, "icon");
-  if (!icon) return Reply(std::move(icon).take_failure());
-  auto* n = new Notification{(*options)["title"].get<std::string>(), std::move(*body), std::move(*icon), call.responder};
+  YX_ARG(options, notification_options(call.args));
+  auto* n = new Notification{std::move(options->title), std::move(options->body), std::move(options->icon), call.responder};
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_ready, n);
   return kAnsweredLater;
 }
@@ -113,6 +126,20 @@ class NotificationPlugin final : public Plugin {
 };
 
 }  // namespace
+
+std::string escape_body_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 std::unique_ptr<Plugin> notification_plugin() { return std::make_unique<NotificationPlugin>(); }
 

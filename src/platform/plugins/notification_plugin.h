@@ -12,14 +12,24 @@
 // text reject with "expected options with a title"; a body or icon that is not text rejects with
 // "invalid args `options.body` for command `notify`: invalid type: ..., expected a string". The
 // service's other commands are reserved until it has them.
+//
+// The body is plain text to the page. A server that reads markup in bodies (it lists "body-markup"
+// among its capabilities, or cannot say) gets it escaped (escape_body_markup), so the text shows as
+// written.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/plugin.h"
 
 namespace yx::platform {
 
 std::unique_ptr<Plugin> notification_plugin();
+
+// `text` with the three characters the notification body markup reads escaped: "&" as "&amp;",
+// "<" as "&lt;", ">" as "&gt;".
+std::string escape_body_markup(std::string_view text);
 
 }  // namespace yx::platform

@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "os/file_ops.h"
 #include "os/os_error.h"
 #include "os/program_file.h"
 #include "platform/reply.h"
+#include "platform/service_args.h"
 
 namespace yx::platform {
 
@@ -67,16 +66,11 @@ class Fs final : public Plugin {
 
  private:
   std::optional<Reply> write_text_file(CommandCall& call) {
-    auto path_value = call.args.is_object() ? *call.args.value("path") : nullptr;
-    auto data_value = call.args.is_object() ? *call.args.value("data") : nullptr;
-    if (!path_value || !path_value->is_string() || !data_value || !data_value->is_string())
-      return Reply(fail("expected a path and a text"));
-    const std::string path = path_value->get<std::string>();
-    const std::string data = data_value->get<std::string>();
-    if (!grants_->take(path)) return Reply(fail(std::string(kPathNotChosen)));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    YX_ARG(text, text_to_save(call.args));
+    if (!grants_->take(text->path)) return Reply(fail(std::string(kPathNotChosen)));
+    int fd = ::open(text->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Reply(os::last_os_failure());
-    Status written = os::write_all(fd, std::as_bytes(std::span(data)));
+    Status written = os::write_all(fd, std::as_bytes(std::span(text->data)));
     Status closed = os::close_file(fd);
     if (!written) return Reply(std::move(written).take_failure());
     if (!closed) return Reply(std::move(closed).take_failure());

@@ -20,9 +20,10 @@ let clock: number;
 let notes: string[];
 let keyReads: number;
 
+// Starting the stand-in (a Python process with a certificate of its own) takes seconds on a busy machine.
 beforeAll(async () => {
   standin = await ServiceStandin.start();
-});
+}, 60_000);
 afterAll(async () => {
   await standin.stop();
 });

@@ -1,6 +1,7 @@
 // One JSON exchange with an AI service over the page's fetch: a POST with a bearer credential, an
 // abort timer that covers the whole exchange, and a body read that stops past 8 MiB so a runaway
 // answer cannot fill the page's memory. Nothing here logs: requests carry keys, tokens and prompts.
+import { cutText } from "../../shared/cutText";
 
 /** Bytes of a response body read at most. */
 export const MAX_BODY_BYTES = 8 * 1024 * 1024;
@@ -99,7 +100,7 @@ export async function postJson(url: string, credential: string, payload: unknown
 
 /** At most 500 characters of a body, for an error text. */
 export function quoteBody(body: string): string {
-  return body.length > QUOTED_BODY_CHARS ? `${body.slice(0, QUOTED_BODY_CHARS)}…` : body;
+  return body.length > QUOTED_BODY_CHARS ? `${cutText(body, QUOTED_BODY_CHARS)}…` : body;
 }
 
 /** `choices[0].message.content` of a chat-completions answer when it is a text, else "". */

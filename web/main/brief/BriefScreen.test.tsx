@@ -28,6 +28,7 @@ beforeEach(() => {
   document.body.innerHTML = '<div id="root"></div>';
   host = document.getElementById("root")!;
   useStore.setState({ ...initialMainState(), cases: [TASKS_CASE] });
+  useStore.getState().setSettings({ onboardingDone: true }); // past a first launch's onboarding
   tracked.shown = 0;
 });
 afterEach(() => {
@@ -136,6 +137,20 @@ describe("countdown", () => {
     act(closeIt);
     expect(host.querySelector(".is-closing")).not.toBeNull();
     advance(BRIEF_CLOSING_MS);
+    expect(useStore.getState().briefingOpen).toBe(false);
+  });
+
+  it("waits behind a first launch's onboarding, deaf to the keys typed there, and counts down once it is done", () => {
+    useStore.getState().setSettings({ onboardingDone: false });
+    show();
+    expect(host.querySelector(".vl-brief-timer")).toBeNull();
+    for (const key of ["a", "Escape"]) act(() => document.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true })));
+    advance(BRIEF_AUTO_CLOSE_MS * 2);
+    expect([useStore.getState().briefingOpen, host.querySelector(".is-closing")]).toEqual([true, null]);
+
+    act(() => useStore.getState().setSettings({ onboardingDone: true }));
+    expect((host.querySelector(".vl-brief-timer") as HTMLElement).style.transform).toBe("scaleX(1)");
+    advance(BRIEF_AUTO_CLOSE_MS + BRIEF_CLOSING_MS);
     expect(useStore.getState().briefingOpen).toBe(false);
   });
 

@@ -1,10 +1,10 @@
 // What the Brief shows, computed from the store's lists and the settings: the rows, the counts of
-// its rule and its closing line. Pure: the Brief screen only draws what this answers. What it
-// reads of a list of tasks is kept per list and case (the store replaces its list on every change),
-// so drawing the same Brief again ranks and counts nothing again.
+// its rule and its closing line. Pure: the Brief screen only draws what this answers. The ranking
+// and the counts come from one pass over the tasks, kept per list and case (the store replaces its
+// list on every change), so drawing the same Brief again ranks and counts nothing again.
 import type { Case, Task } from "../data/records";
 import type { AppSettings } from "../data/settings";
-import { briefProgress, caseBrief } from "./ranking";
+import { caseBrief } from "./ranking";
 
 export type BriefSettings = Pick<AppSettings, "activeCaseId" | "showSnoozedInBriefing" | "briefMax">;
 
@@ -24,37 +24,12 @@ export interface BriefModel {
   countLine: string;
 }
 
-interface CaseCounts {
-  snoozed: Task[];
-  done: number;
-  total: number;
-}
-
-const keptCounts = new WeakMap<readonly Task[], Map<string, CaseCounts>>();
-
-/** The case's snoozed tasks and its progress counts, kept per list of tasks and case. */
-function caseCounts(tasks: readonly Task[], caseId: string): CaseCounts {
-  let kept = keptCounts.get(tasks);
-  if (!kept) {
-    kept = new Map();
-    keptCounts.set(tasks, kept);
-  }
-  let counts = kept.get(caseId);
-  if (!counts) {
-    const caseTasks = tasks.filter((t) => t.caseId === caseId);
-    counts = { snoozed: caseTasks.filter((t) => t.status === "snoozed"), ...briefProgress(caseTasks) };
-    kept.set(caseId, counts);
-  }
-  return counts;
-}
-
 export function buildBrief(tasks: readonly Task[], cases: readonly Case[], settings: BriefSettings, now: Date): BriefModel {
   const { activeCaseId, showSnoozedInBriefing, briefMax } = settings;
-  const { rows, ranked: open } = caseBrief(tasks, activeCaseId, briefMax, now);
+  const brief = caseBrief(tasks, activeCaseId, briefMax, now);
+  const { rows, ranked: open, done, total } = brief;
   const more = Math.max(0, open - rows.length);
-  const counts = caseCounts(tasks, activeCaseId);
-  const snoozed = showSnoozedInBriefing ? counts.snoozed : [];
-  const { done, total } = counts;
+  const snoozed = showSnoozedInBriefing ? brief.snoozed : [];
   const activeCase = cases.find((c) => c.id === activeCaseId);
 
   let countLine: string;

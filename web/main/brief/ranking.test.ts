@@ -3,7 +3,7 @@ import { EMPTY_BRIEF_MESSAGES, emptyBriefMessage, greetingFor } from "./briefTex
 import { briefRowsBySorting } from "../../test/briefBySorting";
 import type { Task } from "../data/records";
 import {
-  caseBrief, dueUrgency, effectiveScores, hiddenCount, isUnscored, marksForScore, nextPlannedTask, pickBriefRows,
+  briefProgress, caseBrief, dueUrgency, effectiveScores, hiddenCount, isUnscored, marksForScore, nextPlannedTask, pickBriefRows,
   rankForBrief, rankTasks, taskScore,
 } from "./ranking";
 import { makeTask as task } from "../../test/tasks";
@@ -199,6 +199,9 @@ describe("the one-pass brief", () => {
         const brief = caseBrief(tasks, caseId, max, when);
         expect(ids(brief.rows)).toEqual(ids(expected));
         expect(brief.ranked).toBe(hiddenCount(ofCase, 0));
+        // The case's counts come from the same pass.
+        expect(ids(brief.snoozed)).toEqual(ids(ofCase.filter((t) => t.status === "snoozed")));
+        expect({ done: brief.done, total: brief.total }).toEqual(briefProgress(ofCase));
         // Next: a moment later, or exactly on an edge some task's time makes.
         const due = tasks.find((t) => t.dueAt?.endsWith("Z"));
         now = due && r.next() < 0.5 ? Date.parse(due.dueAt!) - r.pick([0, 1, 2, 7, 14, 30]) * DAY : now + r.int(2 * HOUR);

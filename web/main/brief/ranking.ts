@@ -1,8 +1,10 @@
 // The one mechanical ranking every ordered view rests on: a score from urgency and importance,
 // raised by the task's flag and by how near its due date is; and the choice of the few tasks that
-// make up the brief. The brief takes its few rows in one pass over the tasks, keeping only the best
-// few (no scored copy of every task, no full sort); a list of tasks has its due and planned times
-// read once, and the brief of a case is kept until its tasks, its size or its answer changes.
+// make up the brief. The brief takes its few rows and its case's counts in one pass over the tasks,
+// keeping only the best few (no scored copy of every task, no full sort, no list of the case's tasks
+// built first); due and planned times are read only for the tasks ranked; and the brief of a case is
+// kept until its tasks, its size or its answer changes. The first brief of a launch runs before the
+// engine has compiled any of this, so every further pass over the tasks costs it dearly.
 import { readDueTime } from "../data/dueTime";
 import type { Task } from "../data/records";
 
@@ -149,11 +151,16 @@ export function pickBriefRows<T extends RankableTask>(tasks: readonly T[], now: 
   return scanBrief(tasks, null, max, now.getTime()).rows;
 }
 
-/** What the brief of one case shows: its rows, and how many tasks took part in the ranking. */
+/** What the brief of one case shows: its rows, how many tasks took part in the ranking, and the
+ * case's snoozed tasks and progress (as `briefProgress` counts it). */
 export interface CaseBrief<T> {
   rows: T[];
   /** The case's tasks in the brief's ranking (open, top-level, not headings, kept by the user). */
   ranked: number;
+  /** The case's snoozed tasks, in list order. */
+  snoozed: T[];
+  done: number;
+  total: number;
 }
 
 type CaseTask = RankableTask & Pick<Task, "caseId">;
@@ -189,35 +196,6 @@ export function caseBrief<T extends CaseTask>(tasks: readonly T[], caseId: strin
   return scan;
 }
 
-/** Due and planned instants of a list of tasks, read once per list. */
-interface TaskTimes {
-  /** Due instant (ms); NaN when unreadable. Only meaningful where `hasDue` is 1. */
-  due: Float64Array;
-  hasDue: Uint8Array;
-  /** Planned instant (ms); NaN when there is none or it is unreadable. */
-  planned: Float64Array;
-}
-
-const taskTimes = new WeakMap<readonly RankableTask[], TaskTimes>();
-
-function timesOf(tasks: readonly RankableTask[]): TaskTimes {
-  let times = taskTimes.get(tasks);
-  if (!times) {
-    const n = tasks.length;
-    times = { due: new Float64Array(n), hasDue: new Uint8Array(n), planned: new Float64Array(n) };
-    for (let i = 0; i < n; i++) {
-      const { dueAt, plannedAt } = tasks[i];
-      if (dueAt) {
-        times.hasDue[i] = 1;
-        times.due[i] = readDueTime(dueAt);
-      }
-      times.planned[i] = plannedAt ? Date.parse(plannedAt) : NaN;
-    }
-    taskTimes.set(tasks, times);
-  }
-  return times;
-}
-
 /**
  * The best `size` entries seen so far by rank (higher score first, then earlier position), kept
  * in order. Keeps the tasks' positions only.
@@ -242,20 +220,22 @@ class BestRanked {
   }
 }
 
-/** The rows, the ranked count and the instant until which they hold (see `caseBrief`). */
+/** The brief, its counts and the instant until which they hold (see `caseBrief`). */
 function scanBrief<T extends RankableTask>(
   tasks: readonly T[],
   caseId: string | null,
   max: number,
   nowMs: number,
 ): CaseBrief<T> & { until: number } {
-  const { due, hasDue, planned } = timesOf(tasks);
   const size = Math.max(0, max);
   // The rows after a planned and the pinned ones come from the top of the ranking; at most `size`
   // of those tasks are already taken, so twice that many are enough.
   const best = new BestRanked(2 * size);
   const pinned = new BestRanked(size);
+  const snoozed: T[] = [];
   let ranked = 0;
+  let done = 0;
+  let total = 0;
   let until = Infinity;
   let nextAt = -1;
   let nextPlanned = Infinity;
@@ -263,7 +243,16 @@ function scanBrief<T extends RankableTask>(
   const windowEnd = nowMs + NEXT_PLANNED_WINDOW_HOURS * HOUR_MS;
   for (let i = 0; i < tasks.length; i++) {
     const task = tasks[i];
-    if (!inBriefRanking(task) || (caseId !== null && (task as Partial<CaseTask>).caseId !== caseId)) continue;
+    if (caseId !== null && (task as Partial<CaseTask>).caseId !== caseId) continue;
+    const { status } = task;
+    if (status === "snoozed") snoozed.push(task);
+    // From here on the same tests as `briefProgress` and `inBriefRanking`, read once.
+    if (task.kind === "heading" || task.parentId) continue;
+    if (status !== "snoozed") {
+      total++;
+      if (status === "done") done++;
+    }
+    if (status !== "open" || task.aiNew) continue;
     ranked++;
     if (size === 0) continue;
     let { urgency, importance } = task;
@@ -272,14 +261,15 @@ function scanBrief<T extends RankableTask>(
       urgency = Math.max(urgency, preset.urgency);
       importance = Math.max(importance, preset.importance);
     }
-    if (hasDue[i]) {
-      urgency = Math.max(urgency, urgencyOfDue(due[i], nowMs));
-      until = Math.min(until, nextBandChange(due[i], nowMs));
+    if (task.dueAt) {
+      const due = readDueTime(task.dueAt);
+      urgency = Math.max(urgency, urgencyOfDue(due, nowMs));
+      until = Math.min(until, nextBandChange(due, nowMs));
     }
     const score = URGENCY_WEIGHT * urgency + IMPORTANCE_WEIGHT * importance;
     best.offer(i, score);
     if (task.briefPinned) pinned.offer(i, score);
-    const plannedAt = planned[i];
+    const plannedAt = task.plannedAt ? Date.parse(task.plannedAt) : NaN;
     if (Number.isFinite(plannedAt)) {
       // The earliest planned time leads; of equal times the better ranked.
       if (plannedAt >= nowMs && plannedAt <= windowEnd) {
@@ -307,7 +297,7 @@ function scanBrief<T extends RankableTask>(
   take(nextAt);
   for (const at of pinned.at) take(at);
   for (const at of best.at) take(at);
-  return { rows, ranked, until };
+  return { rows, ranked, snoozed, done, total, until };
 }
 
 /** Whether a task takes part in the brief's ranking (what `rankForBrief` keeps). */

@@ -1,7 +1,10 @@
 // The Brief's auto-close: a 21 s countdown that any sign of attention holds, then a 340 ms closing
-// animation before the store's `briefingOpen` turns false.
+// animation before the store's `briefingOpen` turns false. On a first launch the onboarding covers
+// the Brief: the countdown waits until it is gone (a Brief that closed unseen would be lost for the
+// whole launch), and the keys typed into the onboarding are not attention to the Brief.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useStore } from "../data/store";
+import { needsOnboarding } from "../shell/navigation";
 
 export const BRIEF_AUTO_CLOSE_MS = 21_000;
 export const BRIEF_CLOSING_MS = 340;
@@ -16,6 +19,7 @@ export interface BriefCountdown {
 }
 
 export function useBriefCountdown(autoClose: boolean): BriefCountdown {
+  const covered = useStore((s) => needsOnboarding(s.settingsLoadFailed, s.settings.onboardingDone, s.sync.syncStatus));
   const [closing, setClosing] = useState(false);
   const [counting, setCounting] = useState(autoClose);
   const closed = useRef(false);
@@ -44,18 +48,19 @@ export function useBriefCountdown(autoClose: boolean): BriefCountdown {
     setCounting(false);
   }, [clearTimers]);
 
+  const running = counting && !covered;
   useEffect(() => {
-    if (counting) timers.current.push(setTimeout(close, BRIEF_AUTO_CLOSE_MS));
-  }, [counting, close]);
+    if (running) timers.current.push(setTimeout(close, BRIEF_AUTO_CLOSE_MS));
+  }, [running, close]);
 
   useEffect(() => {
+    if (covered) return;
     const onKey = (event: KeyboardEvent) => (event.key === "Escape" ? close() : hold());
     globalThis.addEventListener("keydown", onKey);
-    return () => {
-      globalThis.removeEventListener("keydown", onKey);
-      clearTimers();
-    };
-  }, [close, hold, clearTimers]);
+    return () => globalThis.removeEventListener("keydown", onKey);
+  }, [covered, close, hold]);
 
-  return { closing, counting, close, hold };
+  useEffect(() => clearTimers, [clearTimers]);
+
+  return { closing, counting: running, close, hold };
 }

@@ -1,6 +1,7 @@
 // What the calendar draws, pure: tasks and events turned into calendar items under the filters,
 // the items of one local day, where a timed item sits in a day's hour column, how many fit in a
 // month cell, and the classes an item is drawn with.
+import { readDue } from "../data/dueTime";
 import type { CalendarEvent, Task } from "../data/records";
 import { addDays, readTime, startOfDay, type Day } from "../dates/days";
 import { MINUTES_PER_DAY, minutesOfDay } from "../dates/times";
@@ -53,7 +54,7 @@ export function taskCalendarItem(task: Task, done: boolean): CalendarItem | null
     const end = new Date(start.getTime() + mins * MINUTE_MS);
     return { ...base, kind: "task-planned", startsAt: start.toISOString(), endsAt: end.toISOString(), allDay: false };
   }
-  const due = readTime(task.dueAt);
+  const due = readDue(task.dueAt);
   if (!due) return null;
   const day = startOfDay(due);
   return { ...base, kind: "task-due", startsAt: day.toISOString(), endsAt: addDays(day, 1).toISOString(), allDay: true };

@@ -70,7 +70,7 @@ describe("keyboard section move", () => {
     await vi.waitFor(async () => expect(await numbers()).toEqual(before));
   });
 
-  it("drops on Enter, ignores keys typed into a field, and forgets everything for another case", async () => {
+  it("drops on Enter, ignores keys typed into a field, and forgets everything for another case, also back in this one", async () => {
     act(() => move.startMove("B"));
     const field = document.body.appendChild(document.createElement("input"));
     press("ArrowUp", field);
@@ -85,5 +85,7 @@ describe("keyboard section move", () => {
     expect([...move.hidden, move.movingId]).toEqual([null]);
     press("ArrowUp");
     expect(order()).toEqual(["loose", "A", "a", "B", "b", "C"]);
+    act(() => root.render(<Harness caseId="tasks" />));
+    expect([...move.hidden, move.movingId]).toEqual([null]);
   });
 });

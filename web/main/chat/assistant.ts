@@ -7,6 +7,7 @@ import { AI_PROXY_PATH } from "../ai/client";
 import { LIMITS } from "../data/limits";
 import type { Case, ChatMessage } from "../data/records";
 import { hostedProjectUrl } from "../services/addresses";
+import { cutText } from "../../shared/cutText";
 
 export const CHAT_TIMEOUT_MS = 45_000;
 export const CHAT_MAX_TOKENS = 400;
@@ -89,7 +90,7 @@ export async function callChatProxy(token: string, messages: readonly ProxyMessa
   }
   const text = completionText(parsed).trim();
   if (text === "") throw new Error("empty reply");
-  return text.slice(0, LIMITS.aiAnswer);
+  return cutText(text, LIMITS.aiAnswer);
 }
 
 export interface AskInput {

@@ -15,6 +15,7 @@ import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
 import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
 import { postChatMessage, taskCount } from "./postMessage";
+import { cutText } from "../../shared/cutText";
 
 /** What handling a line needs of the dock that sent it. */
 export interface ChatDockContext {
@@ -92,7 +93,7 @@ async function fileBrainDump(text: string, caseId: string): Promise<void> {
     const kept = wholeTextTask(text, caseId);
     await addManualTask(kept);
     const firstLine = kept.title.split("\n")[0].trim();
-    const shortTitle = firstLine.length > 55 ? `${firstLine.slice(0, 55)}…` : firstLine;
+    const shortTitle = firstLine.length > 55 ? `${cutText(firstLine, 55)}…` : firstLine;
     await postChatMessage(caseId, "yoxel", `I could not sort that just now, so I kept it whole. It is on your list as “${shortTitle}”.`, [kept.id]);
     return;
   }

@@ -2,11 +2,12 @@
 import { isIsoDateText } from "./dueTime";
 import { LIMITS } from "./limits";
 import type { ProjectData } from "./records";
+import { cutText, wellFormed } from "../../shared/cutText";
 
 /** Trimmed text cut to `maximum`; undefined for non-text or when nothing is left. */
 export function cleanOptionalText(value: unknown, maximum: number): string | undefined {
   if (typeof value !== "string") return undefined;
-  const clean = value.trim().slice(0, maximum);
+  const clean = cutText(wellFormed(value).trim(), maximum);
   return clean === "" ? undefined : clean;
 }
 

@@ -1,6 +1,11 @@
 // A date-only due time means that local day, wherever the machine is: checked west and east of UTC.
 import { afterAll, describe, expect, it } from "vitest";
+import { makeTask as task } from "../../test/tasks";
 import { dueUrgency } from "../brief/ranking";
+import { taskCalendarItem } from "../calendar/calendarItems";
+import { isOnDay } from "../golden/actions";
+import { dueTag } from "../rail/projectLogic";
+import { dueFieldValue, dueSuffix } from "../taskrow/rowLogic";
 import { isIsoDateText, readDueTime } from "./dueTime";
 
 const originalTz = process.env.TZ;
@@ -21,6 +26,27 @@ describe.each(["America/Los_Angeles", "Pacific/Auckland"])("in %s", (tz) => {
     const evening = new Date(2025, 1, 28, 20, 0); // 28 February, 20:00 local
     expect(dueUrgency("2025-03-01", evening)).toBe(92);
     expect(dueUrgency("2025-02-28", evening)).toBe(100);
+  });
+});
+
+describe("a date-only due date west of UTC", () => {
+  it("is shown on its own day by the row, the date field, the project tag, the calendar and the day block", () => {
+    process.env.TZ = "America/Los_Angeles";
+    const due = task("a", { dueAt: "2025-03-01" });
+    const calendarDay = new Date(taskCalendarItem(due, false)!.startsAt);
+    expect({
+      row: dueSuffix(due.dueAt, "en-US"),
+      field: dueFieldValue(due.dueAt),
+      project: dueTag(due.dueAt!, "en-US"),
+      calendar: [calendarDay.getMonth() + 1, calendarDay.getDate(), calendarDay.getHours()],
+      dayBlock: [isOnDay(due, new Date(2025, 1, 28)), isOnDay(due, new Date(2025, 2, 1))],
+    }).toEqual({
+      row: " · due 3/1/2025",
+      field: "2025-03-01",
+      project: "Due Sat, Mar 1",
+      calendar: [3, 1, 0],
+      dayBlock: [false, true],
+    });
   });
 });
 

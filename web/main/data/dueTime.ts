@@ -1,7 +1,7 @@
-// Reading a task's due time. Tasks made here store canonical UTC texts, but an AI reply may give a
-// bare date ("2025-03-01"), which is kept as given; `Date.parse` would read that as UTC midnight,
-// a day early west of UTC. A date-only due time means that local day, at the hour a due date
-// chosen as a date always means (09:00 local).
+// Reading a task's due time: the one reader every view uses. Tasks made here store canonical UTC
+// texts, but an AI reply or a synced row may give a bare date ("2025-03-01"), which is kept as
+// given; `Date.parse` would read that as UTC midnight, a day early west of UTC. A date-only due time
+// means that local day, at the hour a due date chosen as a date always means (09:00 local).
 
 /** The hour of the local day a date-only due time stands for. */
 export const DUE_DATE_HOUR = 9;
@@ -34,4 +34,11 @@ export function readDueTime(text: string): number {
     return new Date(year, month - 1, day, DUE_DATE_HOUR).getTime();
   }
   return Date.parse(text);
+}
+
+/** A stored due time as a moment (as `readDueTime` reads it); null when absent or unreadable. */
+export function readDue(text: string | undefined | null): Date | null {
+  if (!text) return null;
+  const at = readDueTime(text);
+  return Number.isFinite(at) ? new Date(at) : null;
 }

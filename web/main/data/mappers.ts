@@ -2,7 +2,7 @@
 // (snake_case keys, null for absent values, real booleans, JSON values) to and from records.
 import { parseJsonArray, parseProjectData, remoteDueTime, remoteIsoTime, serializeProjectData } from "./codecs";
 import type { BindValue } from "./handle";
-import type { CalendarEvent, CalendarFeed, Case, ChatMessage, Note, OutboxItem, RecoveredCapture, SyncState, Task } from "./records";
+import type { CalendarEvent, CalendarFeed, Case, ChatMessage, Note, OutboxItem, PulledThrough, RecoveredCapture, SyncState, Task } from "./records";
 
 export type Row = Record<string, unknown>;
 
@@ -275,8 +275,30 @@ export const outboxFromRow = (row: Row): OutboxItem => ({
   queuedAt: String(row.queued_at),
 });
 
+/**
+ * The per-table watermarks as `sync_state.last_pulled_at` holds them: a JSON object of table name
+ * to time. Anything else reads as none. That includes the bare time that once served every table:
+ * a watermark shared by the tables could have skipped rows, so the first pull after it reads
+ * everything again (storing what is already here changes nothing).
+ */
+export function pulledThroughFromText(text: unknown): PulledThrough | null {
+  if (typeof text !== "string") return null;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return null;
+  const marks: Record<string, string> = {};
+  for (const [table, time] of Object.entries(parsed)) if (typeof time === "string") marks[table] = time;
+  return marks;
+}
+
+export const pulledThroughText = (marks: PulledThrough | null): string | null => (marks === null ? null : JSON.stringify(marks));
+
 export const syncStateFromRow = (row: Row): SyncState => ({
-  lastPulledAt: (row.last_pulled_at as string | null) ?? null,
+  lastPulledAt: pulledThroughFromText(row.last_pulled_at),
   projectUrl: (row.project_url as string | null) ?? null,
   publishableKey: (row.publishable_key as string | null) ?? null,
   userId: (row.user_id as string | null) ?? null,

@@ -134,8 +134,12 @@ export interface OutboxItem {
   queuedAt: string;
 }
 
+/** For each remote table, the newest `synced_at` pulled from it (canonical time text). */
+export type PulledThrough = Readonly<Record<string, string>>;
+
 export interface SyncState {
-  lastPulledAt: string | null;
+  /** Where each table's next pull starts; null when nothing was pulled (the next pull reads everything). */
+  lastPulledAt: PulledThrough | null;
   projectUrl: string | null;
   publishableKey: string | null;
   userId: string | null;

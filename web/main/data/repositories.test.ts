@@ -6,11 +6,11 @@ import { applyRemoteEvent, loadEvents } from "./repositories/calendar";
 import { applyRemoteCase, createCase, deleteCase, loadCases, setCasePrivate } from "./repositories/cases";
 import { addChatMessage, loadChatThread, newChatMessage, replyAfter } from "./repositories/chat";
 import { wipeLocalDataForOwnerSwitch } from "./repositories/localData";
-import { mergeCasesByName } from "./repositories/syncRows";
+import { localUpdateTimesOf, mergeCasesByName } from "./repositories/syncRows";
 import { createNote, loadDeletedNotes, loadNotes, restoreNote, softDeleteNote, updateNote } from "./repositories/notes";
 import { keepRecovered, loadRecovered } from "./repositories/recovered";
 import { BUILT_IN_PROJECT_URL, readSyncState, writeSyncState } from "./repositories/syncState";
-import { applyRemoteTask, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, saveTasksTogether, softDeleteTask, TASKS_PER_PAGE } from "./repositories/tasks";
+import { applyRemoteTask, applyRemoteTasks, dueCheckins, dueReminders, enqueueTasksById, loadTasks, saveTask, saveTasks, saveTasksTogether, softDeleteTask, TASKS_PER_PAGE } from "./repositories/tasks";
 import { replaceTasks, TASKS_PER_STATEMENT } from "./repositories/statements";
 import { taskRowValues } from "./mappers";
 import type { BindValue } from "./handle";
@@ -109,6 +109,26 @@ describe("tasks", () => {
     // A full-row save moves the task to the end: that order is ranking's tie-break.
     await saveTask(task("a"));
     expect((await loadTasks()).map((x) => x.id)).toEqual(["b", "a"]);
+  });
+
+  it("writes a large pull in statements of 500 rows, each only when newer (a later duplicate too), and reads its times back as fast", async () => {
+    await saveTasks([task("t7", { title: "Edited here", updatedAt: "2026-03-09T09:00:00.000Z" })]);
+    const pulled = Array.from({ length: 1200 }, (_, i) => task(`t${i}`, { title: `Pulled ${i}`, updatedAt: "2026-03-05T09:00:00.000Z" }));
+    pulled.push(task("t1", { title: "Older duplicate", updatedAt: "2026-03-04T09:00:00.000Z" }));
+    const before = t.bridge.calls.length;
+    await applyRemoteTasks(pulled);
+
+    const inserts = t.bridge.calls.slice(before).filter((c) => String((c.args as { query: string }).query).startsWith("INSERT"));
+    expect(inserts.map((c) => (c.args as { values: unknown[] }).values.length / 28)).toEqual([500, 500, 201]);
+    expect(inserts.every((c) => !(c.args as { query: string }).query.includes("$"))).toBe(true);
+    const titles = new Map((await loadTasks()).map((x) => [x.id, x.title]));
+    expect([titles.size, titles.get("t1"), titles.get("t7"), titles.get("t1199")]).toEqual([1200, "Pulled 1", "Edited here", "Pulled 1199"]);
+
+    const reads = t.bridge.calls.length;
+    const times = await localUpdateTimesOf("task", pulled.map((x) => x.id));
+    const selects = t.bridge.calls.slice(reads).map((c) => c.args as { query: string; values: unknown[] });
+    expect(selects.map((c) => [c.values.length, c.query.includes("$")])).toEqual([[500, false], [500, false], [201, false]]);
+    expect([times.size, times.get("t7")]).toEqual([1200, "2026-03-09T09:00:00.000Z"]);
   });
 
   it("loads more tasks than one statement reads, in row order, from one state of the database", async () => {

@@ -1,6 +1,7 @@
 // Pure comparisons the sync engine uses on local and remote rows. Times are canonical ISO texts
 // of one length, so text order is time order.
 import type { OutboxItem } from "./records";
+import { plainPlaceholders } from "./repositories/statements";
 
 /** "<project url, lower case, one trailing slash dropped>::<user id>". */
 export function ownerKeyFor(projectUrl: string, userId: string): string {
@@ -39,20 +40,22 @@ const UPSERT_TABLES: Record<string, true> = { task: true, cases: true, note: tru
 const IDENTIFIER = /^[a-z_][a-z0-9_]*$/;
 
 /**
- * INSERT INTO `table` (columns) VALUES ($1..$n)[, ($n+1..) for each further row] ON CONFLICT(id)
+ * INSERT INTO `table` (columns) VALUES (?,..)[, (?,..) for each further row] ON CONFLICT(id)
  * DO UPDATE SET every column but id = excluded.column WHERE excluded.updated_at >
- * table.updated_at: a row replaces the stored one only when strictly newer. Names come from this
- * program's own column lists; anything that is not a known table or a plain identifier is refused
- * (it would be written into statement text).
+ * table.updated_at: a row replaces the stored one (or one written earlier by the same statement)
+ * only when strictly newer. Plain "?" placeholders, numbered by SQLite as it reads them: it looks
+ * every "$N" up among the names read before it, so a statement of 500 rows of 28 values spent
+ * most of its time being prepared. Names come from this program's own column lists; anything that
+ * is not a known table or a plain identifier is refused (it would be written into statement text).
  */
 export function conditionalUpsertSql(table: string, columns: readonly string[], rows = 1): string {
   if (!UPSERT_TABLES[table]) throw new Error(`no conditional upsert for table ${table}`);
   for (const c of columns) if (!IDENTIFIER.test(c)) throw new Error(`invalid column name ${c}`);
-  const width = columns.length;
-  const placeholders = Array.from({ length: rows }, (_, r) => columns.map((_, i) => `$${r * width + i + 1}`).join(",")).join("),(");
+  const row = `(${plainPlaceholders(columns.length)})`;
+  const values = Array.from({ length: rows }, () => row).join(",");
   const updates = columns
     .filter((c) => c !== "id")
     .map((c) => `${c}=excluded.${c}`)
     .join(",");
-  return `INSERT INTO ${table} (${columns.join(",")}) VALUES (${placeholders}) ON CONFLICT(id) DO UPDATE SET ${updates} WHERE excluded.updated_at > ${table}.updated_at`;
+  return `INSERT INTO ${table} (${columns.join(",")}) VALUES ${values} ON CONFLICT(id) DO UPDATE SET ${updates} WHERE excluded.updated_at > ${table}.updated_at`;
 }

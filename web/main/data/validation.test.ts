@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { normalizePlannedMins, parseJsonArray, parseProjectData, remoteDueTime, remoteIsoTime, serializeProjectData, toIsoTime } from "./codecs";
 import { eventFromRemote, eventToRemote, taskFromRemote } from "./mappers";
 import type { CalendarEvent, Task } from "./records";
-import { cleanText, validateCaseName, validateNote, validateTask, ValidationError } from "./validation";
+import { cleanText, validateCaseName, validateEvent, validateNote, validateTask, ValidationError } from "./validation";
 
 const base = { id: "t", title: "Call Sam", kind: "task", status: "open", briefPinned: true } as unknown as Task;
 
@@ -44,6 +44,26 @@ describe("validators", () => {
     const note = validateNote({ body: "  " + "b".repeat(150_000) });
     expect([note.title, note.body.length, note.body.slice(0, 3)]).toEqual(["", 100_000, "  b"]);
     expect(validateCaseName(` ${"n".repeat(300)}`)).toHaveLength(200);
+  });
+
+  // Each limit with an emoji (two UTF-16 units) straddling it: the cut keeps no half of it.
+  const straddling = (limit: number) => `${"a".repeat(limit - 1)}😀 and more`;
+  const event = { id: "e", title: "Standup", status: "confirmed", reminders: [], startsAt: "2026-03-02T09:00:00.000Z", endsAt: "2026-03-02T09:15:00.000Z" };
+  it.each<[string, () => unknown, number]>([
+    ["a task title", () => validateTask({ ...base, title: straddling(500) }).title, 500],
+    ["a task's notes", () => validateTask({ ...base, notes: straddling(10_000) }).notes, 10_000],
+    ["a case name", () => validateCaseName(straddling(200)), 200],
+    ["a note title", () => validateNote({ title: straddling(200), body: "" }).title, 200],
+    ["a note body", () => validateNote({ body: straddling(100_000) }).body, 100_000],
+    ["an event's notes", () => validateEvent({ ...event, notes: straddling(10_000) }).notes, 10_000],
+    ["a project's next step", () => parseProjectData({ nextStep: straddling(280) })?.nextStep, 280],
+  ])("cuts %s before an emoji across its limit", (_, cut, limit) => {
+    expect(cut()).toBe("a".repeat(limit - 1));
+  });
+
+  it("repairs a lone surrogate in a text it keeps", () => {
+    expect(validateTask({ ...base, title: "Call \ud83d Sam" }).title).toBe("Call \ufffd Sam");
+    expect(validateNote({ body: "\udc00" }).body).toBe("\ufffd");
   });
 });
 

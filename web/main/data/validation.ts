@@ -2,6 +2,7 @@
 // ValidationError with one of the fixed messages below; none writes anything.
 import { LIMITS } from "./limits";
 import type { CalendarEvent, Note, Task } from "./records";
+import { cutText, wellFormed } from "../../shared/cutText";
 
 /** A value the user (or the AI, or a peer) supplied that cannot be stored as it is. */
 export class ValidationError extends Error {
@@ -15,10 +16,13 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-/** `value` trimmed at both ends and cut to `maximum`; "text must be a string" for non-text. */
+/**
+ * `value` fit to store: lone surrogates replaced, trimmed at both ends and cut to `maximum`
+ * between two characters; "text must be a string" for non-text.
+ */
 export function cleanText(value: unknown, maximum: number): string {
   if (typeof value !== "string") throw new ValidationError("text must be a string");
-  return value.trim().slice(0, maximum);
+  return cutText(wellFormed(value).trim(), maximum);
 }
 
 /**
@@ -48,7 +52,7 @@ export function validateNote<T extends Partial<Note>>(note: T): T & { title: str
   if (!isObject(note)) throw new ValidationError("note must be an object");
   if (typeof note.body !== "string") throw new ValidationError("note body must be a string");
   const title = cleanText(note.title ?? "", LIMITS.noteTitle);
-  return { ...note, title, body: note.body.slice(0, LIMITS.noteBody) };
+  return { ...note, title, body: cutText(wellFormed(note.body), LIMITS.noteBody) };
 }
 
 const EVENT_TEXT_FIELDS = ["caseId", "notes", "location", "rrule", "recurrenceId", "seriesId", "colour"] as const;
@@ -64,7 +68,7 @@ export function validateEvent(event: unknown): CalendarEvent {
   for (const field of EVENT_TEXT_FIELDS) {
     if (clean[field] !== undefined && typeof clean[field] !== "string") throw new ValidationError(`event ${field} must be a string`);
   }
-  if (typeof clean.notes === "string") clean.notes = clean.notes.slice(0, LIMITS.taskNotes);
+  if (typeof clean.notes === "string") clean.notes = cutText(wellFormed(clean.notes), LIMITS.taskNotes);
   if (typeof clean.status !== "string" || clean.status === "") throw new ValidationError("event status must be a string");
   if (!Array.isArray(clean.reminders)) throw new ValidationError("event reminders must be a list");
   if (clean.exdates !== undefined && !Array.isArray(clean.exdates)) throw new ValidationError("event exdates must be a list");

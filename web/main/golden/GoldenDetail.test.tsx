@@ -89,7 +89,8 @@ describe("golden detail", () => {
     expect([...document.querySelectorAll<HTMLInputElement>(".g-step-title")].map((s) => s.value)).toEqual(["First", "Second"]);
     expect($(".g-steps-count").textContent).toBe(" 1 / 2");
     click(pill("Mark", "!!"));
-    typeInto($<HTMLInputElement>(".g-date-input"), "2025-03-10", "change");
+    typeInto($<HTMLInputElement>(".g-date-input"), "2025-03-10");
+    leave($<HTMLInputElement>(".g-date-input"));
     click(pill("Case", "Home"));
     click($('[aria-label="Complete Second"]'));
     typeInto(document.querySelectorAll<HTMLInputElement>(".g-step-title")[0], "First step");

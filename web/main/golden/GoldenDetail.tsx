@@ -7,7 +7,8 @@ import { useStore } from "../data/store";
 import { readTime, startOfDay } from "../dates/days";
 import { subtasksInOrder } from "../tasks/ordering";
 import { moveToCase, updateTask } from "../tasks/taskOps";
-import { dueAtFromField, dueFieldValue, NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
+import { DueDateField } from "../taskrow/DueDateField";
+import { NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
 import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
 import { leaveOnEnter, typedNotes, typedTitle } from "./textRules";
@@ -98,11 +99,6 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
     at.setHours(hour);
     save(task.id, { plannedAt: at.toISOString(), plannedMins: task.plannedMins ?? DEFAULT_PLANNED_MINS });
   };
-  const pickDue = (value: string) => {
-    if (value === "") return save(task.id, { dueAt: undefined });
-    const dueAt = dueAtFromField(value);
-    if (dueAt) save(task.id, { dueAt });
-  };
   const remove = () => {
     // The drawer goes first, so nothing shows the task while it leaves the store.
     closeImmediately();
@@ -176,13 +172,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
             ))}
           </Fact>
           <Fact label="Due">
-            <input
-              type="date"
-              className="g-date-input"
-              aria-label="Due"
-              value={dueFieldValue(task.dueAt)}
-              onChange={(e) => pickDue(e.currentTarget.value)}
-            />
+            <DueDateField inputClass="g-date-input" label="Due" dueAt={task.dueAt} onChange={(dueAt) => save(task.id, { dueAt })} />
           </Fact>
           <Fact label="Case">
             {cases.map((c) => (

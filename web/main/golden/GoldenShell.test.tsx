@@ -24,6 +24,7 @@ let page: Mounted;
 beforeEach(async () => {
   t = await migratedTestDatabase();
   useStore.setState(initialMainState());
+  useStore.getState().setSettings({ onboardingDone: true }); // past a first launch's onboarding
   recorded.length = 0;
   page = mount();
 });

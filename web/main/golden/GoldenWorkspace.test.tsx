@@ -30,10 +30,10 @@ afterEach(async () => {
   await t.stop();
 });
 
-function draw(tab: WorkspaceTab = "ranked", detailId: string | null = null) {
+function draw(tab: WorkspaceTab = "ranked", detailId: string | null = null, caseId = "tasks") {
   act(() =>
     page.root.render(
-      <GoldenWorkspace caseId="tasks" tab={tab} setTab={(next) => draw(next, detailId)} detailId={detailId} openDetail={openDetail} closeDetailNow={closeDetailNow} />,
+      <GoldenWorkspace caseId={caseId} tab={tab} setTab={(next) => draw(next, detailId, caseId)} detailId={detailId} openDetail={openDetail} closeDetailNow={closeDetailNow} />,
     ),
   );
 }
@@ -51,7 +51,7 @@ const capture = () => $<HTMLInputElement>('[aria-label="Capture a task"]');
 const tierSizes = () => $$(".g-tier").map((s) => [s.dataset.tier, s.querySelectorAll(".g-row, .g-now").length]);
 
 describe("golden workspace", () => {
-  it("shows the ladder's tiers, Later collapsed above eight until its button opens it", async () => {
+  it("shows the ladder's tiers, Later collapsed above eight until its button opens it, and again after a case switch", async () => {
     await show("ranked", ...ranked(17));
     expect(tierSizes()).toEqual([["now", 1], ["next", 2], ["then", 5], ["later", 0]]);
     expect(button("9 more").textContent).toBe("9 more — nothing here needs you today");
@@ -60,6 +60,11 @@ describe("golden workspace", () => {
     act(() => $(".g-tier-head[aria-expanded]").click());
     expect(tierSizes()[3]).toEqual(["later", 0]);
     expect($(".g-head-meta").textContent).toBe("17 open·0 done·Ranked live");
+
+    act(() => button("9 more").click());
+    draw("ranked", null, "work");
+    draw("ranked", null, "tasks");
+    expect(tierSizes()[3]).toEqual(["later", 0]);
   });
 
   it("leaves out empty tiers and says so when nothing is open", async () => {

@@ -94,9 +94,14 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
   const tiers = useMemo(() => ladderTiers(derived.open, now), [derived.open, now]);
   const move = useSectionMove(caseId);
 
-  // Workspace-local state belongs to one case: another case starts afresh.
+  // Workspace-local state belongs to one case: another case starts afresh, and so does coming back
+  // to this one (Later collapsed again), so the old case's state is dropped, not just set aside.
   const [local, setLocal] = useState(() => freshState(caseId));
-  const state = local.caseId === caseId ? local : freshState(caseId);
+  let state = local;
+  if (local.caseId !== caseId) {
+    state = freshState(caseId);
+    setLocal(state);
+  }
   const update = useCallback((change: Partial<LocalState>) => setLocal((s) => ({ ...(s.caseId === caseId ? s : freshState(caseId)), ...change })), [caseId]);
   const [capture, setCapture] = useState("");
   const captureRef = useRef<HTMLInputElement>(null);

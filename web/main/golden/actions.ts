@@ -2,6 +2,7 @@
 // briefing, the day block). Each changes the task in the store at once and saves it through the
 // task operations; the ones a user may regret offer Undo in their toast. Saves are not guarded:
 // a failing save rejects to the caller (and on to the crash log) while the store keeps the change.
+import { readDue } from "../data/dueTime";
 import type { Task } from "../data/records";
 import { saveTasks, softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
@@ -99,7 +100,7 @@ export async function keepSuggestion(task: Task): Promise<void> {
 
 /** The planned time, else the due time, of a task (null without a readable one). */
 export function clockTimeOf(task: Pick<Task, "plannedAt" | "dueAt">): Date | null {
-  return readTime(task.plannedAt ?? task.dueAt);
+  return task.plannedAt ? readTime(task.plannedAt) : readDue(task.dueAt);
 }
 
 /** "HH:MM" of the planned time, else the due time; null without either. */

@@ -1,8 +1,10 @@
 // The project sheet's rules apart from the page: its state tag, its date and time tags, its steps
 // and what a typed next step stores.
+import { readDue } from "../data/dueTime";
 import type { ProjectData, Task } from "../data/records";
 import { readTime } from "../dates/days";
 import { dateFormat } from "../dates/format";
+import { cutText } from "../../shared/cutText";
 
 export const NEXT_STEP_MAX = 280;
 
@@ -19,7 +21,7 @@ export function projectState(task: Pick<Task, "status">, steps: readonly Pick<Ta
 
 /** "Due " and the date (short weekday, day, short month), or the stored text when it is not a time. */
 export function dueTag(dueAt: string, locale?: string): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return `Due ${due ? dateFormat({ weekday: "short", day: "numeric", month: "short" }, locale).format(due) : dueAt}`;
 }
 
@@ -34,7 +36,7 @@ export function plannedTag(plannedAt: string, locale?: string): string | null {
  * from the current step ("" when none); an empty text removes the project data. Null: no change.
  */
 export function nextStepChange(typed: string, current: ProjectData | undefined): { projectData: ProjectData | undefined } | null {
-  const text = typed.trim().slice(0, NEXT_STEP_MAX);
+  const text = cutText(typed.trim(), NEXT_STEP_MAX);
   if (text === (current?.nextStep ?? "")) return null;
   return { projectData: text === "" ? undefined : { nextStep: text } };
 }

@@ -7,6 +7,7 @@ import { trackTaskCompleted } from "../telemetry/telemetry";
 import { checkinAfter, checkinQuestion } from "./checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
 import { updateTask } from "../tasks/taskOps";
+import "../ui/action.css";
 import "./checkin.css";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {

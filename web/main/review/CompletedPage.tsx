@@ -5,15 +5,17 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { dayFromKey, dayKey } from "../dates/days";
 import { clockText } from "../dates/times";
+import { useNowUntil } from "../ui/useNowUntil";
 import { restoreTask } from "./reviewActions";
 import { ReviewEmpty, ReviewLayout } from "./ReviewLayout";
-import { completedLabel, completedList, completedSpark, groupRuns, SPARK_DAYS, sparkBarPercent, type Spark } from "./reviewLogic";
+import { completedLabel, completedList, completedSpark, groupRuns, nextMidnight, SPARK_DAYS, sparkBarPercent, type Spark } from "./reviewLogic";
 
 export function CompletedPage() {
   const tasks = useStore((s) => s.tasks);
   const list = useMemo(() => completedList(tasks), [tasks]);
-  // Labels and the spark count calendar days, so today's midnight stands for now; a new date regroups.
-  const today = dayKey(new Date());
+  // Labels and the spark count calendar days, so today's midnight stands for now; the page is drawn
+  // again at midnight, and a new date regroups.
+  const today = dayKey(useNowUntil(nextMidnight));
   const groups = useMemo(() => groupRuns(list, (t) => completedLabel(t, dayFromKey(today) as Date)), [list, today]);
   const spark = useMemo(() => completedSpark(list, dayFromKey(today) as Date), [list, today]);
 

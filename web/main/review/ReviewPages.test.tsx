@@ -2,7 +2,7 @@
 // The review pages on the program's SQL service: waking, restoring, keeping and dropping all
 // suggestions, each stored; the groups, the rails and the empty state that follows the last row.
 import { act } from "react";
-import { expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
@@ -118,4 +118,38 @@ it("keeps all suggestions across cases, and drops all by soft-deleting them", as
   await vi.waitFor(() => expect(toast()).toBe("Dropped 2"));
   expect(useStore.getState().tasks).toEqual([]);
   expect([(await stored("s1")).deleted_at, (await stored("s2")).deleted_at].every((d) => typeof d === "string")).toBe(true);
+});
+
+describe("at the moments its groups change, with nothing else redrawing the page", () => {
+  afterEach(() => vi.useRealTimers());
+  const at = (day: number, hour: number, minute = 0) => new Date(2026, 2, day, hour, minute);
+  const drawAt = async (now: Date, view: React.ReactNode, tasks: Task[]) => {
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout"] });
+    vi.setSystemTime(now);
+    useStore.getState().setTasks(tasks);
+    await act(async () => bed.page.root.render(view));
+  };
+  const advanceTo = (when: Date) => act(() => vi.advanceTimersByTime(when.getTime() - Date.now()));
+
+  it("puts a snooze back later today under Later today until its time, and tomorrow's under Later today after midnight", async () => {
+    await drawAt(at(10, 21), <SnoozedPage />, [
+      task("soon", { status: "snoozed", checkinAt: at(10, 23, 30).toISOString() }),
+      task("morning", { status: "snoozed", checkinAt: at(11, 9).toISOString() }),
+    ]);
+    expect(texts(".vl-rev-when")).toEqual(["Later today 1", "Tomorrow 1"]);
+    advanceTo(at(10, 23, 29));
+    expect(texts(".vl-rev-when")).toEqual(["Later today 1", "Tomorrow 1"]);
+    advanceTo(at(10, 23, 30));
+    expect(texts(".vl-rev-when")).toEqual(["Due back now 1", "Tomorrow 1"]);
+    advanceTo(at(11, 0, 0));
+    expect(texts(".vl-rev-when")).toEqual(["Due back now 1", "Later today 1"]);
+  });
+
+  it("moves what was finished today to Yesterday at midnight", async () => {
+    await drawAt(at(10, 23, 50), <CompletedPage />, [task("done", { status: "done", updatedAt: at(10, 23).toISOString() })]);
+    expect(texts(".vl-rev-when")).toEqual(["Today 1"]);
+    advanceTo(at(11, 0, 0));
+    expect(texts(".vl-rev-when")).toEqual(["Yesterday 1"]);
+    expect([...bed.page.host.querySelectorAll<HTMLElement>(".vl-spark-bar")].slice(5).map((b) => b.dataset.on)).toEqual(["1", "0"]);
+  });
 });

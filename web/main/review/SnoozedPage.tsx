@@ -2,19 +2,19 @@
 import { useMemo } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
-import { dayFromKey, dayKey } from "../dates/days";
+import { useNowUntil } from "../ui/useNowUntil";
 import { wakeTask } from "./reviewActions";
 import { ReviewEmpty, ReviewLayout } from "./ReviewLayout";
-import { groupRuns, snoozedLabel, snoozedList, wakeText } from "./reviewLogic";
+import { groupRuns, snoozedLabel, snoozedList, snoozedRegroupAt, wakeText } from "./reviewLogic";
 
 const wake = (task: Task) => void wakeTask(task.id);
 
 export function SnoozedPage() {
   const tasks = useStore((s) => s.tasks);
   const list = useMemo(() => snoozedList(tasks), [tasks]);
-  // Labels count calendar days, so today's midnight stands for now; a new date regroups.
-  const today = dayKey(new Date());
-  const groups = useMemo(() => groupRuns(list, (t) => snoozedLabel(t, dayFromKey(today) as Date)), [list, today]);
+  // Regrouped when a wake time of today passes and at midnight.
+  const now = useNowUntil((at) => snoozedRegroupAt(list, at));
+  const groups = useMemo(() => groupRuns(list, (t) => snoozedLabel(t, now)), [list, now]);
 
   if (list.length === 0) {
     return <ReviewEmpty headline="Nothing snoozed." note="Push a task down the road and it waits here until its time." />;

@@ -20,18 +20,19 @@ describe.each([
   const now = () => new Date(base[0], base[1] - 1, base[2], 0, 30);
 
   it.each([
-    [-1, "Due back now"],
-    [0, "Due back now"],
-    [1, "Tomorrow"],
-    [2, "This week"],
-    [6, "This week"],
-    [7, "This month"],
-    [29, "This month"],
-    [30, "Later"],
-  ])("a task back in %i days is under %s", (days, label) => {
+    [-1, 23, "Due back now"],
+    [0, 0, "Due back now"],
+    [0, 23, "Later today"],
+    [1, 23, "Tomorrow"],
+    [2, 23, "This week"],
+    [6, 23, "This week"],
+    [7, 23, "This month"],
+    [29, 23, "This month"],
+    [30, 23, "Later"],
+  ])("a task back in %i days at %i:00 is under %s", (days, hour, label) => {
     process.env.TZ = "Europe/Berlin";
     // Late in the evening, so an hour's clock change would tip a count made from milliseconds.
-    expect(snoozedLabel(task("s", { status: "snoozed", checkinAt: daysFrom(base, days, 23) }), now())).toBe(label);
+    expect(snoozedLabel(task("s", { status: "snoozed", checkinAt: daysFrom(base, days, hour) }), now())).toBe(label);
   });
 
   it.each([

@@ -42,17 +42,36 @@ export function snoozedList(tasks: readonly Task[]): Task[] {
   return tasks.filter((t) => t.status === "snoozed").sort((a, b) => byText(wakeTime(a) ?? "9999", wakeTime(b) ?? "9999"));
 }
 
-/** The Snoozed page's group of a task at `now`. */
+/**
+ * The Snoozed page's group of a task at `now`. A task back later today is not due back yet: a
+ * three-hour snooze under "Due back now" would read as if it were already back.
+ */
 export function snoozedLabel(task: Task, now: Date): string {
   const at = readTime(wakeTime(task));
   if (!at) return "No date";
   const d = wholeDaysBetween(at, now);
-  if (d <= 0) return "Due back now";
+  if (d <= 0) return at > now ? "Later today" : "Due back now";
   if (d === 1) return "Tomorrow";
   if (d <= 6) return "This week";
   if (d <= 29) return "This month";
   return "Later";
 }
+
+/**
+ * The next moment at which a snoozed list's labels change after `now` (ms): the first wake time
+ * still ahead today ("Later today" becomes "Due back now"), else the next local midnight.
+ */
+export function snoozedRegroupAt(list: readonly Task[], now: Date): number {
+  let at = nextMidnight(now);
+  for (const task of list) {
+    const wake = readTime(wakeTime(task))?.getTime();
+    if (wake !== undefined && wake > now.getTime() && wake < at) at = wake;
+  }
+  return at;
+}
+
+/** The next local midnight after `now` (ms), when every label counted in days may change. */
+export const nextMidnight = (now: Date): number => addDays(startOfDay(now), 1).getTime();
 
 /** When a snoozed task comes back, in the user's locale; "no date set" without a readable time. */
 export function wakeText(task: Task, locale?: string): string {

@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob } from "node:buffer";
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeTask as task } from "../../test/tasks";
 import { PanelConfigStore } from "../data/panelConfigStore";
 import { useStore } from "../data/store";
+import { WALLPAPER_RECORD_LOST, WALLPAPER_RECORD_LOST_TOAST } from "../wallpaper/wallpaper";
 import { choose, click, notesOf, openSettings, row, switchIn, type SettingsBed } from "./settingsTestBed";
 
 let bed: SettingsBed;
@@ -84,6 +86,27 @@ describe("the wallpaper overlay", () => {
     await vi.waitFor(() =>
       expect(errors).toHaveBeenCalledWith("wallpaper: could not restore", "no original wallpaper backup was found"),
     );
+  });
+
+  it("says in a toast when the record of the user's own wallpaper was lost, and only then", async () => {
+    const overlay = () => switchIn(row("Wallpaper overlay"));
+    const switchedOn = () => act(() => useStore.setState({ settings: { ...useStore.getState().settings, wallpaperOverlay: true } }));
+    switchedOn();
+    useStore.setState({ toast: null });
+    bed.t.bridge.reply("restore_original_wallpaper", () => {
+      throw "no original wallpaper backup was found";
+    });
+    click(overlay());
+    await vi.waitFor(() => expect(errors).toHaveBeenCalledWith("wallpaper: could not restore", "no original wallpaper backup was found"));
+    expect(useStore.getState().toast).toBeNull();
+
+    switchedOn();
+    bed.t.bridge.reply("restore_original_wallpaper", () => {
+      throw WALLPAPER_RECORD_LOST;
+    });
+    click(overlay());
+    await vi.waitFor(() => expect(useStore.getState().toast?.text).toBe(WALLPAPER_RECORD_LOST_TOAST));
+    expect(errors).toHaveBeenCalledWith("wallpaper: could not restore", WALLPAPER_RECORD_LOST);
   });
 });
 

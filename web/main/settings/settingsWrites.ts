@@ -5,7 +5,7 @@ import { PanelConfigStore, type PanelConfig } from "../data/panelConfigStore";
 import { saveSetting, type AppSettings } from "../data/settings";
 import { useStore } from "../data/store";
 import { savePanelConfig } from "../panel/configStorage";
-import { refreshWallpaper, turnWallpaperOff } from "../wallpaper/wallpaper";
+import { refreshWallpaper, reportWallpaperFailure, turnWallpaperOff } from "../wallpaper/wallpaper";
 
 export function writeSetting<K extends keyof AppSettings>(key: K, value: AppSettings[K]): void {
   useStore.getState().setSettings({ [key]: value } as Pick<AppSettings, K>);
@@ -21,10 +21,11 @@ export function writePanelConfig(changes: Partial<PanelConfig>): void {
 
 /**
  * The wallpaper overlay switch: on paints every task of every case onto the desktop, off puts the
- * user's own wallpaper back. A failure is only logged; the switch keeps its position.
+ * user's own wallpaper back. A failure is reported (reportWallpaperFailure); the switch keeps its
+ * position.
  */
 export function writeWallpaperOverlay(on: boolean): void {
   writeSetting("wallpaperOverlay", on);
   const done = on ? refreshWallpaper(useStore.getState().tasks) : turnWallpaperOff();
-  done.catch((error) => console.error(on ? "wallpaper: could not paint the overlay" : "wallpaper: could not restore", error));
+  done.catch((error) => reportWallpaperFailure(on ? "wallpaper: could not paint the overlay" : "wallpaper: could not restore", error));
 }

@@ -10,6 +10,7 @@ import { saveTask } from "../data/repositories/tasks";
 import { useStore, type SyncInfo } from "../data/store";
 import { makeTask } from "../tasks/makeTask";
 import { signOutAndTurnOff } from "./account";
+import { SESSION_LOST } from "./serviceErrors";
 import { syncStatusLine } from "./statusLine";
 import { SUPPORT_EMAIL, SYNC_TEXTS, SyncSection } from "./SyncSection";
 
@@ -199,6 +200,25 @@ describe("while on", () => {
     expect(text(".vl-sync-note")).toBe(SYNC_TEXTS.off);
     expect(message()).toBe(SYNC_TEXTS.signedOut);
     expect(useStore.getState().sync.syncStatus).toBe("disabled");
+  });
+
+  it("turns off, saying why, when sync ends for a lost sign-in; signing in again reconnects", async () => {
+    await bed.connect();
+    await show();
+    await onView();
+    bed.expireSignIn();
+    await bed.standin.failAuth("refresh", { status: 400, error_code: "refresh_token_not_found", msg: "Invalid Refresh Token: Refresh Token Not Found" });
+    await click("Sync now");
+    expect(text(".vl-sync-note")).toBe(SYNC_TEXTS.off);
+    expect(message()).toBe(SESSION_LOST);
+
+    await click("Set up sync");
+    await click("Use a password instead");
+    type("Email", EMAIL);
+    type("Password", PASSWORD);
+    await click("Sign in");
+    await onView();
+    expect(message()).toBeNull();
   });
 
   it.each<[string, SyncInfo, string]>([

@@ -39,13 +39,23 @@ type View = "off" | "email" | "code" | "password" | "collision" | "local-choice"
 
 export function SyncSection() {
   const sync = useStore((s) => s.sync);
+  // Sync turned itself off for want of a sign-in: the section is "off", saying why.
+  const stoppedFor = sync.syncStatus === "disabled" && sync.syncError ? sync.syncError : null;
   const [view, setView] = useState<View>(() => (useStore.getState().sync.syncStatus === "disabled" ? "off" : "on"));
   const [email, setEmail] = useState("");
   const [code, setCode] = useState("");
   const [password, setPassword] = useState("");
   const [creating, setCreating] = useState(false);
   const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState<string | null>(null);
+  const [message, setMessage] = useState<string | null>(stoppedFor);
+  const [shownStop, setShownStop] = useState(stoppedFor);
+  if (stoppedFor !== shownStop) {
+    setShownStop(stoppedFor);
+    if (stoppedFor !== null && view === "on") {
+      setView("off");
+      setMessage(stoppedFor);
+    }
+  }
   const [counts, setCounts] = useState<{ serverTasks: number; localTasks: number } | null>(null);
   const [host, setHost] = useState("");
 

@@ -13,7 +13,8 @@ import { EMAIL, PASSWORD, remoteTask, syncTestBed } from "../../test/syncTestBed
 import { answerOwnerSwitch, connectWithChoice, signOutAndTurnOff, TEXTS, uploadAllLocal } from "./account";
 import { friendlyAuthError } from "./authErrors";
 import { runSync } from "./engine";
-import { currentUser, syncClient } from "./hostedClient";
+import { currentUser, setHostedClientEnvironment, syncClient } from "./hostedClient";
+import { CANT_REACH_SERVER, SERVER_PROBLEM } from "./serviceErrors";
 import { checkProjectSettings } from "./projectSettings";
 
 const bed = syncTestBed();
@@ -225,6 +226,7 @@ describe("friendly_auth_error", () => {
     ["fetch failed", "Can't reach the server — you're still local-first; try again later."],
     ["Network request failed", "Can't reach the server — you're still local-first; try again later."],
     ["The request timed out.", "Can't reach the server — you're still local-first; try again later."],
+    ["Load failed", "Can't reach the server — you're still local-first; try again later."],
     ["email rate limit exceeded", "Too many attempts — wait a minute and try again."],
     ["Token has expired or is invalid", "Token has expired or is invalid"],
   ])("%s → %s", (message, expected) => {
@@ -245,6 +247,21 @@ describe("friendly_auth_error", () => {
     await bed.standin.failAuth("otp", { status: 429, error_code: "over_email_send_rate_limit", msg: "email rate limit exceeded" });
     const { sendCode } = await import("./authCalls");
     await expect(sendCode(EMAIL)).rejects.toThrow("Too many attempts — wait a minute and try again.");
+  });
+
+  it("says the server had a problem for a 5xx, and that it cannot be reached when no answer came (WebKit's \"Load failed\")", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {}); // the library logs a failed fetch
+    await bed.standin.accountUser(EMAIL, PASSWORD);
+    const { configureSyncProject } = await import("./account");
+    const { signInWithPassword } = await import("./authCalls");
+    await configureSyncProject();
+    await bed.standin.failAuth("password", { status: 502, msg: "upstream unavailable" });
+    await expect(signInWithPassword(EMAIL, PASSWORD)).rejects.toThrow(SERVER_PROBLEM);
+
+    setHostedClientEnvironment({ fetch: async () => Promise.reject(new TypeError("Load failed")), storage: bed.storage });
+    await configureSyncProject();
+    await expect(signInWithPassword(EMAIL, PASSWORD)).rejects.toThrow(CANT_REACH_SERVER);
   });
 });
 

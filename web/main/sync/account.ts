@@ -25,6 +25,7 @@ import { createSyncClient, currentUser, dropSyncClient, type HostedUser } from "
 import { reloadLists } from "./lists";
 import { checkProjectSettings, type ProjectCheck } from "./projectSettings";
 import { canonicalTime, serverUpdateTimes } from "./push";
+import { SESSION_LOST, tableFailure } from "./serviceErrors";
 import { requireClient } from "./syncRun";
 import { RECORD_TABLES, SETTINGS_TABLE } from "./syncTables";
 
@@ -41,7 +42,7 @@ export const TEXTS = {
   projectMissingConnect: "Sync project URL missing - connect first.",
   otherOwner: "A different account owns this local data. Resolve the account switch first.",
   chooseUpload: "Choose whether to upload existing local tasks or keep them local only.",
-  sessionLostCollision: "Session lost — sign in again.",
+  sessionLostCollision: SESSION_LOST,
   sessionLost: "Session lost - sign in again.",
   noBackup: "No backup could be made (the database file was not found), so nothing was deleted.",
 } as const;
@@ -83,8 +84,8 @@ export async function checkOwner(address: string, userId: string): Promise<"ok" 
 
 /** The account's task rows (an exact count, no rows fetched) and this device's, deleted ones included. */
 export async function countTasksBothSides(): Promise<{ serverTasks: number; localTasks: number }> {
-  const { count, error } = await requireClient().from("task").select("*", { count: "exact", head: true });
-  if (error) throw new Error(`server count: ${error.message}`);
+  const { count, error, status } = await requireClient().from("task").select("*", { count: "exact", head: true });
+  if (error) throw tableFailure("server count", { error, status });
   return { serverTasks: count ?? 0, localTasks: await countLocalTasks() };
 }
 
@@ -147,8 +148,8 @@ export async function connectAccount(userId: string, email: string, mode: Connec
 
 /** Folds live local cases into the account's live cases of the same name (trimmed, any case), the default case aside. */
 export async function mergeCasesByName(): Promise<void> {
-  const { data, error } = await requireClient().from("cases").select("id,name").is("deleted_at", null);
-  if (error) throw new Error(`server cases: ${error.message}`);
+  const { data, error, status } = await requireClient().from("cases").select("id,name").is("deleted_at", null);
+  if (error) throw tableFailure("server cases", { error, status });
   const accountCases = new Map<string, string>();
   for (const row of (data ?? []) as Row[]) {
     if (row.id === DEFAULT_CASE_ID || typeof row.name !== "string") continue;
@@ -174,7 +175,7 @@ export async function uploadAllLocal(): Promise<void> {
     const table = RECORD_TABLES.find((t) => t.entity === entity)!;
     const label = UPLOAD_LABELS[entity];
     const rows = (byEntity[entity] as unknown[]).map((record) => table.toRemote(record));
-    const server = await serverUpdateTimes(client, table.remote, table.key, rows.map((r) => String(r.id)), (m) => `upload ${label}: ${m}`);
+    const server = await serverUpdateTimes(client, table.remote, table.key, rows.map((r) => String(r.id)), `upload ${label}`);
     const wanted = rows.filter((row) => {
       const theirs = server.get(String(row.id));
       if (theirs === undefined || theirs === null) return true; // the account lacks it (or its time is unreadable)
@@ -182,17 +183,17 @@ export async function uploadAllLocal(): Promise<void> {
       return mine !== null && theirs < mine;
     });
     for (let at = 0; at < wanted.length; at += UPLOAD_ROWS) {
-      const { error } = await client.from(table.remote).upsert(wanted.slice(at, at + UPLOAD_ROWS), { onConflict: "user_id,id" });
-      if (error) throw new Error(`upload ${label}: ${error.message}`);
+      const { error, status } = await client.from(table.remote).upsert(wanted.slice(at, at + UPLOAD_ROWS), { onConflict: "user_id,id" });
+      if (error) throw tableFailure(`upload ${label}`, { error, status });
     }
   }
   const now = nowIso();
   for (const { key, value } of await localSyncedSettings()) {
     const found = await client.from(SETTINGS_TABLE.remote).select("key").eq("key", key);
-    if (found.error) throw new Error(`upload setting ${key}: ${found.error.message}`);
+    if (found.error) throw tableFailure(`upload setting ${key}`, found);
     if ((found.data ?? []).length > 0) continue;
-    const { error } = await client.from(SETTINGS_TABLE.remote).upsert({ key, value, updated_at: now }, { onConflict: "user_id,key" });
-    if (error) throw new Error(`upload setting ${key}: ${error.message}`);
+    const { error, status } = await client.from(SETTINGS_TABLE.remote).upsert({ key, value, updated_at: now }, { onConflict: "user_id,key" });
+    if (error) throw tableFailure(`upload setting ${key}`, { error, status });
   }
 }
 

@@ -12,7 +12,8 @@ import { useCalendarStore } from "../calendar/calendarStore";
 import { remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { pause, until } from "../../test/aiTestBed";
 import { OWNERSHIP_TEXT, POKE_DELAY_MS, resumeSync, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
-import { dropSyncClient, syncClient } from "./hostedClient";
+import { createSyncClient, dropSyncClient, setHostedClientEnvironment, syncClient } from "./hostedClient";
+import { CANT_REACH_SERVER, SERVER_PROBLEM, SESSION_LOST } from "./serviceErrors";
 import { ownerKeyFor } from "../data/syncCompare";
 
 const bed = syncTestBed();
@@ -126,7 +127,7 @@ describe("pushing", () => {
 });
 
 describe("pulling", () => {
-  it("brings another device's rows of every table, reloads the lists and moves one watermark past them all", async () => {
+  it("brings another device's rows of every table, reloads the lists and moves each table's watermark past its rows", async () => {
     const other = await bed.otherDevice();
     await bed.connect();
     await other.upsert("cases", { id: "c1", name: "Garden", position: 1, updated_at: "2026-03-01T09:00:00.000Z" });
@@ -147,17 +148,30 @@ describe("pulling", () => {
     expect(store.settings.briefMax).toBe(7);
     expect(await bed.local("SELECT value FROM settings WHERE key = 'briefMax'")).toEqual([{ value: "7" }]);
 
-    const stamps = (await bed.standin.sql<{ s: string }>(
-      "SELECT to_char(max(s) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') AS s FROM (SELECT synced_at AS s FROM task UNION ALL SELECT synced_at FROM cases UNION ALL SELECT synced_at FROM note UNION ALL SELECT synced_at FROM event UNION ALL SELECT synced_at FROM setting_sync) x",
-    ))[0].s;
-    expect((await readSyncState())?.lastPulledAt).toBe(stamps);
+    const tables = ["task", "cases", "note", "event", "setting_sync"];
+    const stamps: Record<string, string> = {};
+    for (const table of tables) {
+      const [{ s }] = await bed.standin.sql<{ s: string }>(
+        `SELECT to_char(max(synced_at) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"') AS s FROM ${table}`,
+      );
+      stamps[table] = s;
+    }
+    expect((await readSyncState())?.lastPulledAt).toEqual(stamps);
 
     const since = await bed.mark();
     await runSync();
     const pulls = (await bed.restRequests(since)).filter((r) => r.method === "GET");
-    expect(pulls.map((r) => [r.key, r.params.get("synced_at")])).toEqual(
-      ["task", "cases", "note", "event", "setting_sync"].map((t) => [t, `gte.${stamps}`]),
-    );
+    expect(pulls.map((r) => [r.key, r.params.get("synced_at")])).toEqual(tables.map((t) => [t, `gte.${stamps[t]}`]));
+  });
+
+  it("reads everything again after the watermark once shared by all tables, past which rows may have been skipped", async () => {
+    const other = await bed.otherDevice();
+    await bed.connect();
+    await other.upsert("task", remoteTask("t1", { title: "skipped once" }));
+    await bed.db.handle.execute("UPDATE sync_state SET last_pulled_at = '2999-01-01T00:00:00.000Z'");
+    await runSync();
+    expect(await bed.local("SELECT title FROM task")).toEqual([{ title: "skipped once" }]);
+    expect(Object.keys((await readSyncState())?.lastPulledAt ?? {})).toEqual(["task"]);
   });
 
   it("keeps a local row that is newer, and a pulled row at the watermark changes nothing", async () => {
@@ -207,6 +221,30 @@ describe("pulling", () => {
     expect(status()).toMatchObject({ syncStatus: "idle", lostChanges: 5 });
   });
 
+  it("stores a pulled text holding half an emoji repaired, with the other rows of the pull", async () => {
+    const other = await bed.otherDevice();
+    await bed.connect();
+    await other.upsert("task", [remoteTask("t1", { title: "Cut here: HALF" }), remoteTask("t2", { title: "Whole" })]);
+    await other.upsert("note", { id: "n1", title: "HALF", body: "body HALF", position: 1, created_at: "2026-03-01T09:00:00Z", updated_at: "2026-03-01T09:00:00Z" });
+    // PostgreSQL cannot hold a lone surrogate; another server could hand one out in its JSON.
+    const halves: typeof fetch = async (input, init) => {
+      const answer = await bed.standin.fetch(input, init);
+      if (!String(input).includes("select=*")) return answer;
+      const body = (await answer.text()).replaceAll("HALF", "\\ud83d");
+      return new Response(body, { status: answer.status, headers: answer.headers });
+    };
+    setHostedClientEnvironment({ fetch: halves, storage: bed.storage });
+    await createSyncClient(bed.standin.origin);
+    await runSync();
+
+    expect(status()).toMatchObject({ syncStatus: "idle" });
+    expect(await bed.local("SELECT id, title FROM task ORDER BY id")).toEqual([
+      { id: "t1", title: "Cut here: \ufffd" },
+      { id: "t2", title: "Whole" },
+    ]);
+    expect(await bed.local("SELECT title, body FROM note")).toEqual([{ title: "\ufffd", body: "body \ufffd" }]);
+  });
+
   it("reads a server time without a zone as UTC and keeps a due date without a time as that date", async () => {
     const savedTz = process.env.TZ;
     process.env.TZ = "America/New_York"; // where the page would read both a day early
@@ -240,18 +278,19 @@ describe("pulling", () => {
 
   it("gives up on a server that ignores the range after 1,000 full pages", async () => {
     const { fetchTablePages } = await import("./pull");
-    const page = Array.from({ length: 1000 }, (_, i) => ({ id: `t${i}` }));
+    const page = Array.from({ length: 1000 }, (_, i) => ({ id: `t${i}`, synced_at: "2026-03-01T09:00:00.000Z" }));
     let requests = 0;
     const query = {
       select: () => query,
       gte: () => query,
+      or: () => query,
       order: () => query,
-      range: async () => {
+      limit: async () => {
         requests++;
-        return { data: page, error: null };
+        return { data: page, error: null, status: 200 };
       },
     };
-    const run = { client: () => ({ from: () => query }) as never, superseded: () => false, check: () => {}, lose: () => {} };
+    const run = { client: () => ({ from: () => query }) as never, superseded: () => false, check: () => {}, lose: () => {}, pageRows: 1000 };
     await expect(fetchTablePages(run, "task", null, "id")).rejects.toThrow("pull task: too many pages — server ignored the range request");
     expect(requests).toBe(1000);
   });
@@ -271,7 +310,7 @@ describe("what the library sends", () => {
     expect([upload.method, upload.key, params(upload).on_conflict, upload.prefer]).toEqual(["POST", "cases", "user_id,id", "resolution=merge-duplicates"]);
     const pullOf = (table: string) => sent.find((r) => r.method === "GET" && r.key === table && r.params.get("select") === "*")!;
     const pull = pullOf("note");
-    expect(params(pull)).toEqual({ select: "*", order: "synced_at.asc,id.asc", offset: "0", limit: "1000" });
+    expect(params(pull)).toEqual({ select: "*", order: "synced_at.asc,id.asc", limit: "1000" });
     expect(params(pullOf("setting_sync")).order).toBe("synced_at.asc,key.asc");
 
     const token = JSON.parse([...bed.storage.items.values()][0]).access_token;
@@ -385,7 +424,7 @@ describe("runs", () => {
       vi.useRealTimers();
     }
     expect(status().syncStatus).toBe("offline");
-    expect(status().syncError).toMatch(/^pull task: /);
+    expect(status().syncError).toBe(CANT_REACH_SERVER);
     expect(await outbox()).toHaveLength(1);
 
     await bed.standin.account({ down: false });
@@ -394,6 +433,41 @@ describe("runs", () => {
     expect(status().syncStatus).toBe("idle");
     expect((await bed.serverRows("task")).map((r) => r.title)).toEqual(["written offline"]);
     expect(await outbox()).toEqual([]);
+  });
+
+  it("says the server had a problem for a 5xx, and that it cannot be reached when no answer came (WebKit's \"Load failed\")", async () => {
+    await bed.connect();
+    await bed.standin.failRest({ status: 502, body: "<html><body><h1>502 Bad Gateway</h1></body></html>" });
+    await runSync();
+    expect(status()).toMatchObject({ syncStatus: "error", syncError: SERVER_PROBLEM });
+
+    // A write that gets no answer (a read would first be tried again three times, seconds apart).
+    await saveTask(makeTask("queued", "tasks"));
+    const writesFail: typeof fetch = (input, init) =>
+      init?.method === "POST" ? Promise.reject(new TypeError("Load failed")) : bed.standin.fetch(input, init);
+    setHostedClientEnvironment({ fetch: writesFail, storage: bed.storage });
+    await createSyncClient(bed.standin.origin);
+    await runSync();
+    expect(status()).toMatchObject({ syncStatus: "error", syncError: CANT_REACH_SERVER });
+    expect(await outbox()).toHaveLength(1);
+  });
+
+  it("ends signed out, saying so, when the sign-in's renewal is refused, instead of asking the server without a sign-in", async () => {
+    await bed.connect();
+    await saveTask(makeTask("written before", "tasks"));
+    const [owner] = await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'");
+    bed.expireSignIn(); // only a renewal could sign requests now
+    await bed.standin.failAuth("refresh", { status: 400, error_code: "refresh_token_not_found", msg: "Invalid Refresh Token: Refresh Token Not Found" });
+    const since = await bed.mark();
+    await runSync();
+
+    expect(status()).toMatchObject({ syncStatus: "disabled", syncError: SESSION_LOST });
+    expect(await bed.restRequests(since)).toEqual([]);
+    expect(syncClient()).toBeNull();
+    expect(await bed.local("SELECT * FROM sync_state")).toEqual([]);
+    // The data stays bound to the account and queued: signing in again is a reconnect that sends it.
+    expect(await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'")).toEqual([owner]);
+    expect((await outbox()).map((r) => JSON.parse(String(r.payload)).title)).toEqual(["written before"]);
   });
 
   it("writes the run's start as the last complete run only when the run completes", async () => {

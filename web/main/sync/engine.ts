@@ -1,18 +1,21 @@
 // The sync engine: keeps this device's synced records and the signed-in account's in step. Runs
 // happen one at a time on the page's event loop: on a 5-minute timer, 1 second after the last
-// local change, on "Sync now" and after connecting. Each run pulls, then pushes the queue.
+// local change, on "Sync now" and after connecting. Each run checks the sign-in, pulls (each table
+// from its own watermark, page after page by key: pull.ts says why no row is skipped), then pushes
+// the queue.
 // `sync_generation` ties a run to the start, resume or stop it began under: once a newer one
 // happened, the run stops at its next step without touching anything.
 import { setOutboxCapture, readOutbox } from "../data/outbox";
 import type { OutboxItem } from "../data/records";
-import { readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
+import { clearSyncState, readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
 import { useStore, type SyncInfo } from "../data/store";
 import { latestPerEntity } from "../data/syncCompare";
 import { realTimers, type Timers } from "../ai/http";
 import { remoteIsoTime } from "../data/codecs";
-import { createSyncClient, syncClient } from "./hostedClient";
-import { pullChanges } from "./pull";
+import { createSyncClient, dropSyncClient, forgetStoredSignIn, signInState, syncClient } from "./hostedClient";
+import { PAGE_ROWS, pullChanges } from "./pull";
 import { pushOutbox } from "./push";
+import { SESSION_LOST } from "./serviceErrors";
 import { errorText, requireClient, SyncSuperseded, type SyncRun } from "./syncRun";
 
 export const OWNERSHIP_TEXT = "Sync account ownership is missing or changed. Sign in again to recover.";
@@ -22,6 +25,8 @@ export const LAUNCH_WAIT_MS = 2_000;
 
 export interface SyncEnvironment {
   timers: Timers;
+  /** Rows asked for in one pull request (tests make pages small). */
+  pageRows: number;
   /** Whether the system reports a network (a failed run is "offline" without one). */
   isOnline(): boolean;
   now(): number;
@@ -29,6 +34,7 @@ export interface SyncEnvironment {
 
 const pageEnvironment = (): SyncEnvironment => ({
   timers: realTimers,
+  pageRows: PAGE_ROWS,
   isOnline: () => typeof navigator === "undefined" || navigator.onLine !== false,
   now: () => Date.now(),
 });
@@ -107,7 +113,20 @@ export function stopSync(): void {
   if (periodicTimer !== null) environment.timers.clearTimeout(periodicTimer);
   pokeTimer = null;
   periodicTimer = null;
-  setStatus({ syncStatus: "disabled" });
+  setStatus({ syncStatus: "disabled", syncError: null });
+}
+
+/**
+ * The account's sign-in is gone for good: sync ends as after "Sign out & turn off" (the device's
+ * data and its binding to the account stay, so signing in again is a reconnect that queues what
+ * changed since the last complete run), and the status says why.
+ */
+async function endSignedOut(): Promise<void> {
+  stopSync();
+  await forgetStoredSignIn();
+  dropSyncClient();
+  await clearSyncState();
+  setStatus({ syncStatus: "disabled", syncError: SESSION_LOST });
 }
 
 /** Asks for a run 1 second from now; a burst of changes makes one run, 1 second after the last. */
@@ -167,11 +186,19 @@ export async function runSync(): Promise<void> {
     lose: () => {
       lost++;
     },
+    pageRows: environment.pageRows,
   };
   setStatus({ syncStatus: "syncing" });
   try {
     const owner = await verifyOwner();
     run.check();
+    const signIn = await signInState();
+    run.check();
+    if (signIn === "signed-out") {
+      await endSignedOut();
+      return;
+    }
+    if (signIn !== "signed-in") throw new Error(signIn.failure);
     const rows = await readOutbox(owner);
     run.check();
     await pullChanges(run, queuedSettingTimes(rows));

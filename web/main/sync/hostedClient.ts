@@ -5,6 +5,7 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { setSignInSource } from "../ai/signIn";
 import { BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../services/addresses";
+import { CANT_REACH_SERVER, statusFailure } from "./serviceErrors";
 
 /** The key-value storage the library keeps its sign-in in (the page's local storage). */
 export interface SignInStorage {
@@ -104,6 +105,25 @@ export async function refreshSignIn(): Promise<boolean> {
   if (!client) return false;
   const { data, error } = await client.auth.refreshSession();
   return !error && Boolean(data.session);
+}
+
+/**
+ * Whether the client still holds a usable sign-in, renewing it first when it is about to expire
+ * (as every request of the library does): "signed-out" when there is none any more (never made,
+ * signed out, or its renewal was refused, which makes the library forget it), or the text of a
+ * renewal that could not be made this time (no answer, a server failure), the sign-in kept.
+ * Without it, the library would send the requests without a sign-in, and the server would answer
+ * with a refusal that reads like a fault of the data ("permission denied for table task").
+ */
+export async function signInState(): Promise<"signed-in" | "signed-out" | { failure: string }> {
+  if (!client) return "signed-out";
+  const { data, error } = await client.auth.getSession();
+  if (data.session) return "signed-in";
+  if (!error) return "signed-out";
+  // The library is loaded already: a client exists only once it was.
+  const { isAuthRetryableFetchError } = await import("@supabase/supabase-js");
+  if (isAuthRetryableFetchError(error)) return { failure: statusFailure(error.status) ?? CANT_REACH_SERVER };
+  return "signed-out";
 }
 
 /** The signed-in user, read from the stored sign-in (no request), or null. */

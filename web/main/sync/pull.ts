@@ -1,15 +1,32 @@
-// Pulling what changed on the server since the last run: every table from the one watermark on,
-// in pages; the rows newer than the local ones are stored, the synced settings applied, the
-// watermark moved past everything fetched, and the lists that changed reloaded.
+// Pulling what changed on the server since the last run: each table from its own watermark on,
+// in pages; the rows newer than the local ones are stored, the synced settings applied, each
+// table's watermark moved past what was read from it, and the lists that changed reloaded.
+//
+// Why no row is skipped. The server stamps every write with `synced_at` from one clock for all
+// tables, under a lock it holds until the write commits (tools/service-standin/hosted_schema.sql
+// is the project's schema): stamps grow in commit order, so once a read has seen a row stamped s,
+// every row stamped before s is committed and visible to it. A table is read in (synced_at, key)
+// order from its watermark on (at or after it: rows at the watermark come again, harmlessly),
+// and each further page starts strictly after the last row of the page before, never at an
+// offset: a row edited meanwhile leaves its place and comes again later with its new stamp,
+// and nothing that is still to come moves forward into the pages already read. A table's
+// watermark becomes the newest stamp read from that table only. So a row committed before the
+// pull of its table ended has been read, or carries a stamp above that table's watermark and
+// the next pull reads it. (One watermark for all tables was not enough: a row written to a
+// table pulled early, while a later table was being pulled, fell below the stamps read from the
+// later table and was never asked for again.)
 import { remoteIsoTime } from "../data/codecs";
 import type { Row } from "../data/mappers";
 import { localUpdateTimes, writePulledSetting } from "../data/repositories/syncRows";
 import { readSyncState, writeSyncState } from "../data/repositories/syncState";
+import type { PulledThrough } from "../data/records";
 import { parseSetting, isSyncedSetting } from "../data/settings";
 import { useStore } from "../data/store";
 import { newerRemoteRows } from "../data/syncCompare";
 import { validateSetting } from "../data/validation";
+import { wellFormed } from "../../shared/cutText";
 import { reloadLists, type SyncedList } from "./lists";
+import { tableFailure } from "./serviceErrors";
 import { errorText, type SyncRun } from "./syncRun";
 import { RECORD_TABLES, SETTINGS_TABLE, type RecordTable } from "./syncTables";
 
@@ -27,30 +44,55 @@ function timeOrNull(value: unknown): string | null {
   }
 }
 
+/**
+ * A pulled value with every text in it, nested ones and keys included, made storable: a lone
+ * surrogate (half of an emoji another client cut in two) becomes U+FFFD. The bridge refuses any
+ * command that carries one, which would fail every row of the statement and the whole run.
+ */
+function repaired(value: unknown): unknown {
+  if (typeof value === "string") return wellFormed(value);
+  if (Array.isArray(value)) return value.map(repaired);
+  if (typeof value === "object" && value !== null) return Object.fromEntries(Object.entries(value).map(([k, v]) => [wellFormed(k), repaired(v)]));
+  return value;
+}
+
 function skipped(entity: string, id: unknown, reason: string, run: SyncRun): void {
   console.warn(`[sync] skipped a pulled ${entity} row`, id, reason);
   run.lose();
 }
 
+/** A value for a filter of the table API, quoted: times and keys hold its reserved characters. */
+const quoted = (value: string): string => `"${value.replace(/[\\"]/g, (c) => `\\${c}`)}"`;
+
+/** The filter for the rows after `row` in (synced_at, key) order, its stamp as the server wrote it. */
+function after(row: Row, key: string): string {
+  const stamp = quoted(String(row.synced_at));
+  return `synced_at.gt.${stamp},and(synced_at.eq.${stamp},${key}.gt.${quoted(String(row[key]))})`;
+}
+
 /**
  * Every row of `table` with a synced_at at or after the watermark (all rows without one), by
- * synced_at and then key, 1,000 rows a page. Raises "pull <table>: <message>" for a failed page,
- * and gives up after 1,000 full pages (a server that ignores the range would never end).
+ * synced_at and then key, a page at a time, each page after the last row of the one before.
+ * Raises "pull <table>: <message>" for a failed page (see tableFailure), and gives up after 1,000
+ * full pages (a server that ignores the filter would never end).
  */
 export async function fetchTablePages(run: SyncRun, table: string, watermark: string | null, key: string): Promise<Row[]> {
   const rows: Row[] = [];
+  let last: Row | null = null;
   for (let page = 0; page < MAX_PAGES; page++) {
     run.check();
     let query = run.client().from(table).select("*");
-    if (watermark) query = query.gte("synced_at", watermark);
-    const { data, error } = await query
+    if (last) query = query.or(after(last, key));
+    else if (watermark) query = query.gte("synced_at", watermark);
+    const { data, error, status } = await query
       .order("synced_at", { ascending: true })
       .order(key, { ascending: true })
-      .range(page * PAGE_ROWS, page * PAGE_ROWS + PAGE_ROWS - 1);
-    if (error) throw new Error(`pull ${table}: ${error.message}`);
+      .limit(run.pageRows);
+    if (error) throw tableFailure(`pull ${table}`, { error, status });
     const got = (data ?? []) as Row[];
     for (const row of got) rows.push(row);
-    if (got.length < PAGE_ROWS) return rows;
+    if (got.length < run.pageRows) return rows;
+    last = got[got.length - 1];
   }
   throw new Error(`pull ${table}: too many pages — server ignored the range request`);
 }
@@ -64,7 +106,8 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
   if (rows.length === 0) return 0;
   const local = await localUpdateTimes(table.local);
   const candidates: Array<{ id: string; updated_at: string; row: Row }> = [];
-  for (const row of rows) {
+  for (const pulled of rows) {
+    const row = repaired(pulled) as Row;
     const updatedAt = timeOrNull(row.updated_at);
     if (typeof row.id !== "string" || row.id === "" || updatedAt === null) {
       skipped(table.entity, row.id, "missing id or updated_at", run);
@@ -99,7 +142,8 @@ export async function applyPulledRows(run: SyncRun, table: RecordTable<unknown>,
 const PULLED_SETTING_CHECK = "pulledSetting";
 
 async function applyPulledSettings(run: SyncRun, rows: readonly Row[], queuedTimes: ReadonlyMap<string, string | null>): Promise<void> {
-  for (const row of rows) {
+  for (const pulled of rows) {
+    const row = repaired(pulled) as Row;
     const key = row.key;
     if (typeof key !== "string" || !isSyncedSetting(key)) continue;
     const rowTime = timeOrNull(row.updated_at);
@@ -123,31 +167,40 @@ async function applyPulledSettings(run: SyncRun, rows: readonly Row[], queuedTim
   }
 }
 
+/** The newest readable synced_at among `start` and the rows (null when there is none). */
+function newestStamp(start: string | null, rows: readonly Row[]): string | null {
+  let newest = start;
+  for (const row of rows) {
+    const stamp = timeOrNull(row.synced_at);
+    if (stamp !== null && (newest === null || stamp > newest)) newest = stamp;
+  }
+  return newest;
+}
+
 /**
  * The pull of one run. `queuedSettingTimes`: for each setting with a queued local change, the
- * updatedAt of its latest change (null when it has none).
+ * updatedAt of its latest change (null when it has none). The watermarks are saved only when the
+ * whole pull succeeded.
  */
 export async function pullChanges(run: SyncRun, queuedSettingTimes: ReadonlyMap<string, string | null>): Promise<void> {
-  const watermark = (await readSyncState())?.lastPulledAt ?? null;
-  let newest = watermark;
-  const note = (rows: readonly Row[]) => {
-    for (const row of rows) {
-      const stamp = timeOrNull(row.synced_at);
-      if (stamp !== null && (newest === null || stamp > newest)) newest = stamp;
-    }
+  const before: PulledThrough = (await readSyncState())?.lastPulledAt ?? {};
+  const marks: Record<string, string> = { ...before };
+  const pull = async (table: string, key: string): Promise<Row[]> => {
+    const rows = await fetchTablePages(run, table, before[table] ?? null, key);
+    const newest = newestStamp(before[table] ?? null, rows);
+    if (newest !== null) marks[table] = newest;
+    return rows;
   };
   const changed = new Set<SyncedList>();
   for (const table of RECORD_TABLES) {
-    const rows = await fetchTablePages(run, table.remote, watermark, table.key);
-    note(rows);
+    const rows = await pull(table.remote, table.key);
     if ((await applyPulledRows(run, table, rows)) > 0) changed.add(table.list);
   }
-  const settings = await fetchTablePages(run, SETTINGS_TABLE.remote, watermark, SETTINGS_TABLE.key);
-  note(settings);
-  await applyPulledSettings(run, settings, queuedSettingTimes);
+  await applyPulledSettings(run, await pull(SETTINGS_TABLE.remote, SETTINGS_TABLE.key), queuedSettingTimes);
 
   run.check();
   const state = await readSyncState();
-  if (state && newest !== watermark) await writeSyncState({ ...state, lastPulledAt: newest });
+  const moved = Object.keys(marks).some((table) => marks[table] !== before[table]);
+  if (state && moved) await writeSyncState({ ...state, lastPulledAt: marks });
   if (changed.size > 0) await reloadLists(changed);
 }

@@ -8,6 +8,7 @@ import { deleteOutboxItems } from "../data/outbox";
 import type { OutboxEntity, OutboxItem } from "../data/records";
 import { localUpdateTimesOf } from "../data/repositories/syncRows";
 import { latestPerEntity } from "../data/syncCompare";
+import { tableFailure } from "./serviceErrors";
 import { errorText, type SyncRun } from "./syncRun";
 import { recordTableOf, tableOf } from "./syncTables";
 
@@ -43,22 +44,22 @@ export function canonicalTime(value: unknown): string | null {
 /**
  * The server's updated_at of each key of a remote table (canonical text, null when unreadable;
  * keys the server lacks are absent), asked 100 keys at a time. A failed request raises
- * `failure(message)`; `check` runs before each request.
+ * "<context>: <message>" (see tableFailure); `check` runs before each request.
  */
 export async function serverUpdateTimes(
   client: SupabaseClient,
   remote: string,
   key: string,
   keys: readonly string[],
-  failure: (message: string) => string,
+  context: string,
   check: () => void = () => {},
 ): Promise<Map<string, string | null>> {
   const found = new Map<string, string | null>();
   for (let at = 0; at < keys.length; at += CHECK_BATCH) {
     check();
     const batch = keys.slice(at, at + CHECK_BATCH);
-    const { data, error } = await client.from(remote).select(`${key},updated_at`).in(key, batch);
-    if (error) throw new Error(failure(error.message));
+    const { data, error, status } = await client.from(remote).select(`${key},updated_at`).in(key, batch);
+    if (error) throw tableFailure(context, { error, status });
     for (const row of (data ?? []) as unknown as Row[]) found.set(String(row[key]), canonicalTime(row.updated_at));
   }
   return found;
@@ -90,7 +91,7 @@ export async function findStaleItems(run: SyncRun, items: readonly PushItem[]): 
     const remaining = group.filter((i) => !stale.has(i));
     const keys = remaining.map((i) => i.entityId);
     const server = keys.length === 0 ? new Map<string, string | null>() : await serverUpdateTimes(
-      run.client(), table.remote, table.key, keys, (message) => `push check ${table.remote}: ${message}`, run.check);
+      run.client(), table.remote, table.key, keys, `push check ${table.remote}`, run.check);
     for (const item of remaining) {
       const theirs = server.get(item.entityId);
       if (theirs && theirs > item.updatedAt!) stale.add(item);
@@ -112,13 +113,13 @@ async function pushItem(run: SyncRun, item: PushItem): Promise<boolean> {
     dropped(item.entity, item.entityId, errorText(error), run);
     return false;
   }
-  const { error } = await run.client().from(table.remote).upsert(row, { onConflict: `user_id,${table.key}` });
+  const { error, status } = await run.client().from(table.remote).upsert(row, { onConflict: `user_id,${table.key}` });
   if (!error) return true;
   if (UNPUSHABLE_CODE.test(String(error.code ?? ""))) {
     dropped(item.entity, item.entityId, `${error.code}: ${error.message}`, run);
     return false;
   }
-  throw new Error(`push ${item.entity}: ${error.message}`);
+  throw tableFailure(`push ${item.entity}`, { error, status });
 }
 
 /** Pushes the owner's queued `rows`; the rows of every handled record are deleted, even when the push fails part-way. */

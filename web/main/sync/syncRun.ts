@@ -21,6 +21,8 @@ export interface SyncRun {
   check(): void;
   /** Notes one change the run skipped or dropped. */
   lose(): void;
+  /** Rows asked for in one pull request. */
+  pageRows: number;
 }
 
 /** The page's client; throws "Sync client not initialized." without one. */

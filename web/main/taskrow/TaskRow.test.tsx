@@ -9,6 +9,7 @@ import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
+import { SAVE_FAILED } from "../tasks/taskOps";
 import { TaskRow, type TaskRowProps } from "./TaskRow";
 
 vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
@@ -59,6 +60,35 @@ describe("editing", () => {
     key(q("input.vl-edit-title")!, { key: "Enter" });
     await saved(before + 1);
     expect((await stored()).title).toBe("Call Anna");
+    expect(q(".vl-row2-title")!.textContent).toBe("Call Anna");
+  });
+
+  it("cuts a pasted title at its limit before an emoji, and shows it as stored", async () => {
+    await showRow(task("a", { title: "Call" }));
+    const before = writes();
+    act(() => q<HTMLButtonElement>(".vl-row2-title")!.click());
+    type(q<HTMLInputElement>("input.vl-edit-title")!, `${"a".repeat(499)}😀`);
+    key(q("input.vl-edit-title")!, { key: "Enter" });
+    await saved(before + 1);
+    expect((await stored()).title).toBe("a".repeat(499));
+    expect(q(".vl-row2-title")!.textContent).toBe("a".repeat(499));
+  });
+
+  it("shows a failed save as not saved: a toast, the stored title, and the typed text back in the field", async () => {
+    await showRow(task("a", { title: "Call" }));
+    await bed.db.handle.execute("CREATE TRIGGER no_writes BEFORE INSERT ON task BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    act(() => q<HTMLButtonElement>(".vl-row2-title")!.click());
+    type(q<HTMLInputElement>("input.vl-edit-title")!, "Call Anna");
+    key(q("input.vl-edit-title")!, { key: "Enter" });
+    await vi.waitFor(() => expect(useStore.getState().toast?.text).toBe(SAVE_FAILED));
+    expect(useStore.getState().tasks[0].title).toBe("Call");
+    expect((await stored()).title).toBe("Call");
+    await vi.waitFor(() => expect(q<HTMLInputElement>("input.vl-edit-title")?.value).toBe("Call Anna"));
+
+    await bed.db.handle.execute("DROP TRIGGER no_writes");
+    key(q("input.vl-edit-title")!, { key: "Enter" });
+    await vi.waitFor(async () => expect((await stored()).title).toBe("Call Anna"));
     expect(q(".vl-row2-title")!.textContent).toBe("Call Anna");
   });
 

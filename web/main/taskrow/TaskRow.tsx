@@ -70,14 +70,14 @@ const DROP_CLASS: Record<DropPlace, string> = { before: "vl-drop-target", after:
 const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 /** Title and notes writes of a row: one update each, nothing for an unchanged or blank title. */
-function commitTitle(task: Task, typed: string) {
+function commitTitle(task: Task, typed: string): Promise<unknown> | void {
   const title = titleToStore(typed, task.title);
-  if (title !== null) void updateTask(task.id, { title });
+  if (title !== null) return updateTask(task.id, { title });
 }
 
-function commitNotes(task: Task, typed: string) {
+function commitNotes(task: Task, typed: string): Promise<unknown> | void {
   const change = notesToStore(typed, task.notes);
-  if (change) void updateTask(task.id, change);
+  if (change) return updateTask(task.id, change);
 }
 
 // A move that brings the pointer onto another element gives the web view a dragenter and no

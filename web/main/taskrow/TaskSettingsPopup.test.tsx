@@ -81,10 +81,12 @@ describe("task settings", () => {
   it.each(["Europe/Berlin", "America/Los_Angeles"])("stores a chosen due date at 09:00 local and shows the same day again (%s)", async (zone) => {
     process.env.TZ = zone;
     await open("a", task("a"));
-    type(q("input.vl-popup-date"), "2026-03-29", "change");
+    type(q("input.vl-popup-date"), "2026-03-29");
+    act(() => q<HTMLInputElement>("input.vl-popup-date").blur());
     await vi.waitFor(async () => expect((await row("a"))!.dueAt).toBe(new Date(2026, 2, 29, 9, 0).toISOString()));
     expect(q<HTMLInputElement>("input.vl-popup-date").value).toBe("2026-03-29");
-    type(q("input.vl-popup-date"), "", "change");
+    type(q("input.vl-popup-date"), "");
+    act(() => q<HTMLInputElement>("input.vl-popup-date").blur());
     await vi.waitFor(async () => expect((await row("a"))!.dueAt).toBeUndefined());
   });
 

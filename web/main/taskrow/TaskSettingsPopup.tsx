@@ -7,7 +7,8 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { subtasksInOrder } from "../tasks/ordering";
 import { moveToCase, updateTask } from "../tasks/taskOps";
-import { dueAtFromField, dueFieldValue, notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
+import { DueDateField } from "./DueDateField";
+import { notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
 import { addSubtaskTitled, deleteTask, toggleSubtaskDone } from "./taskActions";
 import "./field.css";
@@ -132,13 +133,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <label className="vl-popup-label" htmlFor={`due-${task.id}`}>
           Due
         </label>
-        <input
-          id={`due-${task.id}`}
-          type="date"
-          className="vl-field vl-popup-date"
-          value={dueFieldValue(task.dueAt)}
-          onChange={(e) => update({ dueAt: dueAtFromField(e.currentTarget.value) })}
-        />
+        <DueDateField id={`due-${task.id}`} inputClass="vl-field vl-popup-date" dueAt={task.dueAt} onChange={(dueAt) => update({ dueAt })} />
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>

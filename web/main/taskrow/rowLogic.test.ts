@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { makeTask as task } from "../../test/tasks";
-import { drainRemaining, dueAtFromField, dueFieldValue, notesToStore, shownMark, titleToStore } from "./rowLogic";
+import { drainRemaining, dueAtFromField, dueFieldValue, notesToStore, shownMark, titleToStore, typedDueAt } from "./rowLogic";
 
 const NOW = new Date("2026-03-10T12:00:00.000Z");
 const savedZone = process.env.TZ;
@@ -42,6 +42,23 @@ describe("row rules", () => {
     ["an unreadable time: the full wait", "yesterday-ish", 30_000],
   ])("drains a suggestion %s", (_, createdAt, left) => {
     expect(drainRemaining(createdAt, NOW.getTime())).toBe(left);
+  });
+
+  it.each<[string, string, number[] | undefined | null]>([
+    ["a day", " 2026-04-05 ", [2026, 4, 5, 9]],
+    ["a day with one-digit month and day", "2026-4-5", [2026, 4, 5, 9]],
+    ["nothing, which removes the due date", "  ", undefined],
+    ["a day a hundred years ahead", "2126-03-10", [2126, 3, 10, 9]],
+    ["a year further ahead", "2127-01-01", null],
+    ["a year long gone", "1906-12-20", null],
+    ["a year of two digits", "0026-04-05", null],
+    ["a day that does not exist", "2026-02-29", null],
+    ["a year of five digits", "20261-04-05", null],
+    ["words", "next friday", null],
+  ])("takes a typed due date: %s", (_, typed, expected) => {
+    const stored = typedDueAt(typed, NOW);
+    const local = (at: string) => [new Date(at).getFullYear(), new Date(at).getMonth() + 1, new Date(at).getDate(), new Date(at).getHours()];
+    expect(typeof stored === "string" ? local(stored) : stored).toEqual(expected);
   });
 
   it.each(["Europe/Berlin", "America/Los_Angeles", "Pacific/Kiritimati", "Pacific/Pago_Pago"])(

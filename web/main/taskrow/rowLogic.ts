@@ -1,8 +1,9 @@
 // The rules of a task row and the task settings dialog that do not need the page: the marks a
 // row shows, when a typed text is written, the suggestion's drain line, and the date field's value.
 import { marksForScore, taskScore } from "../brief/ranking";
+import { readDue } from "../data/dueTime";
 import type { Task } from "../data/records";
-import { atMinutes, dayFromKey, dayKey, readTime } from "../dates/days";
+import { atMinutes, dayFromKey, dayKey, type Day } from "../dates/days";
 import { dateFormat } from "../dates/format";
 
 /** How long a new suggestion's drain line runs. */
@@ -49,18 +50,38 @@ export function drainRemaining(createdAt: string, now: number): number {
 
 /** " · due <date>" in the locale's default date form, or "" without a readable due time. */
 export function dueSuffix(dueAt: string | undefined, locale?: string): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return due ? ` · due ${dateFormat({}, locale).format(due)}` : "";
 }
 
 /** The date field's value for a due time: its local calendar day, "" when none. */
 export function dueFieldValue(dueAt: string | undefined): string {
-  const due = readTime(dueAt);
+  const due = readDue(dueAt);
   return due ? dayKey(due) : "";
 }
 
 /** The due time for a date field's value: that day at 09:00 local; undefined for an empty or unreadable value. */
 export function dueAtFromField(value: string): string | undefined {
   const day = dayFromKey(value);
-  return day ? atMinutes(day, DUE_MINUTES).toISOString() : undefined;
+  return day ? dueAtOfDay(day) : undefined;
+}
+
+/** The due time of a day chosen as a day: 09:00 local on it. */
+export const dueAtOfDay = (day: Day): string => atMinutes(day, DUE_MINUTES).toISOString();
+
+/** How many years from this one a typed due date may lie; one further away is a slip of the keys. */
+export const DUE_YEAR_SPAN = 100;
+
+/**
+ * What a due date typed as "YYYY-MM-DD" (month and day may have one digit) stores: undefined when
+ * the field is empty (no due date), the day at 09:00 local for a real day within DUE_YEAR_SPAN
+ * years of `now`, else null: refused, nothing is stored.
+ */
+export function typedDueAt(text: string, now: Date): string | undefined | null {
+  const typed = text.trim();
+  if (typed === "") return undefined;
+  const parts = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(typed);
+  const day = parts && dayFromKey(`${parts[1]}-${parts[2].padStart(2, "0")}-${parts[3].padStart(2, "0")}`);
+  if (!day || Math.abs(day.getFullYear() - now.getFullYear()) > DUE_YEAR_SPAN) return null;
+  return dueAtOfDay(day);
 }

@@ -1,7 +1,7 @@
 // Inline editing of one line of a row (a title or the notes): the line is a button; opening
 // swaps it for an editor with the caret where the user asked for it, and closing swaps it back.
 // The typed text stays local to the editor until it is committed, so typing never touches the
-// store.
+// store; when the commit's save fails, the editor opens again with that text for another try.
 import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 
 /** Where the caret goes when the editor opens: an offset, the end, or the whole text selected. */
@@ -11,7 +11,10 @@ export interface InlineEdit {
   editing: boolean;
   /** Opens the editor with `text`; `byKeyboard` brings the focus back to the line when it closes. */
   open(text: string, caret: Caret, byKeyboard: boolean): void;
-  /** Ends the editing; the text is handed to `onCommit` when `commit` is true. Only the first end counts. */
+  /**
+   * Ends the editing; the text is handed to `onCommit` when `commit` is true (a commit that answers
+   * a promise which rejects opens the editor again with the text). Only the first end counts.
+   */
   finish(commit: boolean): void;
   text: string;
   setText(text: string): void;
@@ -49,7 +52,7 @@ function clickedOffset(event: MouseEvent, text: string): number | null {
   return offset;
 }
 
-export function useInlineEdit(onCommit: (text: string) => void): InlineEdit {
+export function useInlineEdit(onCommit: (text: string) => void | Promise<unknown>): InlineEdit {
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState("");
   const caret = useRef<Caret>("end");
@@ -70,13 +73,19 @@ export function useInlineEdit(onCommit: (text: string) => void): InlineEdit {
     setEditing(true);
   }, []);
 
-  const finish = useCallback((save: boolean) => {
-    if (!active.current) return;
-    active.current = false;
-    returnFocus.current = byKeyboard.current;
-    setEditing(false);
-    if (save) commit.current(typed.current);
-  }, []);
+  const finish = useCallback(
+    (save: boolean) => {
+      if (!active.current) return;
+      active.current = false;
+      returnFocus.current = byKeyboard.current;
+      setEditing(false);
+      if (!save) return;
+      const [text, keyboard] = [typed.current, byKeyboard.current];
+      const saving = commit.current(text);
+      if (saving instanceof Promise) saving.catch(() => open(text, "end", keyboard));
+    },
+    [open],
+  );
 
   const editorRef = useCallback((element: HTMLInputElement | HTMLTextAreaElement | null) => {
     if (!element) return;

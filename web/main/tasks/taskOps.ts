@@ -1,13 +1,18 @@
 // The operations every view uses to make and change tasks: the store first, so the interface
 // answers at once, then the repositories, which write the whole record and queue it for sync.
 //
-// Saves are not guarded: a failing save rejects to the caller (and from there to the page's crash
-// log) while the store keeps the change. Nothing here rolls back.
+// A change reaches the store as it will be stored (validated: a title cut to its limit shows cut).
+// A failing save rejects to the caller; `updateTask` also puts the task back in the store as it is
+// stored and says so in a toast, so a change that was not saved is never shown as saved.
 import type { Task } from "../data/records";
 import { saveTask, writeTasksTogether } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
+import { validateTask } from "../data/validation";
 import { makeTask } from "./makeTask";
 import { orderSubtasks } from "./ordering";
+
+/** The toast of a change that could not be saved (the row shows the task as stored). */
+export const SAVE_FAILED = "Could not save that change. Try again.";
 
 export type TaskPatch = Partial<Task> | ((task: Task) => Partial<Task>);
 
@@ -31,15 +36,30 @@ export async function addTask(task: Task): Promise<void> {
 
 /**
  * Applies `patch` (with `updatedAt` now) to the store's task `id` and saves the whole changed
- * record. Answers the changed task, or null when the store has no such task (nothing is written).
+ * record. The changed fields reach the store as they will be stored (validated: a title cut to its
+ * limit shows cut; a ValidationError changes nothing). Answers the changed task, or null when the
+ * store has no such task (nothing is written). When the save fails, the task goes back to its
+ * stored form in the store (unless changed again meanwhile), a toast says so, and the failure is
+ * raised, so an editor can keep the text for another try.
  */
 export async function updateTask(id: string, patch: TaskPatch): Promise<Task | null> {
   const current = storedTask(id);
   if (!current) return null;
-  const changes = { ...(typeof patch === "function" ? patch(current) : patch), updatedAt: nowIso() };
-  useStore.getState().patchTask(id, changes);
-  const changed = { ...current, ...changes };
-  await saveTask(changed);
+  const asked = typeof patch === "function" ? patch(current) : patch;
+  const clean = validateTask({ ...current, ...asked, updatedAt: nowIso() });
+  const changes: Partial<Task> = { updatedAt: clean.updatedAt, briefPinned: clean.briefPinned };
+  for (const key of Object.keys(asked) as Array<keyof Task>) Object.assign(changes, { [key]: clean[key] });
+  const changed: Task = { ...current, ...changes };
+  const { upsertTask } = useStore.getState();
+  upsertTask(changed);
+  try {
+    await saveTask(changed);
+  } catch (error) {
+    console.error("task: could not save a change", error);
+    if (storedTask(id) === changed) upsertTask(current);
+    useStore.getState().showToast(SAVE_FAILED);
+    throw error;
+  }
   return changed;
 }
 

@@ -17,9 +17,10 @@ let signedIn: boolean | (() => boolean);
 let online: boolean;
 let clients: TelemetryClient[];
 
+// Starting the stand-in (a Python process with a certificate of its own) takes seconds on a busy machine.
 beforeAll(async () => {
   standin = await TelemetryStandin.start();
-});
+}, 60_000);
 afterAll(async () => {
   await standin.stop();
 });

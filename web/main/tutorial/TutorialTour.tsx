@@ -6,6 +6,7 @@ import { pageScale, viewportInPageUnits } from "../ui/pageScale";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { cardPosition, dimPanels, holeAround, type Box } from "./tourLayout";
 import { TUTORIAL_STEPS } from "./tutorialSteps";
+import "../ui/action.css";
 import "./tutorial.css";
 
 const boxStyle = (b: Box): CSSProperties => ({ left: b.left, top: b.top, width: b.width, height: b.height });

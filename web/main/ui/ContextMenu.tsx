@@ -20,6 +20,19 @@ export interface ContextMenuProps {
 
 const ENTRY = '[role="menuitem"]:not(:disabled)';
 
+/**
+ * The menu's box at its full size. Its opening animation scales it from 97 %, so a box measured
+ * while it runs is too small, and a menu placed by it covers the pointer or crosses the margin.
+ * Switching the animation off for the measure also starts it afresh once the menu is placed.
+ */
+function unanimatedBox(box: HTMLElement): DOMRect {
+  const animation = box.style.animation;
+  box.style.animation = "none";
+  const rect = box.getBoundingClientRect();
+  box.style.animation = animation;
+  return rect;
+}
+
 export function ContextMenu({ x, y, onClose, label = "Actions", children }: ContextMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
@@ -33,7 +46,7 @@ export function ContextMenu({ x, y, onClose, label = "Actions", children }: Cont
     const box = menu.current;
     if (!box) return;
     const scale = scaleOfUiScale(uiScale);
-    const r = box.getBoundingClientRect();
+    const r = unanimatedBox(box);
     const size = { width: toWindowPixels(r.width, scale), height: toWindowPixels(r.height, scale) };
     setPlace(placeMenu({ x, y }, size, { width: innerWidth, height: innerHeight }, scale));
   }, [x, y, uiScale]);

@@ -4,7 +4,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeTask as task } from "../../test/tasks";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { installFakeBridge, removeFakeBridge } from "../../test/fakeBridge";
-import { paintWallpaper, refreshWallpaper, refreshWallpaperAtLaunch, turnWallpaperOff } from "./wallpaper";
+import { useStore } from "../data/store";
+import {
+  paintWallpaper,
+  refreshWallpaper,
+  refreshWallpaperAtLaunch,
+  turnWallpaperOff,
+  WALLPAPER_RECORD_LOST,
+  WALLPAPER_RECORD_LOST_TOAST,
+} from "./wallpaper";
 
 // The 2D context's drawing calls, in order, with the state each one used.
 type Drawn =
@@ -159,6 +167,17 @@ describe("refreshing", () => {
     });
     await expect(refreshWallpaperAtLaunch(tasks, "home")).resolves.toBeUndefined();
     expect(errors).toHaveBeenCalledWith("wallpaper: could not paint the overlay", "desktop wallpaper setting picture-uri is not writable");
+  });
+
+  it("at launch says a lost record of the user's own wallpaper in a toast", async () => {
+    const bridge = installFakeBridge();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    useStore.setState({ toast: null });
+    bridge.reply("apply_wallpaper_overlay", () => {
+      throw WALLPAPER_RECORD_LOST;
+    });
+    await refreshWallpaperAtLaunch([], "tasks");
+    expect(useStore.getState().toast?.text).toBe(WALLPAPER_RECORD_LOST_TOAST);
   });
 
   it("answers the apply's failure", async () => {

@@ -5,6 +5,7 @@ import { invoke } from "../../platform/core";
 import { rankTasks } from "../brief/ranking";
 import { database } from "../data/db";
 import type { Task, TaskCategory } from "../data/records";
+import { useStore } from "../data/store";
 
 /** A fixed palette: the picture does not follow the skin. */
 export const WALLPAPER_COLOURS = { background: "#0e0d0b", title: "#f2ede4", dim: "#8a8377", accent: "#e9a23b" } as const;
@@ -25,6 +26,24 @@ const FONT_FAMILY = "Georgia, serif";
 
 /** The earlier versions' record of the user's wallpaper, in the settings table. */
 const LEGACY_BACKUP_KEY = "wallpaperBackup";
+
+/**
+ * The back end's answer to an apply or a restore that found its record of the user's own wallpaper
+ * empty or unreadable: the record is gone, and the wallpaper it stood for cannot be brought back.
+ */
+export const WALLPAPER_RECORD_LOST =
+  "wallpaper backup record was empty or unreadable and was removed: the wallpaper before the overlay is not known";
+export const WALLPAPER_RECORD_LOST_TOAST =
+  "The record of your own wallpaper was lost, so it cannot be put back. Choose it again in your desktop settings.";
+
+/**
+ * Writes a failed painting or restore to the console; a lost record of the user's wallpaper is also
+ * said in a toast, since switching the overlay off will not bring that wallpaper back.
+ */
+export function reportWallpaperFailure(what: string, error: unknown): void {
+  console.error(what, error);
+  if (error === WALLPAPER_RECORD_LOST) useStore.getState().showToast(WALLPAPER_RECORD_LOST_TOAST);
+}
 
 function screenSize(): { width: number; height: number } {
   const width = globalThis.screen?.width;
@@ -100,12 +119,13 @@ export async function turnWallpaperOff(): Promise<void> {
 
 /**
  * The launch's painting: the open tasks of the active case (ranking then keeps the top-level,
- * non-heading ones). A failure is only logged; nothing retries before the next launch.
+ * non-heading ones). A failure is reported (reportWallpaperFailure); nothing retries before the next
+ * launch.
  */
 export async function refreshWallpaperAtLaunch(tasks: readonly Task[], activeCaseId: string): Promise<void> {
   try {
     await refreshWallpaper(tasks.filter((t) => t.caseId === activeCaseId && t.status === "open"));
   } catch (error) {
-    console.error("wallpaper: could not paint the overlay", error);
+    reportWallpaperFailure("wallpaper: could not paint the overlay", error);
   }
 }

@@ -86,6 +86,7 @@ export function NotePad() {
   const chord = usePanelStore((s) => (s.config.dictation ? (s.config.hotkeys[0] ?? null) : null));
   const tabs = shownTabs(notes, pending, closing);
   const editor = useRef<HTMLTextAreaElement>(null);
+  const strip = useRef<HTMLDivElement>(null);
   const onHistory = active === HISTORY_TAB;
   const blank = text.trim() === "";
 
@@ -99,6 +100,15 @@ export function NotePad() {
   useEffect(() => {
     if (focusRequests > 0) focusEditor();
   }, [focusRequests]);
+  // The active tab is scrolled into the strip's view (a new note is added at its end). The strip
+  // is its tabs' offset parent.
+  useLayoutEffect(() => {
+    const box = strip.current;
+    const tab = box?.querySelector<HTMLElement>(".vl-note-tab.is-on");
+    if (!box || !tab) return;
+    if (tab.offsetLeft < box.scrollLeft) box.scrollLeft = tab.offsetLeft;
+    else if (tab.offsetLeft + tab.offsetWidth > box.scrollLeft + box.clientWidth) box.scrollLeft = tab.offsetLeft + tab.offsetWidth - box.clientWidth;
+  }, [active, tabs.length]);
 
   const format = (kind: PadFormat) => {
     const el = editor.current;
@@ -131,31 +141,33 @@ export function NotePad() {
       }}
     >
       <div className="vl-note-tabs" role="tablist" aria-label="Notes">
-        {tabs.map((tab) => {
-          const title = tab.title || "Untitled";
-          return (
-            <div key={tab.id} className={`vl-note-tab${tab.id === active ? " is-on" : ""}`}>
-              <button
-                type="button"
-                role="tab"
-                aria-selected={tab.id === active}
-                className="vl-note-tab-label"
-                title={title}
-                onClick={() => model.select(tab.id)}
-              >
-                {title}
-              </button>
-              <button
-                type="button"
-                className="vl-note-tab-x"
-                aria-label={`Delete ${tab.title || "this note"}`}
-                onClick={() => model.closeTab(tab.id)}
-              >
-                {ICONS.cross}
-              </button>
-            </div>
-          );
-        })}
+        <div ref={strip} className="vl-note-tab-strip">
+          {tabs.map((tab) => {
+            const title = tab.title || "Untitled";
+            return (
+              <div key={tab.id} className={`vl-note-tab${tab.id === active ? " is-on" : ""}`}>
+                <button
+                  type="button"
+                  role="tab"
+                  aria-selected={tab.id === active}
+                  className="vl-note-tab-label"
+                  title={title}
+                  onClick={() => model.select(tab.id)}
+                >
+                  {title}
+                </button>
+                <button
+                  type="button"
+                  className="vl-note-tab-x"
+                  aria-label={`Delete ${tab.title || "this note"}`}
+                  onClick={() => model.closeTab(tab.id)}
+                >
+                  {ICONS.cross}
+                </button>
+              </div>
+            );
+          })}
+        </div>
         <button type="button" className="vl-note-new" aria-label="New note" title="New note" onClick={() => model.newNote()}>
           {ICONS.plus}
         </button>

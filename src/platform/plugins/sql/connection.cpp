@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "os/file_ops.h"
 #include "platform/plugins/sql/binding.h"
 #include "platform/plugins/sql/columns.h"
 
@@ -22,6 +23,10 @@ constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file) {
+  // SQLite gives the journal, the write-ahead log and its index the database file's own mode, so a
+  // database made private here keeps all its files private. A file that exists is left as it is
+  // (never opened here: nothing but SQLite opens a database file SQLite may hold).
+  if (auto created = os::create_new_file(file)) (void)os::close_file(*created);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
@@ -37,7 +42,14 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
   if (!wal.ok()) return std::move(wal).take_failure();
   auto keys = connection->execute("PRAGMA foreign_keys=ON", ordered_json::array());
   if (!keys.ok()) return std::move(keys).take_failure();
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  connection->confinement_.install(db);
   return connection;
+}
+
+std::string Connection::failure_text() {
+  if (auto refusal = confinement_.take_refusal()) return std::move(*refusal);
+  return sqlite3_errmsg(db_);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
@@ -95,8 +107,11 @@ Result<std::int64_t> Connection::run(std::string_view sql, const ordered_json& v
   while (next < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK)
-      return fail(sqlite3_errmsg(db_));
+    (void)confinement_.take_refusal();
+    confinement_.preparing(true);
+    const int prepared = sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &raw, &tail);
+    confinement_.preparing(false);
+    if (prepared != SQLITE_OK) return fail(failure_text());
     StatementPtr stmt(raw);
     next = (tail != nullptr && tail > next) ? tail : end;
     if (!stmt) continue;  // only white space or a comment
@@ -106,7 +121,7 @@ Result<std::int64_t> Connection::run(std::string_view sql, const ordered_json& v
     const std::int64_t total_before = sqlite3_total_changes64(db_);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) on_row(stmt.get());
-    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) return fail(failure_text());
     // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE through any other kind of
     // statement (CREATE, BEGIN, PRAGMA); the connection's running total moves only when this
     // statement changed rows itself (or through its triggers).

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "common/result.h"
+#include "platform/plugins/sql/confinement.h"
 
 namespace yx::platform::sql {
 
@@ -23,10 +24,11 @@ struct ExecuteOutcome {
 // Not thread-safe: the owner uses a connection from one thread at a time.
 class Connection {
  public:
-  // Opens `file`, creating it when missing, in write-ahead-log mode (where the file system allows
-  // it; otherwise SQLite keeps its rollback journal) with foreign keys on and a
-  // 5 s busy timeout. The folder must exist. Fails with SQLite's own message
-  // (e.g. "unable to open database file", "file is not a database").
+  // Opens `file`, creating it private to the user when missing, in write-ahead-log mode (where the
+  // file system allows it; otherwise SQLite keeps its rollback journal) with foreign keys on and a
+  // 5 s busy timeout. The statements run through the connection are confined (confinement.h). The
+  // folder must exist. Fails with SQLite's own message (e.g. "unable to open database file", "file
+  // is not a database").
   static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& file);
 
   ~Connection();
@@ -36,8 +38,8 @@ class Connection {
   // Runs every statement of `sql` in order, each with the same `values` (see bind_parameters).
   // rows_affected is the sum of the rows each INSERT, UPDATE or DELETE changed itself (other
   // statements count 0); last_insert_id is the connection's last inserted rowid afterwards.
-  // Fails at the first statement that fails, with SQLite's own message ("no such table: foo") or
-  // a binding error; statements before it stay done.
+  // Fails at the first statement that fails, with SQLite's own message ("no such table: foo"), a
+  // binding error or a refusal of the confinement; statements before it stay done.
   Result<ExecuteOutcome> execute(std::string_view sql, const nlohmann::ordered_json& values);
 
   // Runs every statement of `sql` like execute and answers the rows they produce as the text of a
@@ -64,8 +66,12 @@ class Connection {
   Result<std::int64_t> run(std::string_view sql, const nlohmann::ordered_json& values,
                            const std::function<void(sqlite3_stmt*)>& on_row);
 
+  // SQLite's message of the failed call, or the confinement's refusal that caused it.
+  std::string failure_text();
+
   sqlite3* db_;
   std::filesystem::path file_;
+  Confinement confinement_;
 };
 
 }  // namespace yx::platform::sql

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "os/os_error.h"
+#include "os/file_ops.h"
 #include "platform/plugins/sql/database_url.h"
 
 namespace yx::platform::sql {
@@ -54,9 +54,7 @@ Result<Connection*> SqlService::load_now(const std::string& db_url) {
   if (auto it = open_.find(db_url); it != open_.end()) return it->second.get();
   auto file = resolve_database_url(folder_, db_url);
   if (!file.ok()) return std::move(file).take_failure();
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec) return os::os_failure(ec.value());
+  if (Status made = os::create_directories(folder_); !made) return std::move(made).take_failure();
   auto connection = Connection::open(*file);
   if (!connection.ok()) return std::move(connection).take_failure();
   return open_.emplace(db_url, std::move(connection).value()).first->second.get();

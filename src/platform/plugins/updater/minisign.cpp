@@ -119,6 +119,31 @@ void SignatureCheck::update(std::span<const std::byte> piece) {
     whole_.insert(whole_.end(), bytes, bytes + piece.size());
 }
 
+std::optional<SignedRelease> read_trusted_comment(std::string_view comment) {
+  SignedRelease release;
+  while (!comment.empty()) {
+    const auto end = comment.find_first_of(" \t");
+    const std::string_view field = comment.substr(0, end);
+    if (field.starts_with("version:")) release.version = field.substr(8);
+    if (field.starts_with("file:")) release.file = field.substr(5);
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  if (release.version.empty() || release.file.empty()) return std::nullopt;
+  return release;
+}
+
+Status verify_trusted_comment(const PublicKey& key, const Signature& signature) {
+  init_sodium();
+  if (signature.key_id != key.key_id) return fail(std::string(kForeignKey));
+  std::vector<unsigned char> global_message(signature.signature.begin(), signature.signature.end());
+  global_message.insert(global_message.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), global_message.data(), global_message.size(),
+                                  key.key.data()) != 0)
+    return fail(std::string(kTrustedCommentMismatch));
+  return {};
+}
+
 Status SignatureCheck::finish() {
   if (signature_.key_id != key_.key_id) return fail(std::string(kForeignKey));
   std::vector<unsigned char> digest;
@@ -130,12 +155,7 @@ Status SignatureCheck::finish() {
   }
   if (crypto_sign_verify_detached(signature_.signature.data(), message->data(), message->size(), key_.key.data()) != 0)
     return fail(std::string(kPackageMismatch));
-  std::vector<unsigned char> global_message(signature_.signature.begin(), signature_.signature.end());
-  global_message.insert(global_message.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature_.global_signature.data(), global_message.data(), global_message.size(),
-                                  key_.key.data()) != 0)
-    return fail(std::string(kTrustedCommentMismatch));
-  return {};
+  return verify_trusted_comment(key_, signature_);
 }
 
 }  // namespace yx::platform::updater

@@ -11,12 +11,14 @@
 // The algorithm "Ed" signs the file itself, "ED" signs its BLAKE2b-512 digest (minisign's default
 // since 0.11). A file verifies only when the key ids match, the signature verifies over the file
 // and the global signature verifies over signature and trusted comment: the trusted comment cannot
-// be changed without the secret key.
+// be changed without the secret key, so what it states about the release can be relied on.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +33,11 @@ inline constexpr std::string_view kBadSignature = "the update signature is not a
 inline constexpr std::string_view kForeignKey = "the update was signed with another key";
 inline constexpr std::string_view kPackageMismatch = "the update package does not match its signature";
 inline constexpr std::string_view kTrustedCommentMismatch = "the update signature's trusted comment does not verify";
+inline constexpr std::string_view kNoSignedRelease =
+    "the update signature's trusted comment names no version and file (sign with -t \"version:X.Y.Z file:NAME\")";
+
+// The largest file checked against a legacy ("Ed") signature, which holds the whole file in memory.
+inline constexpr std::uint64_t kMaxLegacySignedBytes = std::uint64_t{1} << 20;
 
 struct PublicKey {
   std::array<unsigned char, 8> key_id{};
@@ -54,9 +61,23 @@ Result<PublicKey> read_public_key(std::string_view base64_of_file);
 // A signature file's text. Errors: kBadSignature (also for an algorithm other than "Ed" and "ED").
 Result<Signature> read_signature(std::string_view file_text);
 
+// The release a trusted comment states, from its fields "version:{X.Y.Z}" and "file:{name}" (the
+// package's file name), separated by tabs or spaces among any others (minisign's own comment is
+// "timestamp:{t}\tfile:{name}\thashed"); nothing when either is missing. Only meaningful once the
+// comment verified (verify_trusted_comment).
+struct SignedRelease {
+  std::string version;
+  std::string file;
+};
+std::optional<SignedRelease> read_trusted_comment(std::string_view comment);
+
+// Checks that `signature` was made with `key` and that its trusted comment is the one signed with
+// it, before any of the file is at hand. Errors: kForeignKey, kTrustedCommentMismatch.
+Status verify_trusted_comment(const PublicKey& key, const Signature& signature);
+
 // Checks one file against its signature: its bytes are handed over in order as they arrive, then
 // `finish` answers the verdict. "ED" keeps only the running digest; "Ed" keeps the whole file,
-// which Ed25519 needs in one piece.
+// which Ed25519 needs in one piece, so the caller bounds its size (kMaxLegacySignedBytes).
 class SignatureCheck {
  public:
   SignatureCheck(const PublicKey& key, const Signature& signature);

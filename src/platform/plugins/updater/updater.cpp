@@ -1,5 +1,8 @@
 #include "platform/plugins/updater/updater.h"
 
+#include <string_view>
+#include <utility>
+
 #include "os/http_download.h"
 #include "os/program_file.h"
 #include "platform/plugins/updater/minisign.h"
@@ -40,11 +43,13 @@ class ManifestReceiver final : public os::HttpBodyReceiver {
   static Failure too_large() { return fail("the update manifest is larger than 1 MiB"); }
 };
 
-// The package's body, into the new file and the signature check at once, up to the cap.
+// The package's body, into the new file and the signature check at once, up to the cap (and its
+// text when the package is larger).
 class PackageReceiver final : public os::HttpBodyReceiver {
  public:
-  PackageReceiver(os::ExecutableReplacement& file, SignatureCheck& check, std::uint64_t cap, const ProgressFn& progress)
-      : file_(file), check_(check), cap_(cap), progress_(progress) {}
+  PackageReceiver(os::ExecutableReplacement& file, SignatureCheck& check, std::uint64_t cap, std::string too_large,
+                  const ProgressFn& progress)
+      : file_(file), check_(check), cap_(cap), too_large_(std::move(too_large)), progress_(progress) {}
 
   Status on_head(const os::HttpResponseHead& head) override {
     if (head.status != 200) return status_failure(head.status);
@@ -62,11 +67,12 @@ class PackageReceiver final : public os::HttpBodyReceiver {
   }
 
  private:
-  Failure too_large() const { return fail("the update package is larger than " + std::to_string(cap_) + " bytes"); }
+  Failure too_large() const { return fail(too_large_); }
 
   os::ExecutableReplacement& file_;
   SignatureCheck& check_;
   std::uint64_t cap_;
+  std::string too_large_;
   const ProgressFn& progress_;
   std::uint64_t received_ = 0;
 };
@@ -76,6 +82,44 @@ class PackageReceiver final : public os::HttpBodyReceiver {
 Failure transfer_failure(Status failed, std::string_view doing) {
   if (os::http_failure_stage(failed) == os::HttpFailureStage::receiver) return std::move(failed).take_failure();
   return fail(std::string(doing) + failed.error());
+}
+
+// The package's file name: the last segment of its address's path.
+std::string_view file_name_of(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  return url.substr(url.rfind('/') + 1);
+}
+
+// What the signature vouches for, checked before anything is downloaded: its trusted comment
+// verifies with the key and names the release the manifest offers (its version and the package's
+// file name), and that version is newer than the running one. The manifest itself is not signed,
+// so an older signed package offered under a newer version number is refused here.
+Status vouch_for(const PublicKey& key, const Signature& signature, const Release& release, const SemVer& current,
+                 std::string_view current_text) {
+  if (auto verified = verify_trusted_comment(key, signature); !verified) return verified;
+  auto stated = read_trusted_comment(signature.trusted_comment);
+  if (!stated) return fail(std::string(kNoSignedRelease));
+  std::string_view version = stated->version;
+  if (version.starts_with('v')) version.remove_prefix(1);
+  if (version != release.version)
+    return fail("the update signature is for version " + stated->version + ", not " + release.version);
+  if (stated->file != file_name_of(release.url))
+    return fail("the update signature is for the file " + stated->file + ", not " + std::string(file_name_of(release.url)));
+  auto signed_version = SemVer::parse(std::string(version));
+  if (!signed_version || !(*signed_version > current))
+    return fail("the signed version " + stated->version + " is not newer than the running " + std::string(current_text));
+  return {};
+}
+
+// The key, the release's signature and what it vouches for (vouch_for).
+Result<std::pair<PublicKey, Signature>> vouched_signature(const UpdaterConfig& config, const Release& release) {
+  auto key = read_public_key(config.public_key);
+  if (!key) return std::move(key).take_failure();
+  auto signature = read_signature(release.signature);
+  if (!signature) return std::move(signature).take_failure();
+  if (auto vouched = vouch_for(*key, *signature, release, config.current_version, config.current_version_text); !vouched)
+    return std::move(vouched).take_failure();
+  return std::pair(*key, std::move(*signature));
 }
 
 }  // namespace
@@ -88,6 +132,8 @@ Result<std::optional<Update>> Updater::check() const {
   auto release = read_manifest(receiver.body, config_.platform, config_.current_version);
   if (!release) return std::move(release).take_failure();
   if (!*release) return std::optional<Update>();
+  // A release its signature does not vouch for is never offered.
+  if (auto vouched = vouched_signature(config_, **release); !vouched) return std::move(vouched).take_failure();
   return std::optional<Update>(Update{std::move(**release), config_.current_version_text});
 }
 
@@ -99,17 +145,24 @@ Status Updater::download_and_install(const Update& update, const ProgressFn& pro
 }
 
 Status Updater::install(const Update& update, const ProgressFn& progress) {
-  auto key = read_public_key(config_.public_key);
-  if (!key) return std::move(key).take_failure();
-  auto signature = read_signature(update.release.signature);
-  if (!signature) return std::move(signature).take_failure();
-  // Signed with another key: nothing to download.
-  if (signature->key_id != key->key_id) return fail(std::string(kForeignKey));
+  // Signed with another key, or for another release: nothing to download.
+  auto vouched = vouched_signature(config_, update.release);
+  if (!vouched) return std::move(vouched).take_failure();
+  const auto& [key, signature] = *vouched;
+
+  // The legacy form keeps the whole package in memory until it can be checked: only a small one.
+  std::uint64_t cap = config_.max_package_bytes;
+  std::string too_large = "the update package is larger than " + std::to_string(cap) + " bytes";
+  if (!signature.prehashed && cap > kMaxLegacySignedBytes) {
+    cap = kMaxLegacySignedBytes;
+    too_large = "the update package is larger than " + std::to_string(cap) +
+                " bytes, the most a legacy signature is checked for: sign it with minisign's default (prehashed) form";
+  }
 
   auto file = os::ExecutableReplacement::begin(config_.install_target);
   if (!file) return std::move(file).take_failure();
-  SignatureCheck check(*key, *signature);
-  PackageReceiver receiver(*file, check, config_.max_package_bytes, progress);
+  SignatureCheck check(key, signature);
+  PackageReceiver receiver(*file, check, cap, std::move(too_large), progress);
   auto got = os::http_get(update.release.url, http_options(config_), receiver);
   if (!got) return transfer_failure(std::move(got), "could not download the update: ");
   if (auto verified = check.finish(); !verified) return verified;

@@ -5,9 +5,11 @@
 // replace), so that the shipped program hands it compiled-in values and tests their own.
 //
 // Only https, for the manifest, the package and every redirect; the manifest is at most 1 MiB and
-// the package at most `max_package_bytes`; only a strictly newer version is ever offered, so
-// nothing is downgraded or reinstalled; nothing downloaded is run or put in place before its
-// signature verified; no shell is involved anywhere. On Linux the package is the program's
+// the package at most `max_package_bytes`. The manifest is not signed: the version that decides is
+// the one the package's signature states in its trusted comment ("version:X.Y.Z file:NAME"), which
+// must name the manifest's version and the package's file name and be strictly newer than the
+// running one, so nothing is downgraded or reinstalled; nothing downloaded is run or put in place
+// before its signature verified; no shell is involved anywhere. On Linux the package is the program's
 // executable itself (the front end is compiled into it), and installing it replaces that file.
 #pragma once
 
@@ -63,16 +65,22 @@ class Updater {
 
   // The newer release, or nullopt when the endpoint answers 204 or offers nothing newer. Errors:
   // "could not reach the update server: {reason}", "the update server answered HTTP {status}",
-  // "the update manifest is larger than 1 MiB", or a text of read_manifest.
+  // "the update manifest is larger than 1 MiB", a text of read_manifest, or one of what the
+  // signature vouches for (as download_and_install checks it before downloading).
   Result<std::optional<Update>> check() const;
 
-  // Downloads the package into a new file beside the executable, checks its signature and puts it
-  // in the executable's place. One install at a time: a call while another runs fails at once with
-  // kInstallRunning. Every failure leaves the executable as it was and removes the new file.
-  // Errors: kInstallRunning, a text of the key or signature check (minisign.h), the
-  // replacement's (os/program_file.h: a system install is refused), "could not download the update:
-  // {reason}", "the update server answered HTTP {status}", "the update package is larger than {n}
-  // bytes".
+  // Checks what the signature vouches for, then downloads the package into a new file beside the
+  // executable, checks its signature and puts it in the executable's place. One install at a time:
+  // a call while another runs fails at once with kInstallRunning. Every failure leaves the
+  // executable as it was and removes the new file.
+  // Errors: kInstallRunning, a text of the key or signature check (minisign.h: kForeignKey,
+  // kTrustedCommentMismatch, kNoSignedRelease, ...), "the update signature is for version {v}, not
+  // {manifest's}", "the update signature is for the file {name}, not {package's}", "the signed
+  // version {v} is not newer than the running {current}", the replacement's (os/program_file.h: a
+  // system install is refused), "could not download the update: {reason}", "the update server
+  // answered HTTP {status}", "the update package is larger than {n} bytes" (for a legacy signature,
+  // which holds the package in memory, n is kMaxLegacySignedBytes and the text goes on ", the most
+  // a legacy signature is checked for: sign it with minisign's default (prehashed) form").
   Status download_and_install(const Update& update, const ProgressFn& progress);
 
   const UpdaterConfig& config() const { return config_; }

@@ -70,10 +70,13 @@ class UpdaterPlugin final : public Plugin {
       call_page_ = [&app](const std::string& window, std::uint64_t page, std::uint32_t callback, std::string json) {
         app.call_page(window, page, callback, std::move(json));
       };
-    if (updater_) return {};
-    auto config = config_from(app.context());
-    if (!config) return std::move(config).take_failure();
-    updater_ = std::make_unique<updater::Updater>(std::move(*config));
+    if (!updater_) {
+      auto config = config_from(app.context());
+      if (!config) return std::move(config).take_failure();
+      updater_ = std::make_unique<updater::Updater>(std::move(*config));
+    }
+    // A download killed with the program left its new file beside the executable.
+    os::ExecutableReplacement::remove_leftovers(updater_->config().install_target);
     return {};
   }
 

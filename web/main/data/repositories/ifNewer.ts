@@ -1,14 +1,13 @@
 // Writing pulled records: each row replaces the stored one only when strictly newer (checked by the
-// statement itself, so a local edit made since the comparison is never overwritten). A few rows a
-// statement and all of them in one transaction: one commit (one flush of the log) per call, while
-// statements stay small, since SQLite looks up each "$N" of a statement among all the names before
-// it, which grows with the square of a statement's parameters.
+// statement itself, so a local edit made since the comparison is never overwritten). Many rows a
+// statement and all of them in one transaction: one commit (one flush of the log) per call and
+// few statements to prepare and cross the bridge.
 import { database } from "../db";
 import type { BindValue } from "../handle";
 import { conditionalUpsertSql } from "../syncCompare";
 
-/** Rows one statement writes at most (measured fastest with 28-column tasks). */
-export const ROWS_PER_STATEMENT = 10;
+/** Rows one statement writes at most (500 tasks of 28 values: 14,000, within SQLite's 32,766). */
+export const ROWS_PER_STATEMENT = 500;
 
 /** Writes `rows` (each the values of `columns`) in one transaction; a failure writes none. */
 export async function writeIfNewer(table: string, columns: readonly string[], rows: readonly BindValue[][]): Promise<void> {

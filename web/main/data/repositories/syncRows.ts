@@ -5,13 +5,10 @@ import { database } from "../db";
 import { caseFromRow, eventFromRow, noteFromRow, taskFromRow, type Row } from "../mappers";
 import { DEFAULT_CASE_ID, type CalendarEvent, type Case, type Note, type Task } from "../records";
 import { SYNCED_SETTING_KEYS } from "../settings";
-import { CASE_COLUMN_LIST, placeholders } from "./statements";
+import { CASE_COLUMN_LIST, IDS_PER_STATEMENT, plainPlaceholders } from "./statements";
 
 /** The local tables of synced records. */
 export type SyncedTable = "task" | "cases" | "note" | "event";
-
-/** Ids bound in one statement at most. */
-const IDS_PER_STATEMENT = 500;
 
 /** id → updated_at of every row of the table, deleted ones included. */
 export async function localUpdateTimes(table: SyncedTable): Promise<Map<string, string>> {
@@ -25,7 +22,7 @@ export async function localUpdateTimesOf(table: SyncedTable, ids: readonly strin
   for (let at = 0; at < ids.length; at += IDS_PER_STATEMENT) {
     const chunk = ids.slice(at, at + IDS_PER_STATEMENT);
     const rows = await database().select<{ id: string; updated_at: string }>(
-      `SELECT id, updated_at FROM ${table} WHERE id IN (${placeholders(chunk.length)})`,
+      `SELECT id, updated_at FROM ${table} WHERE id IN (${plainPlaceholders(chunk.length)})`,
       chunk,
     );
     for (const r of rows) found.set(String(r.id), String(r.updated_at));
@@ -66,7 +63,7 @@ export async function localRecords(since?: string): Promise<LocalRecords> {
 /** The synced settings that have a stored value, in the order of SYNCED_SETTING_KEYS. */
 export async function localSyncedSettings(): Promise<Array<{ key: string; value: string }>> {
   const rows = await database().select<{ key: string; value: string }>(
-    `SELECT key, value FROM settings WHERE key IN (${placeholders(SYNCED_SETTING_KEYS.length)})`,
+    `SELECT key, value FROM settings WHERE key IN (${plainPlaceholders(SYNCED_SETTING_KEYS.length)})`,
     [...SYNCED_SETTING_KEYS],
   );
   return SYNCED_SETTING_KEYS.flatMap((key) => rows.filter((r) => r.key === key).map((r) => ({ key, value: String(r.value) })));

@@ -1,6 +1,6 @@
 // The sync connection (one row) and the two sync markers kept in the settings table.
 import { database } from "../db";
-import { syncStateFromRow, type Row } from "../mappers";
+import { pulledThroughText, syncStateFromRow, type Row } from "../mappers";
 import type { SyncState } from "../records";
 import { BUILT_IN_PROJECT_URL, BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../../services/addresses";
 
@@ -21,7 +21,7 @@ export async function readSyncState(): Promise<SyncState | null> {
 export async function writeSyncState(state: SyncState): Promise<void> {
   await database().execute(
     "INSERT OR REPLACE INTO sync_state (id,last_pulled_at,project_url,publishable_key,user_id,user_email,owner_key) VALUES (1,$1,$2,$3,$4,$5,$6)",
-    [state.lastPulledAt, state.projectUrl, state.publishableKey, state.userId, state.userEmail, state.ownerKey],
+    [pulledThroughText(state.lastPulledAt), state.projectUrl, state.publishableKey, state.userId, state.userEmail, state.ownerKey],
   );
 }
 
