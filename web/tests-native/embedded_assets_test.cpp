@@ -65,9 +65,9 @@ std::string lower(std::string s) {
 
 const std::string kHash = "[A-Za-z0-9_-]{8}";
 
-TEST(EmbeddedAssets, HoldsTheEightyEightFilesOfTheBuildByGroup) {
+TEST(EmbeddedAssets, HoldsTheEightyNineFilesOfTheBuildByGroup) {
   const std::vector<std::string> all = keys();
-  ASSERT_EQ(all.size(), 88u);
+  ASSERT_EQ(all.size(), 89u);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
 
@@ -80,7 +80,7 @@ TEST(EmbeddedAssets, HoldsTheEightyEightFilesOfTheBuildByGroup) {
       {"scripts loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|CompletedPage|GoldenShell|MatrixView|OwnerStatsPage|"
        "RecentlyAddedPage|SettingsPage|SnoozedPage|TaskRow|anchor|caseActions|dist|glyphs|reviewLogic|structuringJobs|"
-       "times|useNow)-" + kHash + "\\.js"},
+       "times|useNow|useNowUntil)-" + kHash + "\\.js"},
       {"sheets", "/assets/(ErrorBoundary|main)-" + kHash + "\\.css"},
       {"sheets loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|MatrixView|OwnerStatsPage|SettingsPage|TaskRow|"
@@ -96,7 +96,7 @@ TEST(EmbeddedAssets, HoldsTheEightyEightFilesOfTheBuildByGroup) {
     EXPECT_EQ(matched, 1) << key;
   }
   EXPECT_EQ(count, (std::map<std::string, int>{{"pages", 2}, {"mark", 1}, {"program scripts", 3},
-                                               {"page-API modules", 5}, {"scripts loaded later", 20}, {"sheets", 2},
+                                               {"page-API modules", 5}, {"scripts loaded later", 21}, {"sheets", 2},
                                                {"sheets loaded later", 13}, {"fonts", 42}}));
 
   // Each family, subset, weight and style once in each form.
@@ -148,7 +148,7 @@ TEST(EmbeddedAssets, ScriptHashesMatchTheScriptsInFileNameOrderIgnoringCase) {
                        "anchor", "CalendarView", "caseActions", "CategoryDot", "ChatDock", "ClassicFrame",
                        "CompletedPage", "core", "dist", "ErrorBoundary", "event", "glyphs", "GoldenShell", "index",
                        "main", "MatrixView", "OwnerStatsPage", "panel", "RecentlyAddedPage", "reviewLogic",
-                       "SettingsPage", "SnoozedPage", "structuringJobs", "TaskRow", "times", "useNow",
+                       "SettingsPage", "SnoozedPage", "structuringJobs", "TaskRow", "times", "useNow", "useNowUntil",
                        "webviewWindow", "window"}));
 
   ASSERT_EQ(table().global_hash_count, scripts.size());
