@@ -159,12 +159,34 @@ export function useViewsLoadedAfter(drawn: boolean): void {
   }, [drawn]);
 }
 
-/** Marks FRAME_READY_MARK with the first frame that draws the layout from the loaded lists. */
+/**
+ * Marks FRAME_READY_MARK with the first frame that draws the layout from the loaded lists. A page
+ * that is hidden before that frame (the panel's login summon hides the main window as it starts)
+ * paints none until it shows again, since WebKit runs no frame callback for it: its mark comes with
+ * the commit, or when it is hidden, instead.
+ */
 export function useFrameReadyMark(drawn: boolean): void {
   useEffect(() => {
     if (!drawn) return;
-    const frame = requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
-    return () => cancelAnimationFrame(frame);
+    let frame = 0;
+    const mark = () => {
+      document.removeEventListener("visibilitychange", markWhenHidden);
+      cancelAnimationFrame(frame);
+      performance.mark(FRAME_READY_MARK);
+    };
+    const markWhenHidden = () => {
+      if (document.hidden) mark();
+    };
+    if (document.hidden) {
+      mark();
+      return;
+    }
+    frame = requestAnimationFrame(mark);
+    document.addEventListener("visibilitychange", markWhenHidden);
+    return () => {
+      document.removeEventListener("visibilitychange", markWhenHidden);
+      cancelAnimationFrame(frame);
+    };
   }, [drawn]);
 }
 
