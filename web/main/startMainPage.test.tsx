@@ -93,6 +93,25 @@ it("creates and migrates a new database (nothing to back up), loads the store, s
   expect(listenersOf("vl://panel-ready").length).toBeGreaterThan(0);
 });
 
+it("draws the layout at once when the Brief closes before the frame after it came (a hidden window paints none)", async () => {
+  // The panel's login summon closes the Brief and hides the window as the page starts; WebKit runs
+  // no frame callback for a hidden page, so the layout must not wait for one.
+  const held: FrameRequestCallback[] = [];
+  const frames = vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => held.push(callback));
+  const root = document.getElementById("root")!;
+  await act(() => startMainPage(root));
+  expect(root.querySelector("[role=dialog][aria-label='Login briefing']")).not.toBeNull();
+  expect(root.querySelector(".vl-shell .vl-main")).toBeNull();
+  await act(async () => useStore.getState().setBriefingOpen(false));
+  expect(root.querySelector(".vl-shell .vl-main")).not.toBeNull();
+  // Opened again, the Brief is drawn over the layout, which stays.
+  await act(async () => useStore.getState().setBriefingOpen(true));
+  expect([!!root.querySelector("[role=dialog][aria-label='Login briefing']"), !!root.querySelector(".vl-shell .vl-main")]).toEqual([true, true]);
+  // The window shows again: its frames come.
+  frames.mockRestore();
+  await act(async () => held.forEach((callback) => callback(performance.now())));
+});
+
 it("starts telemetry after the first paint, recording what the first frames recorded after its own events", async () => {
   const root = document.getElementById("root")!;
   await startAndDraw(root);

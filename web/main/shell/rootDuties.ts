@@ -113,14 +113,18 @@ export function useInitialLoad(): boolean {
  * The launch's layout: whether its script has come (`loaded`, started by the start-up with
  * preloadLayout) and whether to draw it (`shown`). At a launch that opens with the Brief, the Brief
  * is drawn first, waiting neither for the layout's script nor for the layout to be built: the layout
- * comes from the frame after the one that drew the Brief with the script at hand. (The golden
- * layout draws its own briefing: it is drawn once loaded, its panes once shown.) Later changes of
- * layout draw the new one when its script has come.
+ * comes from the frame after the one that drew the Brief with the script at hand, or at once when
+ * the Brief closes before that frame. (The golden layout draws its own briefing: it is drawn once
+ * loaded, its panes once shown.) Later changes of layout draw the new one when its script has come.
  */
 export function useLaunchLayout(shell: Shell): { loaded: boolean; shown: boolean } {
   const [briefFirst] = useState(() => useStore.getState().briefingOpen);
   const [loaded, setLoaded] = useState(() => LAYOUTS[shell].isLoaded());
   const [behindBrief, setBehindBrief] = useState(false);
+  // A Brief closed before that frame came (the login summon closes it and hides the window, whose
+  // page then paints no frame) leaves the layout nothing to wait for: it is drawn in the same commit.
+  const briefingOpen = useStore((s) => s.briefingOpen);
+  if (briefFirst && loaded && !behindBrief && !briefingOpen) setBehindBrief(true);
   useEffect(() => {
     if (loaded) return;
     let live = true;
