@@ -126,10 +126,11 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         wait_until(lambda: not app.is_mapped(main_x), what="main hidden")
         panel = app.page("panel")
         panel.execute_async(RECORD_COMMANDS)
-        run(["xdotool", "keydown", "Pause"])
-        # Read before the release is sent, so a slow xdotool only makes the measured wait longer.
+        # A tap is a press and its release in one xdotool call: two calls are two processes, and on a
+        # busy machine the second can start more than the 250 ms after the press that make it a hold.
+        # The time is read before the call, so a slow xdotool only makes the measured wait longer.
         released = time.time()
-        run(["xdotool", "keyup", "Pause"])
+        run(["xdotool", "keydown", "Pause", "keyup", "Pause"])
         wait_until(lambda: app.page("panel").execute("return window.__commands.length") == 1, what="the tap's toggle")
         kind, arrived = app.page("panel").execute("return window.__commands[0]")
         assert kind == "toggle"

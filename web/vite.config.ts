@@ -63,6 +63,13 @@ function cmakeDefault(name: string): string {
   return found[1];
 }
 
+// Tests see the project's version as the build passes it to the pages.
+function projectVersion(): string {
+  const found = /project\(yoxel VERSION ([0-9.]+)/.exec(readFileSync(here("../CMakeLists.txt"), "utf8"));
+  if (!found) throw new Error("no project version in CMakeLists.txt");
+  return found[1];
+}
+
 export default defineConfig({
   root,
   base: "/",
@@ -90,7 +97,7 @@ export default defineConfig({
     environment: "node", // page tests ask for jsdom in their first line
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
-    env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY") },
+    env: { VITE_YX_HOSTED_PUBLISHABLE_KEY: cmakeDefault("YX_HOSTED_PUBLISHABLE_KEY"), VITE_YX_APP_VERSION: projectVersion() },
     // Set-up hooks start the loopback stand-ins (a Python process making a throwaway certificate):
     // on a loaded machine that took longer than the default 10 s.
     hookTimeout: 60_000,

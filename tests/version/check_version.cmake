@@ -1,5 +1,7 @@
-# cmake -DPACKAGE_JSON=<web/package.json> -DVERSION=<the project's version> -P check_version.cmake
-# Fails unless the package's "version" is exactly VERSION.
+# cmake -DPACKAGE_JSON=<web/package.json> -DVERSION=<the project's version> -DPAGES=<web/dist>
+#       -P check_version.cmake
+# Fails unless the package's "version" is exactly VERSION and the built main page's scripts carry
+# VERSION as a string (the app version its telemetry reports, which the build passes in).
 file(READ ${PACKAGE_JSON} package)
 string(JSON package_version ERROR_VARIABLE problem GET "${package}" version)
 if(problem)
@@ -8,4 +10,20 @@ endif()
 if(NOT package_version STREQUAL VERSION)
   message(FATAL_ERROR "${PACKAGE_JSON} says version ${package_version}, the project says ${VERSION}")
 endif()
-message(STATUS "version ${VERSION} in both")
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+file(GLOB scripts ${PAGES}/assets/*.js)
+if(NOT scripts)
+  message(FATAL_ERROR "no built pages in ${PAGES}")
+endif()
+set(carried FALSE)
+foreach(script ${scripts})
+  file(STRINGS ${script} found REGEX "\"${version_pattern}\"" LIMIT_COUNT 1)
+  if(found)
+    set(carried TRUE)
+    break()
+  endif()
+endforeach()
+if(NOT carried)
+  message(FATAL_ERROR "the built pages in ${PAGES} do not carry version ${VERSION}")
+endif()
+message(STATUS "version ${VERSION} in the project, the package and the pages")

@@ -9,7 +9,7 @@ import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
 import { resetListsLoad } from "./data/lists";
 import { resetNotificationPermission } from "./reminders/reminders";
 import { resetShownDestinations } from "./shell/DestinationEntrance";
-import { resetLaunchDuties } from "./shell/launchOnce";
+import { resetLaunchDuties } from "./lifecycle/launchOnce";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
 import { LAYOUTS } from "./shell/layouts";

@@ -1,18 +1,19 @@
 // The back end's commands as a drag uses them, and the page's side of a drag.
 import { sendPanelIntent } from "../shared/panel/sendIntent";
 import type { DragHost, DragPage } from "./drag";
-import { invoke, nativePlacementHost, readScale, readWorkArea } from "./placementHost";
+import { callProgram, COMMANDS } from "./program";
+import { nativePlacementHost, readScale, readWorkArea } from "./placementHost";
 import { shownRowsOf, usePanelStore } from "./panelStore";
 
 export const nativeDragHost: DragHost = {
   async placeStop() {
-    await invoke("panel_place_stop");
+    await callProgram(COMMANDS.panelPlaceStop);
   },
   async startDragging() {
     const { getCurrentWindow } = await import("../platform/window");
     await getCurrentWindow().startDragging();
   },
-  buttonDown: () => invoke<boolean>("panel_button_down"),
+  buttonDown: () => callProgram(COMMANDS.panelButtonDown),
   workArea: readWorkArea,
   scale: readScale,
   place: (rect) => nativePlacementHost.place(rect),

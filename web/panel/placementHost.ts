@@ -1,5 +1,5 @@
 // The back end's panel commands, as the placement run uses them.
-import type { InvokeArgs } from "../platform/core";
+import { callProgram, COMMANDS } from "./program";
 import type { PanelRect } from "./geometry";
 import type { PanelGeometry, PlacementHost } from "./placement";
 
@@ -18,15 +18,9 @@ function markFirstFrame(): void {
 
 export const rectArgs = (r: PanelRect) => ({ x: r.x, y: r.y, w: r.w, h: r.h });
 
-/** A back-end command; the command bridge is loaded on first use, as the panel page loads every page-API module. */
-export async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
-  const core = await import("../platform/core");
-  return core.invoke<T>(cmd, args);
-}
-
 /** The work area of the monitor nearest the cursor, physical pixels. */
 export async function readWorkArea(): Promise<PanelRect> {
-  const [x, y, w, h] = await invoke<number[]>("panel_work_area");
+  const [x, y, w, h] = await callProgram(COMMANDS.panelWorkArea);
   return { x, y, w, h };
 }
 
@@ -38,20 +32,20 @@ export async function readScale(): Promise<number> {
 
 export const nativePlacementHost: PlacementHost = {
   async place(rect) {
-    await invoke("panel_place", rectArgs(rect));
+    await callProgram(COMMANDS.panelPlace, rectArgs(rect));
   },
   async placeTween(rect, sx, sy, immediate) {
-    await invoke("panel_place_tween", { ...rectArgs(rect), sx, sy, immediate });
+    await callProgram(COMMANDS.panelPlaceTween, { ...rectArgs(rect), sx, sy, immediate });
   },
   async hide() {
-    await invoke("panel_hide");
+    await callProgram(COMMANDS.panelHide);
   },
   async glance() {
-    await invoke("panel_glance");
+    await callProgram(COMMANDS.panelGlance);
     markFirstFrame();
   },
   async claim() {
-    await invoke("panel_claim");
+    await callProgram(COMMANDS.panelClaim);
     markFirstFrame();
   },
   async readGeometry(): Promise<PanelGeometry> {

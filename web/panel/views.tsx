@@ -8,9 +8,9 @@ import { Receipt } from "./dictation/Receipt";
 import { SetupCard } from "./dictation/SetupCard";
 import { TranscriptEditor } from "./dictation/TranscriptEditor";
 import { NotePad } from "./note/NotePad";
+import type { PanelView, SurfaceView, SurfaceViewProps } from "./surfaceView";
 
-/** A shown thing: the dot, the rail, the listening strip, the receipt, or a surface of "glance"/"active". */
-export type PanelView = "dot" | "rail" | "listening" | "receipt" | PanelSurface;
+export type { PanelView, SurfaceView };
 
 /** What `mode` shows with `surface`; null for "hidden". */
 export function viewFor(mode: PanelMode, surface: PanelSurface): PanelView | null {
@@ -40,13 +40,6 @@ export const VIEW_RADIUS: Readonly<Record<Exclude<PanelView, "dot">, number>> = 
   receipt: 13,
 };
 
-export type SurfaceView = Exclude<PanelView, "dot" | "rail">;
-
-export interface SurfaceViewProps {
-  view: SurfaceView;
-  /** True in "active" (the window holds the focus). */
-  active: boolean;
-}
 
 /** The component drawing each surface inside the frame. */
 export const SURFACE_VIEWS: Record<SurfaceView, ComponentType<SurfaceViewProps>> = {

@@ -28,4 +28,16 @@ describe("lint", () => {
     });
     expect(result.messages.some((m) => m.ruleId === "no-restricted-imports")).toBe(refused);
   });
+
+  it.each([
+    ["a command called by its own spelling", "web/main/shell/example.ts", 'invoke("get_api_key");', true],
+    ["a command chosen between two spellings", "web/panel/example.ts", 'invoke(on ? "autostart_enable" : "autostart_disable");', true],
+    ["a command's spelling kept in a constant", "web/main/shell/Example.tsx", 'const name = "panel_hide"; invoke(name);', true],
+    ["a command called by its name in the table", "web/main/shell/example.ts", "callProgram(COMMANDS.getApiKey);", false],
+    ["a test checking what reached the program", "web/main/shell/example.test.ts", 'expect(calls).toContain("panel_hide");', false],
+    ["a text that only contains a command's spelling", "web/main/shell/example.ts", 'log("no panel_hide today");', false],
+  ])("%s (refused: %s)", async (_, file, code, refused) => {
+    const [result] = await eslint.lintText(`${code}\n`, { filePath: join(REPO, file) });
+    expect(result.messages.some((m) => m.ruleId === "no-restricted-syntax")).toBe(refused);
+  });
 });

@@ -79,12 +79,12 @@ TEST(EmbeddedAssets, HoldsTheEightyNineFilesOfTheBuildByGroup) {
       // Views, layouts and libraries the main page loads when it needs them, and what they share.
       {"scripts loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|CompletedPage|GoldenShell|MatrixView|OwnerStatsPage|"
-       "RecentlyAddedPage|SettingsPage|SnoozedPage|TaskRow|anchor|caseActions|dist|glyphs|reviewLogic|structuringJobs|"
-       "times|useNow|useNowUntil)-" + kHash + "\\.js"},
+       "RecentlyAddedPage|ScrollRegion|SettingsPage|SnoozedPage|TaskRow|anchor|caseActions|dist|glyphs|reviewLogic|"
+       "structuringJobs|useNow|useNowUntil)-" + kHash + "\\.js"},
       {"sheets", "/assets/(ErrorBoundary|main)-" + kHash + "\\.css"},
       {"sheets loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|MatrixView|OwnerStatsPage|SettingsPage|TaskRow|"
-       "caseActions|cta|reviewLogic|times|useNow)-" + kHash + "\\.css"},
+       "caseActions|cta|reviewLogic|ScrollRegion|useNow)-" + kHash + "\\.css"},
       {"fonts", "/assets/(fraunces|ibm-plex-sans)-[a-z-]+-[0-9]{3}-(normal|italic)-" + kHash + "\\.woff2?"},
   };
   std::map<std::string, int> count;
@@ -148,7 +148,7 @@ TEST(EmbeddedAssets, ScriptHashesMatchTheScriptsInFileNameOrderIgnoringCase) {
                        "anchor", "CalendarView", "caseActions", "CategoryDot", "ChatDock", "ClassicFrame",
                        "CompletedPage", "core", "dist", "ErrorBoundary", "event", "glyphs", "GoldenShell", "index",
                        "main", "MatrixView", "OwnerStatsPage", "panel", "RecentlyAddedPage", "reviewLogic",
-                       "SettingsPage", "SnoozedPage", "structuringJobs", "TaskRow", "times", "useNow", "useNowUntil",
+                       "ScrollRegion", "SettingsPage", "SnoozedPage", "structuringJobs", "TaskRow", "useNow", "useNowUntil",
                        "webviewWindow", "window"}));
 
   ASSERT_EQ(table().global_hash_count, scripts.size());

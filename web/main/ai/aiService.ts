@@ -1,7 +1,7 @@
 // The main page's one AI client, on the page's fetch, the stored key (`get_api_key`), the hosted
 // sign-in and the store's AI note. The cool-downs live as long as the page. Callers use the
 // functions below; tests install a client of their own with `installAiClient`.
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 import type { Case } from "../data/records";
 import { useStore } from "../data/store";
 import { hostedProjectUrl, openRouterBase } from "../services/addresses";
@@ -14,7 +14,7 @@ let client: AiClient | null = null;
 function pageClient(): AiClient {
   client ??= createAiClient({
     fetch: (input, init) => fetch(input, init),
-    getApiKey: () => invoke<string>("get_api_key"),
+    getApiKey: () => callProgram(COMMANDS.getApiKey),
     signIn: signInSource,
     setAiNote: (text) => useStore.getState().setAiNote(text),
     openRouterBase,

@@ -3,8 +3,7 @@
 // the Brief: the countdown waits until it is gone (a Brief that closed unseen would be lost for the
 // whole launch), and the keys typed into the onboarding are not attention to the Brief.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useStore } from "../data/store";
-import { needsOnboarding } from "../shell/navigation";
+import { needsOnboarding, useStore } from "../data/store";
 
 export const BRIEF_AUTO_CLOSE_MS = 21_000;
 export const BRIEF_CLOSING_MS = 340;

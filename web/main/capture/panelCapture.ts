@@ -7,7 +7,7 @@ import type { ChatMessage } from "../data/records";
 import { addChatMessage, deleteChatMessages, loadThreadOfMessage, newChatMessage, replyAfter } from "../data/repositories/chat";
 import { softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { taskCount } from "../chat/postMessage";
+import { taskCount } from "../data/postMessage";
 import { fileCapture, type CaptureResult } from "./fileCapture";
 
 export type PanelFilingOutcome = { ok: true; count: number } | { ok: false; reason: string; text: string };

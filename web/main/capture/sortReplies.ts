@@ -4,7 +4,7 @@
 import { AiAuthError } from "../ai/errors";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
-import { postChatMessage } from "../chat/postMessage";
+import { postChatMessage } from "../data/postMessage";
 
 /** The assistant's notes about a task added as written. */
 export const AUTOFILL_NOTES = {

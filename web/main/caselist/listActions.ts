@@ -9,7 +9,9 @@ import { cleanText } from "../data/validation";
 import { addTaskToSection, applyOrder, openCaseItems } from "../tasks/caseOps";
 import { renumber } from "../tasks/ordering";
 import { makeTask } from "../tasks/makeTask";
-import { addTask, makeSubtask, updateTasks } from "../tasks/taskOps";
+import { addTask } from "../tasks/taskOps";
+import { add, addStep, keepAll } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { setMark } from "../taskrow/taskActions";
 import { trackEvent } from "../telemetry/telemetry";
 import { newSectionOrder } from "./listLogic";
@@ -51,28 +53,21 @@ export async function addSection(caseId: string): Promise<Task> {
 /** A "New subtask" last under a top-level task (nothing for a heading or a subtask). */
 export async function addSubtask(parent: Task): Promise<void> {
   if (parent.kind === "heading" || parent.parentId) return;
-  await addTask(makeSubtask(parent, "New subtask"));
-  await recordCreated();
-  toast("Subtask added");
+  await run(addStep, { parent, title: "New subtask" }, "list");
 }
 
 /** A task from the capture field's text (nothing for blank text); unnumbered, so it stands first. */
 export async function captureTask(caseId: string, typed: string): Promise<Task | null> {
   const title = typed.trim();
   if (title === "") return null;
-  const task = makeTask(title, caseId);
-  await addTask(task);
-  await recordCreated();
-  toast("Task added");
-  return task;
+  return run(add, { task: makeTask(title, caseId) }, "list");
 }
 
 /** Keeps every pending AI suggestion of the case. */
 export async function keepAllPending(caseId: string): Promise<void> {
   const pending = useStore.getState().tasks.filter((t) => t.caseId === caseId && t.status === "open" && t.aiNew);
   if (pending.length === 0) return;
-  await updateTasks(pending.map((t) => ({ id: t.id, patch: { aiNew: false } })));
-  toast(`Kept ${pending.length}`);
+  await run(keepAll, { ids: pending.map((t) => t.id) }, "list");
 }
 
 /** The next mark: one more, from three back to none. */

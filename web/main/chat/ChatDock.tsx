@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { onSortSettled } from "../capture/sortReplies";
 import { useStore } from "../data/store";
 import { handleChatLine, SEND_FAILED_TEXT } from "./handleLine";
-import { postChatMessage } from "./postMessage";
+import { postChatMessage } from "../data/postMessage";
 import { loadThreadIntoStore } from "./thread";
 import "./chat.css";
 

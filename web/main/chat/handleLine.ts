@@ -9,12 +9,12 @@ import type { Task } from "../data/records";
 import { createCase } from "../data/repositories/cases";
 import { saveTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
-import { deleteTasks, updateTask } from "../tasks/taskOps";
 import { makeTask } from "../tasks/makeTask";
-import { trackEvent, trackTaskCompleted } from "../telemetry/telemetry";
+import { add, complete, remove, setFlag } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { askAssistant, ChatAuthError, ChatQuotaError } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
-import { postChatMessage, taskCount } from "./postMessage";
+import { postChatMessage, taskCount } from "../data/postMessage";
 import { cutText } from "../../shared/cutText";
 
 /** What handling a line needs of the dock that sent it. */
@@ -42,14 +42,12 @@ function wholeTextTask(text: string, caseId: string): Task {
 
 /** Adds a manual task: into the store, saved (taken out again when the save fails, which is raised). */
 async function addManualTask(task: Task): Promise<void> {
-  useStore.getState().upsertTask(task);
   try {
-    await saveTask(task);
+    await run(add, { task }, "chat");
   } catch (error) {
     useStore.getState().removeTask(task.id);
     throw error;
   }
-  await trackEvent("task_created", { source: "manual", count: 1 });
 }
 
 async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
@@ -73,14 +71,10 @@ async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
     return;
   }
   if (!store.tasks.some((t) => t.id === command.taskId)) return;
-  if (command.kind === "flag") {
-    await updateTask(command.taskId, { flag: command.flag });
-  } else if (command.kind === "done") {
-    await updateTask(command.taskId, { status: "done" });
-    await trackTaskCompleted();
-  } else {
-    await deleteTasks([command.taskId]);
-  }
+  const id = command.taskId;
+  if (command.kind === "flag") await run(setFlag, { id, flag: command.flag }, "chat");
+  else if (command.kind === "done") await run(complete, { id }, "chat");
+  else await run(remove, { id }, "chat");
   await postChatMessage(caseId, "yoxel", commandReplyText(command), [command.taskId]);
 }
 

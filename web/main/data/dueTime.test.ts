@@ -3,7 +3,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { makeTask as task } from "../../test/tasks";
 import { dueUrgency } from "../brief/ranking";
 import { taskCalendarItem } from "../calendar/calendarItems";
-import { isOnDay } from "../golden/actions";
+import { isOnDay } from "../dates/planned";
 import { dueTag } from "../rail/projectLogic";
 import { dueFieldValue, dueSuffix } from "../taskrow/rowLogic";
 import { isIsoDateText, readDueTime } from "./dueTime";

@@ -1,15 +1,13 @@
 // Opening the application's database at launch: load it, bring it to SCHEMA_VERSION (asking the
 // back end for one copy first when it holds anything), and make it the handle every repository uses.
-import { invoke } from "../../platform/core";
-import { COMMANDS, type CommandTypes } from "../../shared/bridgeNames";
+import { callProgram, COMMANDS } from "../services/program";
 import { DATABASE_URL, loadDatabase, setDatabase } from "./db";
 import type { DataHandle } from "./handle";
 import { migrateDatabase } from "./migrations";
 
 /** Asks the back end to copy the database (and its write-ahead log) before a migration. */
 export async function backupBeforeMigration(targetVersion: number): Promise<void> {
-  const args: CommandTypes["backup_database"]["args"] = { targetVersion };
-  await invoke<CommandTypes["backup_database"]["result"]>(COMMANDS.backupDatabase, args);
+  await callProgram(COMMANDS.backupDatabase, { targetVersion });
 }
 
 /**

@@ -167,3 +167,8 @@ export const useStore = create<MainStore>()((set) => ({
   showToast: (text, undo) => set((s) => ({ toast: { text, undo, nonce: (s.toast?.nonce ?? 0) + 1 } })),
   clearToast: () => set({ toast: null }),
 }));
+
+/** Onboarding shows only when the settings loaded, it was never finished and the user is not signed in. */
+export function needsOnboarding(settingsLoadFailed: boolean, onboardingDone: boolean, syncStatus: SyncStatus): boolean {
+  return !settingsLoadFailed && !onboardingDone && syncStatus === "disabled";
+}

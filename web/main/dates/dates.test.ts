@@ -2,7 +2,7 @@
 // dates (Berlin on 29 March and 25 October 2026, Los Angeles on 8 March and 1 November 2026).
 import { afterEach, describe, expect, it } from "vitest";
 import { makeTask as task } from "../../test/tasks";
-import { dayLabel, fullDateLabel, monthTitle, plannedDayKeys } from "../rail/dayLabels";
+import { dayLabel, fullDateLabel, monthTitle, plannedDayKeys } from "../calendar/dayLabels";
 import { addDays, addMonths, atMinutes, dayFromKey, dayKey, monthGrid, startOfWeek } from "./days";
 import { assignLanes, maxLanes } from "./lanes";
 import { plannedOnDay, plannedSpan } from "./planned";

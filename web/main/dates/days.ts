@@ -73,3 +73,8 @@ export function readTime(text: string | undefined | null): Date | null {
   const at = new Date(text);
   return Number.isFinite(at.getTime()) ? at : null;
 }
+
+/** 09:00 local time on the calendar day after `now`. */
+export function tomorrowMorning(now: Date): Date {
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 9, 0);
+}

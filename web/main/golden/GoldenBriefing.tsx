@@ -7,10 +7,10 @@ import { briefDateLine, emptyBriefMessage, greetingFor } from "../brief/briefTex
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "../brief/useBriefCountdown";
 import type { Case, Task } from "../data/records";
 import { useStore } from "../data/store";
-import { updateTask } from "../tasks/taskOps";
 import { trackBriefingShown } from "../telemetry/telemetry";
 import type { MorphAnchor } from "../ui/morphAnchor";
-import { timeLabel } from "./actions";
+import { timeLabel } from "../dates/planned";
+import { toggleStepDone } from "./actions";
 import { briefingContent, briefingTail, THEN_SHOWN } from "./context";
 import { openAnchor } from "./GoldenRow";
 
@@ -67,7 +67,7 @@ export function GoldenBriefing({ briefCase, openDetail }: GoldenBriefingProps) {
                       className="g-tick"
                       aria-label={`Complete ${step.title}`}
                       checked={done}
-                      onChange={() => void updateTask(step.id, { status: done ? "open" : "done" })}
+                      onChange={() => void toggleStepDone(step)}
                     />
                     <span className="g-step-title">{step.title}</span>
                   </li>

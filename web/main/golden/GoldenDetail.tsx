@@ -6,11 +6,13 @@ import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { readTime, startOfDay } from "../dates/days";
 import { subtasksInOrder } from "../tasks/ordering";
-import { moveToCase, updateTask } from "../tasks/taskOps";
+import { updateTask } from "../tasks/taskOps";
+import { move, rename } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { DueDateField } from "../taskrow/DueDateField";
 import { NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
-import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow } from "./actions";
+import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow, toggleStepDone } from "./actions";
 import { leaveOnEnter, typedNotes, typedTitle } from "./textRules";
 
 export const MARKS = [
@@ -85,7 +87,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
     if (name === null) return;
     const title = typedTitle(name, task.title);
     setName(null);
-    if (title !== null) save(task.id, { title });
+    if (title !== null) void run(rename, { id: task.id, title }, "golden");
   };
   const leaveNote = () => {
     if (note === null) return;
@@ -176,7 +178,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
           </Fact>
           <Fact label="Case">
             {cases.map((c) => (
-              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => void moveToCase(task.id, c.id)}>
+              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => void run(move, { id: task.id, caseId: c.id }, "golden")}>
                 {c.name}
               </Pill>
             ))}
@@ -223,7 +225,7 @@ function StepLine({ step }: { step: Task }) {
     if (typed === null) return;
     const title = typedTitle(typed, step.title);
     setTyped(null);
-    if (title !== null) save(step.id, { title });
+    if (title !== null) void run(rename, { id: step.id, title }, "goldenSteps");
   };
   return (
     <li className={`g-step${done ? " is-done" : ""}`}>
@@ -232,7 +234,7 @@ function StepLine({ step }: { step: Task }) {
         className="g-tick"
         aria-label={`Complete ${step.title}`}
         checked={done}
-        onChange={() => save(step.id, { status: done ? "open" : "done" })}
+        onChange={() => void toggleStepDone(step)}
       />
       <input
         className="g-step-title"

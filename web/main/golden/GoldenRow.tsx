@@ -4,6 +4,8 @@ import { memo, useEffect, type MouseEvent } from "react";
 import type { Task } from "../data/records";
 import { activationOf, anchorFrom } from "../morph/anchor";
 import { updateTask } from "../tasks/taskOps";
+import { rename } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { EditableTitle, notesKeys } from "../taskrow/EditableTitle";
 import { NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { useInlineEdit, type InlineEdit } from "../taskrow/useInlineEdit";
@@ -33,7 +35,7 @@ export const openAnchor = (event: MouseEvent<HTMLElement>): MorphAnchor => ancho
 export const GoldenRow = memo(function GoldenRow({ task, size, selected, sectionName, steps, editField, onEditTaken, onOpen, onMenu }: GoldenRowProps) {
   const title = useInlineEdit((text) => {
     const next = typedTitle(text, task.title);
-    if (next !== null) void updateTask(task.id, { title: next });
+    if (next !== null) void run(rename, { id: task.id, title: next }, "golden");
   });
   const notes = useInlineEdit((text) => {
     const change = typedNotes(text, task.notes);

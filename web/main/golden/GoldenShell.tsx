@@ -5,7 +5,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { useStore } from "../data/store";
 import { OriginMorph } from "../morph/OriginMorph";
 import { windowSize } from "../morph/anchor";
-import { ROUTES } from "../shell/routes";
+import { ROUTES } from "../routes/routes";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { useNow } from "../ui/useNow";
 import { briefCaseOf, PAGE_LABELS, pageOf, shownCaseId } from "./context";

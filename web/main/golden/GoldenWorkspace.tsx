@@ -9,7 +9,7 @@ import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { anchorFrom } from "../morph/anchor";
-import { ROUTES } from "../shell/routes";
+import { ROUTES } from "../routes/routes";
 import { applyOrder } from "../tasks/caseOps";
 import { groupSections, listOrder, orderSubtasks, rankWithinSections } from "../tasks/ordering";
 import type { MorphAnchor } from "../ui/morphAnchor";
@@ -18,11 +18,11 @@ import { addTaskFromText } from "./actions";
 import { GoldenRow, type EditField } from "./GoldenRow";
 import { laterCollapsible, ladderTiers, type RowSize, type StepCount, type Tier } from "./ladder";
 import { NowCard } from "./NowCard";
-import { WorkspaceHead } from "./WorkspaceHead";
+import { WorkspaceHead, type WorkspaceTab } from "./WorkspaceHead";
 import { WorkspaceMenu } from "./WorkspaceMenu";
 import { SectionHeading } from "./SectionHeading";
 
-export type WorkspaceTab = "ranked" | "order" | "chat" | "matrix";
+export type { WorkspaceTab };
 
 export interface GoldenWorkspaceProps {
   caseId: string;

@@ -4,7 +4,6 @@ import { useState, type MouseEvent } from "react";
 import { renameCaseQuietly } from "../caselist/listActions";
 import { modifierLabel } from "../caselist/listLogic";
 import { useStore } from "../data/store";
-import type { WorkspaceTab } from "./GoldenWorkspace";
 import { leaveOnEnter } from "./textRules";
 
 const MODIFIER = modifierLabel(typeof navigator === "undefined" ? "" : navigator.platform || navigator.userAgent);
@@ -19,6 +18,9 @@ export interface WorkspaceHeadProps {
   onSection: () => void;
   onTask: (event: MouseEvent<HTMLElement>) => void;
 }
+
+/** The workspace's views, one tab each. */
+export type WorkspaceTab = "ranked" | "order" | "chat" | "matrix";
 
 const TABS: ReadonlyArray<{ tab: WorkspaceTab; label: string }> = [
   { tab: "ranked", label: "Ranked" },

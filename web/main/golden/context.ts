@@ -7,7 +7,7 @@ import { DEFAULT_CASE_ID, type Case, type Task } from "../data/records";
 import type { Selection } from "../data/store";
 import { hhmm } from "../dates/times";
 import { subtasksInOrder } from "../tasks/ordering";
-import { isOnDay, timeLabel } from "./actions";
+import { isOnDay, timeLabel } from "../dates/planned";
 
 export type PageKind = Exclude<Selection["kind"], "case">;
 

@@ -3,7 +3,7 @@
 import { rankTasks } from "../brief/ranking";
 import type { Task } from "../data/records";
 import { markText } from "../taskrow/rowLogic";
-import { timeLabel } from "./actions";
+import { timeLabel } from "../dates/planned";
 
 export type TierKey = "now" | "next" | "then" | "later";
 export type RowSize = "next" | "then" | "later";

@@ -10,7 +10,7 @@ import type { RecoveredCapture } from "../data/records";
 import { useStore } from "../data/store";
 import { noteTitleFromBody } from "../../shared/noteTitle";
 import type { PanelIntent } from "../../shared/panel/protocol";
-import type { PanelPosts } from "./intentHandlers";
+import type { PanelPosts } from "./panelPosts";
 
 export const PANEL_TEXTS = {
   filingFailed: "Couldn’t reach the AI — saved to History",

@@ -2,7 +2,7 @@
 // asynchronous run as it arrives (no queue), so a slow one never holds back the next. Failures are
 // written to the console with a "panel: " text; the panel hears only about filings and rewrites.
 import { clampCardWidth, clampNoteSize } from "../../shared/panel/config";
-import type { FilingResult, PanelIntent, RewriteResult } from "../../shared/panel/protocol";
+import type { PanelIntent } from "../../shared/panel/protocol";
 import { noteTitleFromBody } from "../../shared/noteTitle";
 import { PanelConfigStore } from "../data/panelConfigStore";
 import type { Note } from "../data/records";
@@ -10,23 +10,17 @@ import { createNote, loadDeletedNotes, noteExists, restoreNote, softDeleteNote, 
 import { forgetRecovered, loadRecovered } from "../data/repositories/recovered";
 import { saveSetting } from "../data/settings";
 import { useStore } from "../data/store";
-import { updateTask } from "../tasks/taskOps";
+import { complete, snoozeWithReminder } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { handleAiIntent, isAiIntent } from "./aiIntents";
+import type { PanelPosts } from "./panelPosts";
+
 import { saveCardWidth, saveNoteSize, savePanelPosition } from "./configStorage";
 import { notifyModeWaiters } from "./panelControl";
 
-/** How long a snooze from the panel lasts. */
-export const PANEL_SNOOZE_MS = 3 * 3_600_000;
 /** How many deleted notes and failed captures History shows, each. */
 export const HISTORY_LIMIT = 50;
 
-/** What the intent handlers post back: the bridge's own posts. */
-export interface PanelPosts {
-  /** Asks for a fresh snapshot to go out (merged with other changes). */
-  snapshot(): void;
-  filed(result: FilingResult): void;
-  rewrote(result: RewriteResult): void;
-}
 
 /** Reloads History (deleted notes and failed captures) into the store; a failure is logged, nothing changes. */
 export async function reloadHistory(): Promise<void> {
@@ -66,11 +60,7 @@ export async function handlePanelIntent(intent: PanelIntent | null, posts: Panel
     case "tick":
     case "snooze": {
       // The store keeps the change when the save fails; the rejection reaches the crash log.
-      const changes =
-        intent.kind === "tick"
-          ? { status: "done" as const }
-          : { status: "snoozed" as const, remindAt: new Date(Date.now() + PANEL_SNOOZE_MS).toISOString() };
-      await updateTask(intent.id, changes);
+      await run(intent.kind === "tick" ? complete : snoozeWithReminder, { id: intent.id }, "panel");
       posts.snapshot();
       return;
     }

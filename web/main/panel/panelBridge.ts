@@ -9,7 +9,8 @@ import { PanelConfigStore } from "../data/panelConfigStore";
 import { loadNotes } from "../data/repositories/notes";
 import { useStore } from "../data/store";
 import { loadPanelConfig } from "./configStorage";
-import { handlePanelIntent, reloadHistory, type PanelPosts } from "./intentHandlers";
+import { handlePanelIntent, reloadHistory } from "./intentHandlers";
+import type { PanelPosts } from "./panelPosts";
 import { isSummonPending, postPanelCommand } from "./panelControl";
 import { createSnapshotPoster } from "./snapshotPoster";
 

@@ -1,7 +1,7 @@
 // The three ways the main window makes the panel appear: the summon (at login and from the settings
 // page's "Show panel"), the hotkey's toggle and the hotkey's dictation commands. The main window
 // never places the panel itself: it posts a command and the panel page places itself.
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 import { emit } from "../../platform/event";
 import { isInteractiveMode, PANEL_EVENTS, type PanelCommandKind, type PanelMode } from "../../shared/panel/protocol";
 import { PanelConfigStore } from "../data/panelConfigStore";
@@ -24,7 +24,7 @@ export async function postPanelCommand(kind: PanelCommandKind): Promise<void> {
 }
 
 /** Whether the desktop allows the panel now (false during full-screen or quiet time). Rejects with the native text. */
-export const panelShouldShow = (): Promise<boolean> => invoke<boolean>("panel_should_show");
+export const panelShouldShow = (): Promise<boolean> => callProgram(COMMANDS.panelShouldShow);
 
 /** Hands a reported mode to every waiter (over a copy: waiters remove themselves). */
 export function notifyModeWaiters(mode: PanelMode): void {

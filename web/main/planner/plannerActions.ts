@@ -9,6 +9,8 @@ import { readTime, startOfDay, type Day } from "../dates/days";
 import { minutesOfDay, nextHalfHour, sameTimeDaysLater } from "../dates/times";
 import { groupSections, listOrder } from "../tasks/ordering";
 import { updateTask } from "../tasks/taskOps";
+import { complete, reopen } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import {
   backToBack,
   normalizeHourPx,
@@ -114,7 +116,7 @@ export async function unplan(id: string): Promise<void> {
 
 /** Marks a planned task done, or open again. */
 export async function setDone(id: string, done: boolean): Promise<void> {
-  await updateTask(id, { status: done ? "done" : "open" });
+  await run(done ? complete : reopen, { id }, "planner");
 }
 
 /** Makes a block 15 minutes longer (+1) or shorter (−1), never under 15 minutes. */

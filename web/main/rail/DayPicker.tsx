@@ -4,8 +4,8 @@
 import { memo, useCallback, useMemo, useRef, useState } from "react";
 import type { Task } from "../data/records";
 import { addDays, sameDay, startOfDay, type Day } from "../dates/days";
-import { dayLabel, plannedDayKeys } from "./dayLabels";
-import { DayPickerPopup, useDismissPopup } from "./DayPickerPopup";
+import { dayLabel, plannedDayKeys } from "../calendar/dayLabels";
+import { DayPickerPopup, useDismissPopup } from "../calendar/DayPickerPopup";
 
 export interface DayPickerProps {
   selected: Day;

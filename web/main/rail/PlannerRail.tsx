@@ -8,7 +8,6 @@ import { assignLanes, maxLanes } from "../dates/lanes";
 import { plannedOnDay, plannedSpan } from "../dates/planned";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { OriginMorph } from "../morph/OriginMorph";
-import { RoutePlaceholder } from "../shell/RoutePlaceholder";
 import { DayPicker } from "./DayPicker";
 import { ProjectDetail } from "./ProjectDetail";
 import "./rail.css";
@@ -18,7 +17,7 @@ export interface PlannerRailProps {
   /** Where an open project grows from (the shell keeps it from the opening gesture). */
   projectAnchor: MorphAnchor | null;
   /** The case's planner for the chosen day. */
-  planner?: (caseId: string, day: Date) => ReactNode;
+  planner: (caseId: string, day: Date) => ReactNode;
 }
 
 /** The lanes the day's planned blocks need, held to 1..3 (the widths the rail has). */
@@ -48,7 +47,7 @@ export function PlannerRail({ caseId, projectAnchor, planner }: PlannerRailProps
         <div className="vl-rail-head">
           <DayPicker selected={day} onPick={setDay} tasks={caseTasks} />
         </div>
-        {planner ? planner(caseId, day) : <RoutePlaceholder name="Day planner" />}
+        {planner(caseId, day)}
       </aside>
       <OriginMorph
         openKey={projectOpen ? projectTaskId : null}

@@ -21,7 +21,7 @@ function StepLine({ step }: { step: Task }) {
         type="button"
         className={done ? "vl-mini-tick is-done" : "vl-mini-tick"}
         aria-label={done ? "Mark not done" : "Mark done"}
-        onClick={() => void toggleSubtaskDone(step.id)}
+        onClick={() => void toggleSubtaskDone(step.id, "project")}
       />
       <EditableTitle
         edit={edit}

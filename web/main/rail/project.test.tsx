@@ -124,7 +124,7 @@ describe("project sheet", () => {
     const today = new Date();
     const plannedToday = (h: number) => new Date(today.getFullYear(), today.getMonth(), today.getDate(), h).toISOString();
     await seed(task("a", { plannedAt: plannedToday(10), plannedMins: 60 }), task("b", { plannedAt: plannedToday(10) }));
-    act(() => bed.page.root.render(<PlannerRail caseId="tasks" projectAnchor={null} />));
+    act(() => bed.page.root.render(<PlannerRail caseId="tasks" projectAnchor={null} planner={() => null} />));
     const rail = q<HTMLElement>("aside.vl-rail");
     expect([rail.dataset.busy, rail.hasAttribute("inert"), rail.getAttribute("aria-label")]).toEqual(["2", false, "Planner"]);
     act(() => useStore.getState().setProjectTaskId("a"));

@@ -1,10 +1,11 @@
-// What the project sheet changes: the next step, the notes and the steps (subtasks). Every change
-// goes through the store first, then the save.
+// What the project sheet changes: the next step, the notes and the steps (subtasks). The steps
+// go through the shared task operations from the project panel.
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
-import { addTask, makeSubtask, updateTask } from "../tasks/taskOps";
+import { updateTask } from "../tasks/taskOps";
+import * as op from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { notesToStore, titleToStore } from "../taskrow/rowLogic";
-import { deleteTask } from "../taskrow/taskActions";
 import { nextStepChange } from "./projectLogic";
 
 const stored = (id: string) => useStore.getState().tasks.find((t) => t.id === id);
@@ -24,16 +25,14 @@ export async function storeProjectNotes(id: string, typed: string): Promise<void
 export async function renameStep(id: string, typed: string): Promise<void> {
   const step = stored(id);
   const title = step && titleToStore(typed, step.title);
-  if (title) await updateTask(id, { title });
+  if (title) await run(op.rename, { id, title }, "project");
 }
 
 /** A new step with the typed title (nothing for blank text). */
 export async function addStep(project: Task, typed: string): Promise<void> {
-  const title = typed.trim();
-  if (title !== "") await addTask(makeSubtask(project, title));
+  await run(op.addStep, { parent: project, title: typed }, "project");
 }
 
 export async function deleteStep(id: string): Promise<void> {
-  await deleteTask(id);
-  useStore.getState().showToast("Step deleted");
+  await run(op.remove, { id }, "project");
 }

@@ -3,10 +3,10 @@
 import { useRef } from "react";
 import type { Task } from "../data/records";
 import { useFocusTrap } from "../ui/useFocusTrap";
-import { trackTaskCompleted } from "../telemetry/telemetry";
-import { checkinAfter, checkinQuestion } from "./checkinTime";
+import { checkinQuestion } from "../tasks/checkinTime";
 import { SnoozeAgainMenu } from "./SnoozeAgainMenu";
-import { updateTask } from "../tasks/taskOps";
+import { complete, snoozeForCheckin } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import "../ui/action.css";
 import "./checkin.css";
 
@@ -24,17 +24,8 @@ function CheckinCard({ task, waiting, advance }: { task: Task; waiting: number; 
       .catch((error) => console.error("check-in: could not save the task", error))
       .finally(advance);
   };
-  const markDone = () =>
-    act(async () => {
-      if (await updateTask(task.id, { status: "done" })) await trackTaskCompleted();
-    });
-  const snoozeAgain = (minutes: number) =>
-    act(async () => {
-      await updateTask(task.id, (current) => {
-        const { status, checkinAt, checkinCount } = checkinAfter(current, minutes);
-        return { status, checkinAt, checkinCount };
-      });
-    });
+  const markDone = () => act(async () => void (await run(complete, { id: task.id }, "checkin")));
+  const snoozeAgain = (minutes: number) => act(async () => void (await run(snoozeForCheckin, { id: task.id, minutes }, "checkin")));
 
   return (
     <div className="vl-checkin-overlay">

@@ -3,7 +3,7 @@
 // ("Snooze") both use it. Escape or a press outside closes the panel; clicks on the trigger and
 // inside the panel stay here, so the row or dialog behind never sees them.
 import { useEffect, useRef, useState, type ReactNode, type SyntheticEvent } from "react";
-import { minutesUntil, minutesUntilTomorrowNine } from "./checkinTime";
+import { minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
 import "./snooze.css";
 
 export interface SnoozePickerProps {

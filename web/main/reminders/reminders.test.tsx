@@ -8,7 +8,7 @@ import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
-import { checkinAfter, checkinQuestion, minutesUntil, minutesUntilTomorrowNine } from "./checkinTime";
+import { checkinAfter, checkinQuestion, minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
 import { CheckinOverlay } from "./CheckinOverlay";
 import { backText, REMINDER_PERIOD_MS, resetNotificationPermission, startReminders } from "./reminders";
 

@@ -1,28 +1,24 @@
 // What the review pages do to tasks. Each action works on the store's current copy of a task and
 // skips a task that is gone; the writes are not caught here (a failing save rejects to the caller).
-import { useStore } from "../data/store";
-import { deleteTasks, updateTask, updateTasks } from "../tasks/taskOps";
-
-const toast = (text: string) => useStore.getState().showToast(text);
+import * as op from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 
 /** Brings a snoozed task back at once: open, with no check-in or reminder (its check-in count stays). */
 export async function wakeTask(id: string): Promise<void> {
-  if (await updateTask(id, { status: "open", checkinAt: undefined, remindAt: undefined })) toast("Awake");
+  await run(op.wake, { id }, "review");
 }
 
 /** Puts a done or archived task back on its case's list. */
 export async function restoreTask(id: string): Promise<void> {
-  if (await updateTask(id, { status: "open" })) toast("Back on the list");
+  await run(op.reopen, { id }, "review");
 }
 
 /** Keeps every listed suggestion; the toast counts the tasks listed when the button was pressed. */
 export async function keepAll(ids: readonly string[]): Promise<void> {
-  await updateTasks(ids.map((id) => ({ id, patch: { aiNew: false } })));
-  toast(`Kept ${ids.length}`);
+  await run(op.keepAll, { ids }, "review");
 }
 
 /** Drops every listed suggestion (with any subtasks): out of the store and deleted, together. */
 export async function dropAll(ids: readonly string[]): Promise<void> {
-  await deleteTasks(ids);
-  toast(`Dropped ${ids.length}`);
+  await run(op.dropAll, { ids }, "review");
 }

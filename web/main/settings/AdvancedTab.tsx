@@ -1,7 +1,7 @@
 // Settings, Advanced: when unaccepted suggestions are archived, and the matrix view.
 import { useStore } from "../data/store";
-import { SettingRow, SettingSection, Switch } from "./controls";
-import { writeSetting } from "./settingsWrites";
+import { SettingRow, SettingSection, Switch } from "../ui/controls";
+import { writeSetting } from "../preferences/settingsWrites";
 
 /** A whole number above 0 from the field's text, or null (nothing is written then). */
 export function archiveDaysOf(text: string): number | null {

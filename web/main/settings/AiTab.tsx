@@ -4,8 +4,8 @@ import { useMemo, useState } from "react";
 import { FREE_MODELS } from "../ai/models";
 import { structuringJobs } from "../capture/structuringJobs";
 import { useStore } from "../data/store";
-import { SettingRow, SettingSection, Switch } from "./controls";
-import { writeSetting } from "./settingsWrites";
+import { SettingRow, SettingSection, Switch } from "../ui/controls";
+import { writeSetting } from "../preferences/settingsWrites";
 import { useApiKey, type KeyStatus } from "./useApiKey";
 
 const KEY_STATUS: Record<KeyStatus, string> = {

@@ -3,8 +3,8 @@ import { PanelConfigStore, type PanelConfig } from "../data/panelConfigStore";
 import { useStore } from "../data/store";
 import { ShortcutEditor } from "../hotkeys/ShortcutEditor";
 import { summonPanelAtLogin } from "../panel/panelControl";
-import { RadioChoices, SettingRow, SettingSection, Switch } from "./controls";
-import { writePanelConfig, writeSetting, writeWallpaperOverlay } from "./settingsWrites";
+import { RadioChoices, SettingRow, SettingSection, Switch } from "../ui/controls";
+import { writePanelConfig, writeSetting, writeWallpaperOverlay } from "../preferences/settingsWrites";
 
 const BRIEF_SIZES = Array.from({ length: 10 }, (_, i) => i + 1);
 

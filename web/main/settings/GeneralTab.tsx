@@ -3,8 +3,8 @@ import { useStore } from "../data/store";
 import type { Shell } from "../data/settings";
 import { SkinPicker } from "../skins/SkinPicker";
 import { UpdatesRow } from "../updates/UpdatesRow";
-import { RadioChoices, SettingRow, SettingSection, Switch } from "./controls";
-import { writeSetting } from "./settingsWrites";
+import { RadioChoices, SettingRow, SettingSection, Switch } from "../ui/controls";
+import { writeSetting } from "../preferences/settingsWrites";
 import { useLaunchAtLogin } from "./useLaunchAtLogin";
 
 const LAYOUTS: ReadonlyArray<{ value: Shell; label: string; note: string; toast: string }> = [

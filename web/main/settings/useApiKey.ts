@@ -1,7 +1,7 @@
 // The own-key row: whether a key is stored (the key itself is never kept or shown), and storing a
 // new one.
 import { useCallback, useEffect, useState } from "react";
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 
 export type KeyStatus = "checking" | "stored" | "missing";
 
@@ -17,7 +17,7 @@ export function useApiKey(): {
 
   useEffect(() => {
     // The answer is the key: only whether there is one is looked at.
-    invoke<string>("get_api_key").then(
+    callProgram(COMMANDS.getApiKey).then(
       () => setStatus("stored"),
       () => setStatus("missing"),
     );
@@ -25,7 +25,7 @@ export function useApiKey(): {
 
   const save = useCallback(async (key: string) => {
     try {
-      await invoke("set_api_key", { key });
+      await callProgram(COMMANDS.setApiKey, { key });
     } catch (error) {
       console.error("settings: could not store the key", error);
       return false;

@@ -1,7 +1,7 @@
 // The "Launch at login" switch: the registration as the system reports it, changed one request at
 // a time.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 
 export interface LaunchAtLogin {
   enabled: boolean;
@@ -10,7 +10,7 @@ export interface LaunchAtLogin {
   flip: () => void;
 }
 
-const isEnabled = () => invoke<boolean>("autostart_is_enabled");
+const isEnabled = () => callProgram(COMMANDS.autostartIsEnabled);
 
 export function useLaunchAtLogin(): LaunchAtLogin {
   const [enabled, setEnabled] = useState(false);
@@ -39,7 +39,7 @@ export function useLaunchAtLogin(): LaunchAtLogin {
     setFailed(false);
     (async () => {
       try {
-        await invoke(before ? "autostart_disable" : "autostart_enable");
+        await callProgram(before ? COMMANDS.autostartDisable : COMMANDS.autostartEnable);
         show(await isEnabled());
       } catch (error) {
         console.error("settings: could not update launch at login", error);

@@ -6,7 +6,7 @@ import { useStore } from "../data/store";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { DestinationEntrance } from "./DestinationEntrance";
 import { destinationKey, effectiveView } from "./navigation";
-import { destinationContent, ROUTES } from "./routes";
+import { destinationContent, ROUTES } from "../routes/routes";
 import { ClassicSidebar } from "./sidebar/ClassicSidebar";
 import { ViewToolbar } from "./ViewToolbar";
 

@@ -14,7 +14,7 @@ import { initialMainState, useStore } from "../data/store";
 import { resetNotificationPermission } from "../reminders/reminders";
 import { TOAST_FADE_MS, TOAST_MS, TOAST_WITH_UNDO_MS } from "../ui/ToastHost";
 import { resetShownDestinations } from "./DestinationEntrance";
-import { resetLaunchDuties } from "./launchOnce";
+import { resetLaunchDuties } from "../lifecycle/launchOnce";
 import { MainRoot } from "./MainRoot";
 import { LAYOUTS } from "./layouts";
 

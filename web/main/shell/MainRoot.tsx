@@ -8,7 +8,7 @@ import { useCallback } from "react";
 import { BriefScreen } from "../brief/BriefScreen";
 import { useGlobalHotkeys } from "../hotkeys/useGlobalHotkeys";
 import { usePanelBridge } from "../panel/usePanelBridge";
-import { useStore } from "../data/store";
+import { needsOnboarding, useStore } from "../data/store";
 import { OnboardingOverlay } from "../onboarding/OnboardingOverlay";
 import { CheckinOverlay } from "../reminders/CheckinOverlay";
 import { TutorialTour } from "../tutorial/TutorialTour";
@@ -16,7 +16,6 @@ import { useTitlebarColors } from "../skins/useTitlebarColors";
 import { ToastHost } from "../ui/ToastHost";
 import { UpdateOverlay } from "../updates/UpdateOverlay";
 import { LAYOUTS } from "./layouts";
-import { needsOnboarding } from "./navigation";
 import {
   useCheckinQueue,
   useDocumentAttributes,

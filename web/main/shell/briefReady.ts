@@ -2,7 +2,7 @@
 // also when the main window starts hidden).
 import { sendNotification } from "../../platform/notification";
 import { ensureNotificationPermission, NOTIFICATION_TITLE } from "../reminders/reminders";
-import { claimLaunchDuty } from "./launchOnce";
+import { claimLaunchDuty } from "../lifecycle/launchOnce";
 
 /** "Your briefing is ready - {count} tasks." (the word stays "tasks" for one). */
 export const briefReadyText = (count: number): string => `Your briefing is ready - ${count} tasks.`;

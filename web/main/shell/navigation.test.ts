@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { MainView, SyncStatus } from "../data/store";
-import { destinationKey, effectiveView, needsOnboarding, stepUiScale, toolbarViews, zoomDirectionOf, type ZoomDirection } from "./navigation";
+import { needsOnboarding } from "../data/store";
+import { destinationKey, effectiveView, stepUiScale, toolbarViews, zoomDirectionOf, type ZoomDirection } from "./navigation";
 
 describe("views", () => {
   it.each<[MainView, boolean, boolean, MainView]>([

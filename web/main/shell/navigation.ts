@@ -1,7 +1,7 @@
 // The navigation rules of the classic shell, as pure functions: which view a case shows, which tabs
 // the toolbar offers, the zoom steps and keys, when onboarding is due and the key that names what
 // the destination area shows.
-import type { MainView, Selection, SyncStatus } from "../data/store";
+import type { MainView, Selection } from "../data/store";
 
 export interface ViewTab {
   view: MainView;
@@ -47,11 +47,6 @@ export function zoomDirectionOf(key: Pick<KeyboardEvent, "key" | "ctrlKey" | "al
   if (key.key === "-" || key.key === "_") return "out";
   if (key.key === "0") return "reset";
   return null;
-}
-
-/** Onboarding shows only when the settings loaded, it was never finished and the user is not signed in. */
-export function needsOnboarding(settingsLoadFailed: boolean, onboardingDone: boolean, syncStatus: SyncStatus): boolean {
-  return !settingsLoadFailed && !onboardingDone && syncStatus === "disabled";
 }
 
 /** "case:{id}:{view}" for a case (with its effective view), else the selection's kind. */

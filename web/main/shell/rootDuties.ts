@@ -15,8 +15,8 @@ import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
 import { listedOpen } from "../tasks/ordering";
 import { LAYOUTS } from "./layouts";
-import { preloadViews } from "./laterViews";
-import { claimLaunchDuty } from "./launchOnce";
+import { preloadViews } from "../routes/laterViews";
+import { claimLaunchDuty } from "../lifecycle/launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
 /** The root element's skin, layout and zoom follow the settings (before the frame is painted). */

@@ -1,7 +1,7 @@
 // The skin picker: one card per skin, each with a swatch of its colours, its name and its note.
 import type { CSSProperties } from "react";
 import { useStore } from "../data/store";
-import { writeSetting } from "../settings/settingsWrites";
+import { writeSetting } from "../preferences/settingsWrites";
 import { SKINS } from "./skins";
 
 export function SkinPicker() {

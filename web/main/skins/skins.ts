@@ -1,6 +1,6 @@
 // The six skins: the picker's table, and the main window's title bar coloured to match the skin
 // that is applied.
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 import type { Skin } from "../data/settings";
 
 export interface SkinChoice {
@@ -75,7 +75,7 @@ export async function applyTitlebarColors(root: HTMLElement = document.documentE
   const text = colourToBgr(style.getPropertyValue("--vl-text"));
   if (caption === null || text === null) return;
   try {
-    await invoke("set_titlebar_colors", { caption, text });
+    await callProgram(COMMANDS.setTitlebarColors, { caption, text });
   } catch (error) {
     console.warn("titlebar colour not applied", error);
   }

@@ -2,7 +2,7 @@
 // what follows a sign-in (merge, start fresh, upload, keep local, switch account) and sign-out.
 // Choices that delete local data first ask the back end for a labelled copy of the database and
 // stop when there is none.
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 import { nowIso, enqueueOutbox, adoptOwnerlessOutbox } from "../data/outbox";
 import { DEFAULT_CASE_ID } from "../data/records";
 import type { Row } from "../data/mappers";
@@ -49,7 +49,7 @@ export const TEXTS = {
 
 /** Asks the back end for a labelled copy of the database; raises when it fails or makes none. */
 async function backUp(label: string): Promise<void> {
-  const path = await invoke<string | null>("backup_database_labeled", { label });
+  const path = await callProgram(COMMANDS.backupDatabaseLabeled, { label });
   if (!path) throw new Error(TEXTS.noBackup);
 }
 

@@ -7,7 +7,7 @@
 import { useCallback, useRef, useState, type KeyboardEvent } from "react";
 import { readDue } from "../data/dueTime";
 import { startOfDay, type Day } from "../dates/days";
-import { DayPickerPopup, useDismissPopup } from "../rail/DayPickerPopup";
+import { DayPickerPopup, useDismissPopup } from "../calendar/DayPickerPopup";
 import { CalendarGlyph } from "../ui/glyphs";
 import { dueAtOfDay, dueFieldValue, typedDueAt } from "./rowLogic";
 import "../ui/stepButton.css";

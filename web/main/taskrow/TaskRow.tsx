@@ -25,6 +25,8 @@ import {
 } from "./rowLogic";
 import { completeTask, deleteTask, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
+import { rename } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle, notesKeys } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
@@ -72,7 +74,7 @@ const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedi
 /** Title and notes writes of a row: one update each, nothing for an unchanged or blank title. */
 function commitTitle(task: Task, typed: string): Promise<unknown> | void {
   const title = titleToStore(typed, task.title);
-  if (title !== null) return updateTask(task.id, { title });
+  if (title !== null) return run(rename, { id: task.id, title }, "list");
 }
 
 function commitNotes(task: Task, typed: string): Promise<unknown> | void {

@@ -6,7 +6,9 @@ import { useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import type { Task } from "../data/records";
 import { useStore } from "../data/store";
 import { subtasksInOrder } from "../tasks/ordering";
-import { moveToCase, updateTask } from "../tasks/taskOps";
+import { updateTask } from "../tasks/taskOps";
+import { move, setFlag } from "../tasks/operations/table";
+import { run } from "../tasks/operations/run";
 import { DueDateField } from "./DueDateField";
 import { notesToStore, NOTES_PLACEHOLDER, titleToStore } from "./rowLogic";
 import { SnoozeMenu } from "./SnoozeMenu";
@@ -92,7 +94,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
   };
   const remove = () => {
     onCloseImmediately();
-    void deleteTask(task.id);
+    void deleteTask(task.id, "taskSettings");
   };
 
   return (
@@ -124,7 +126,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
               type="button"
               className={flag === task.flag ? "vl-chip vl-chip-on" : "vl-chip"}
               aria-pressed={flag === task.flag}
-              onClick={() => update({ flag })}
+              onClick={() => void run(setFlag, { id: task.id, flag }, "taskSettings")}
             >
               {text}
             </button>
@@ -137,7 +139,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>
-        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void moveToCase(task.id, e.currentTarget.value)}>
+        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void run(move, { id: task.id, caseId: e.currentTarget.value }, "taskSettings")}>
           {cases.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}

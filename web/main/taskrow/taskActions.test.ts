@@ -5,7 +5,7 @@ import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
-import { minutesUntil, minutesUntilTomorrowNine } from "../reminders/checkinTime";
+import { minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
 import {
   addSubtaskTitled,
   completeTask,

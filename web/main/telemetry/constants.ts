@@ -9,7 +9,8 @@ export const MAX_SCREEN_DURATION_MS = 14_400_000;
 export const POST_BRIEFING_WINDOW_MS = 60_000;
 
 export const TELEMETRY_PLATFORM = "desktop";
-export const APP_VERSION = "0.8.0";
+/** The project's version (CMake's project()), passed to Vite by the build; the version test checks the built pages. */
+export const APP_VERSION: string = import.meta.env?.VITE_YX_APP_VERSION ?? "";
 export const EVENTS_PATH = "/v1/events";
 
 /** The build's telemetry service address: CMake's YX_TELEMETRY_ENDPOINT, passed to Vite by the build. */

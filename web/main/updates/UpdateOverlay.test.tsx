@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { initialMainState, useStore } from "../data/store";
-import { resetLaunchDuties } from "../shell/launchOnce";
+import { resetLaunchDuties } from "../lifecycle/launchOnce";
 import { FALLBACK_DELAY_MS, IDLE_TIMEOUT_MS, UpdateOverlay } from "./UpdateOverlay";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

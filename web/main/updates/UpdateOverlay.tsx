@@ -2,7 +2,7 @@
 // while the Brief is closed (the root view places it among its overlays).
 import { useEffect, useState } from "react";
 import { useStore } from "../data/store";
-import { claimLaunchDuty } from "../shell/launchOnce";
+import { claimLaunchDuty } from "../lifecycle/launchOnce";
 import { UpdatePill } from "./UpdatePill";
 import { checkForUpdate, type Update } from "./updates";
 

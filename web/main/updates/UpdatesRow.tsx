@@ -1,5 +1,5 @@
 // The settings page's "Updates" row.
-import { SettingRow } from "../settings/controls";
+import { SettingRow } from "../ui/controls";
 import { useUpdateRow } from "./useUpdateRow";
 
 export function UpdatesRow() {

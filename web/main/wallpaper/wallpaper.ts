@@ -1,7 +1,7 @@
 // The wallpaper overlay: the date and the five highest-ranked open tasks painted on a dark picture
 // the size of the screen, handed to the back end, which makes it the desktop wallpaper; and putting
 // the user's own wallpaper back.
-import { invoke } from "../../platform/core";
+import { callProgram, COMMANDS } from "../services/program";
 import { rankTasks } from "../brief/ranking";
 import { database } from "../data/db";
 import type { Task, TaskCategory } from "../data/records";
@@ -100,8 +100,8 @@ export async function refreshWallpaper(tasks: readonly Task[]): Promise<void> {
   const png = await paintWallpaper(tasks);
   performance.measure(WALLPAPER_MEASURES.painted, { start });
   const bytes = Array.from(new Uint8Array(await png.arrayBuffer()));
-  await invoke("save_wallpaper_png", { bytes });
-  await invoke("apply_wallpaper_overlay");
+  await callProgram(COMMANDS.saveWallpaperPng, { bytes });
+  await callProgram(COMMANDS.applyWallpaperOverlay);
   performance.measure(WALLPAPER_MEASURES.applied, { start });
 }
 
@@ -111,7 +111,7 @@ export async function turnWallpaperOff(): Promise<void> {
     LEGACY_BACKUP_KEY,
   ]);
   const legacyPath = rows.length > 0 ? rows[0].value : null;
-  await invoke("restore_original_wallpaper", { legacyPath });
+  await callProgram(COMMANDS.restoreOriginalWallpaper, { legacyPath });
   if (typeof legacyPath === "string" && legacyPath !== "") {
     await database().execute("DELETE FROM settings WHERE key = $1", [LEGACY_BACKUP_KEY]);
   }

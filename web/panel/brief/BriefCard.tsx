@@ -6,8 +6,8 @@ import { useLayoutEffect, useRef, useState, type Dispatch, type MouseEvent, type
 import type { PanelAction, PanelRow, PanelSnapshot } from "../../shared/panel/protocol";
 import { sendPanelIntent } from "../../shared/panel/sendIntent";
 import { isDragPress, usePanelPage } from "../pageContext";
+import type { SurfaceViewProps } from "../surfaceView";
 import { usePanelStore } from "../panelStore";
-import type { SurfaceViewProps } from "../views";
 import { FOLLOWING, nextRowFreeze, snapshotAsShown, type RowFreeze } from "./cardRows";
 import { SizeSheet } from "./SizeSheet";
 

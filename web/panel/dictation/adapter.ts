@@ -2,14 +2,10 @@
 // (nativeAdapter.ts), or the stub (stubAdapter.ts) in the preview. Every failure reaches the caller
 // already classified (errors.ts).
 
-/** A speech model as the panel lists it. */
-export interface ModelEntry {
-  id: string;
-  label: string;
-  /** The model file's exact size. */
-  bytes: number;
-  installed: boolean;
-}
+import type { DictationModel } from "../../shared/bridgeNames";
+
+/** A speech model as the panel lists it: as the back end lists it. */
+export type ModelEntry = DictationModel;
 
 export interface DictationAdapter {
   /** Whether a microphone can record; false on any failure. */

@@ -1,6 +1,7 @@
 // The dictation adapter over the back end's dictation commands. The input level is polled every
 // 50 ms only while recording, and the download progress is heard only while an install runs.
-import type { InvokeArgs } from "../../platform/core";
+import type { CommandArgs, CommandName, CommandResult } from "../../shared/callProgram";
+import { callProgram, COMMANDS } from "../program";
 import { PANEL_EVENTS, type DownloadProgress } from "../../shared/panel/protocol";
 import type { DictationAdapter, ModelEntry } from "./adapter";
 import { classifyDictationError } from "./errors";
@@ -11,11 +12,10 @@ export const LEVEL_MEASURE = "vl:dictation-level";
 /** The timeline keeps one recording's worth of poll measures at most. */
 const MAX_MEASURES = 600;
 
-// The page-API modules are loaded on first use, as the rest of the panel page does.
-async function invoke<T>(cmd: string, args?: InvokeArgs): Promise<T> {
-  const core = await import("../../platform/core");
+/** A dictation command, its failure classified. */
+async function invoke<N extends CommandName>(name: N, ...args: CommandArgs<N>): Promise<CommandResult<N>> {
   try {
-    return await core.invoke<T>(cmd, args);
+    return await callProgram(name, ...args);
   } catch (error) {
     throw classifyDictationError(error);
   }
@@ -31,14 +31,14 @@ export class NativeDictationAdapter implements DictationAdapter {
 
   async isAvailable(): Promise<boolean> {
     try {
-      return (await invoke<boolean>("dictation_available")) === true;
+      return (await invoke(COMMANDS.dictationAvailable)) === true;
     } catch {
       return false;
     }
   }
 
   async listModels(): Promise<ModelEntry[]> {
-    const models = await invoke<ModelEntry[]>("dictation_models");
+    const models = await invoke(COMMANDS.dictationModels);
     return models.map(({ id, label, bytes, installed }) => ({ id, label, bytes, installed }));
   }
 
@@ -48,7 +48,7 @@ export class NativeDictationAdapter implements DictationAdapter {
       if (payload?.id === id) onProgress(finiteOrZero(payload.fraction));
     });
     try {
-      await invoke("dictation_install_model", { id });
+      await invoke(COMMANDS.dictationInstallModel, { id });
       onProgress(1);
     } finally {
       await stop().catch(() => {});
@@ -56,19 +56,19 @@ export class NativeDictationAdapter implements DictationAdapter {
   }
 
   async start(): Promise<void> {
-    await invoke("dictation_start", { language: null });
+    await invoke(COMMANDS.dictationStart, { language: null });
     this.#startPolling();
   }
 
   async stop(): Promise<string> {
     this.#stopPolling();
-    const result = await invoke<{ text: string }>("dictation_stop");
+    const result = await invoke(COMMANDS.dictationStop);
     return typeof result?.text === "string" ? result.text : "";
   }
 
   async cancel(): Promise<void> {
     this.#stopPolling();
-    await invoke("dictation_cancel").catch(() => {});
+    await invoke(COMMANDS.dictationCancel).catch(() => {});
   }
 
   level(): number | null {
@@ -85,7 +85,7 @@ export class NativeDictationAdapter implements DictationAdapter {
       if (this.#inFlight) return;
       this.#inFlight = true;
       const start = performance.now();
-      invoke<number>("dictation_level").then(
+      invoke(COMMANDS.dictationLevel).then(
         (level) => {
           if (this.#poll === poll) this.#level = finiteOrZero(level);
           this.#measure(start);

@@ -1,8 +1,8 @@
 // Posting into a case's chat thread: the message shows at once and is saved afterwards; a failed
 // save is only written to the console (the thread keeps it until the page reloads).
-import { addChatMessage, newChatMessage } from "../data/repositories/chat";
-import type { ChatMessage } from "../data/records";
-import { useStore } from "../data/store";
+import { addChatMessage, newChatMessage } from "./repositories/chat";
+import type { ChatMessage } from "./records";
+import { useStore } from "./store";
 
 export async function postChatMessage(caseId: string, role: ChatMessage["role"], body: string, taskIds: string[] = []): Promise<ChatMessage> {
   const message = newChatMessage(caseId, role, body, taskIds);

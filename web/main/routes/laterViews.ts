@@ -1,6 +1,6 @@
-// The views that are scripts of their own (loadLater.tsx): loaded once the launch's frame is drawn
+// The views that are scripts of their own (ui/loadLater.tsx): loaded once the launch's frame is drawn
 // (preloadViews) or when first shown, whichever comes first.
-import { later } from "./loadLater";
+import { later } from "../ui/loadLater";
 
 export const CalendarView = later(() => import("../calendar/CalendarView").then((m) => m.CalendarView));
 export const ChatDock = later(() => import("../chat/ChatDock").then((m) => m.ChatDock));

@@ -1,9 +1,6 @@
-// What the destination area and the rail show for each selection. Each route is one entry of
-// ROUTES: a view replaces its placeholder here, with the props the route hands it, e.g.
-//
-//   caseRanked: ({ caseId, openProject }) => <CaseList caseId={caseId} onOpenProject={openProject} />,
-//
-// Nothing else in the shell changes when a view lands.
+// What the destination area and the rail show for each selection: one entry of ROUTES per view,
+// with the props the route hands it. Views only: the layouts (shell/MainRoot.tsx picks one) sit
+// above this table and place what it gives them.
 //
 // What the classic layout shows at a launch (a case's ranked list and its rail with the day planner)
 // comes with the layout's script; every other view is a script of its own (laterViews.ts).
