@@ -65,9 +65,9 @@ std::string lower(std::string s) {
 
 const std::string kHash = "[A-Za-z0-9_-]{8}";
 
-TEST(EmbeddedAssets, HoldsTheEightyNineFilesOfTheBuildByGroup) {
+TEST(EmbeddedAssets, HoldsTheNinetyFilesOfTheBuildByGroup) {
   const std::vector<std::string> all = keys();
-  ASSERT_EQ(all.size(), 89u);
+  ASSERT_EQ(all.size(), 90u);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
 
@@ -79,12 +79,12 @@ TEST(EmbeddedAssets, HoldsTheEightyNineFilesOfTheBuildByGroup) {
       // Views, layouts and libraries the main page loads when it needs them, and what they share.
       {"scripts loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|CompletedPage|GoldenShell|MatrixView|OwnerStatsPage|"
-       "RecentlyAddedPage|ScrollRegion|SettingsPage|SnoozedPage|TaskRow|anchor|caseActions|dist|glyphs|reviewLogic|"
-       "structuringJobs|useNow|useNowUntil)-" + kHash + "\\.js"},
+       "RecentlyAddedPage|ScrollRegion|SettingsPage|SnoozedPage|SubmitField|TaskRow|anchor|caseActions|dist|glyphs|"
+       "reviewLogic|useNow|useNowUntil)-" + kHash + "\\.js"},
       {"sheets", "/assets/(ErrorBoundary|main)-" + kHash + "\\.css"},
       {"sheets loaded later",
        "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|MatrixView|OwnerStatsPage|SettingsPage|TaskRow|"
-       "caseActions|cta|reviewLogic|ScrollRegion|useNow)-" + kHash + "\\.css"},
+       "caseActions|cta|field|reviewLogic|ScrollRegion|useNow)-" + kHash + "\\.css"},
       {"fonts", "/assets/(fraunces|ibm-plex-sans)-[a-z-]+-[0-9]{3}-(normal|italic)-" + kHash + "\\.woff2?"},
   };
   std::map<std::string, int> count;
@@ -97,7 +97,7 @@ TEST(EmbeddedAssets, HoldsTheEightyNineFilesOfTheBuildByGroup) {
   }
   EXPECT_EQ(count, (std::map<std::string, int>{{"pages", 2}, {"mark", 1}, {"program scripts", 3},
                                                {"page-API modules", 5}, {"scripts loaded later", 21}, {"sheets", 2},
-                                               {"sheets loaded later", 13}, {"fonts", 42}}));
+                                               {"sheets loaded later", 14}, {"fonts", 42}}));
 
   // Each family, subset, weight and style once in each form.
   std::set<std::string> faces;
@@ -148,7 +148,7 @@ TEST(EmbeddedAssets, ScriptHashesMatchTheScriptsInFileNameOrderIgnoringCase) {
                        "anchor", "CalendarView", "caseActions", "CategoryDot", "ChatDock", "ClassicFrame",
                        "CompletedPage", "core", "dist", "ErrorBoundary", "event", "glyphs", "GoldenShell", "index",
                        "main", "MatrixView", "OwnerStatsPage", "panel", "RecentlyAddedPage", "reviewLogic",
-                       "ScrollRegion", "SettingsPage", "SnoozedPage", "structuringJobs", "TaskRow", "useNow", "useNowUntil",
+                       "ScrollRegion", "SettingsPage", "SnoozedPage", "SubmitField", "TaskRow", "useNow", "useNowUntil",
                        "webviewWindow", "window"}));
 
   ASSERT_EQ(table().global_hash_count, scripts.size());
