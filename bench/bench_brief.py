@@ -23,13 +23,20 @@ def in_node():
     return json.loads(out.strip().splitlines()[-1])
 
 
-def in_the_page(build, launches):
+def in_the_page(build, launches, before=None):
+    """This build's figures; with `before`, that build's first drawing too, launches alternated."""
     variant = startup.Variant("this build", build)
     home = startup.seeded_home(variant, 1_000)
     fill_tasks(os.path.join(home, ".local", "share", "app.yoxel.vorlane", "vorlane.db"), 9_000)
-    cold, warm, painted = [], [], []
+    cold, warm, painted, cold_before = [], [], [], []
     try:
         for _ in range(launches):
+            if before:
+                app, page, _ = startup.launch(startup.Variant("before", before), "program", home)
+                try:
+                    cold_before.append(page.execute(BUILT)[0])
+                finally:
+                    app.close()
             app, page, marks = startup.launch(variant, "program", home)
             try:
                 painted.append(marks["painted"])
@@ -43,23 +50,27 @@ def in_the_page(build, launches):
                 app.close()
     finally:
         shutil.rmtree(home, ignore_errors=True)
-    return cold, warm, painted
+    return cold, warm, painted, cold_before
 
 
-def run(build, table, launches=5):
+def run(build, table, launches=5, before=None):
     startup.WINDOW_MAPPED = os.path.join(build, "bench", "xwatch", "yx_window_mapped")
     node = in_node()
-    cold, warm, painted = in_the_page(build, launches)
+    cold, warm, painted, cold_before = in_the_page(build, launches, before)
     med = statistics.median
     table(f"the Brief's ranking, {node['tasks']:,} tasks of one case (Node, medians)", [
         ("scoring and sorting every task (as first built): cold / warm",
          f"{node['sorting']['cold']:.2f} ms / {node['sorting']['warm']:.2f} ms"),
-        ("one pass, best few kept, times read once, answer kept: cold / warm",
+        ("one pass, best few kept, times read for ranked tasks only, answer kept: cold / warm",
          f"{node['onePass']['cold']:.2f} ms / {node['onePass']['warm']:.3f} ms"),
     ])
     table(f"the Brief in the page, 10,000 tasks ({launches} launches, medians)", [
         ("build the brief, first drawing (cold)", f"{med(cold):.2f} ms (worst {max(cold):.2f} ms)"),
         ("build the brief, drawn again (warm)", f"{med(warm):.3f} ms (worst {max(warm):.3f} ms)"),
         ("process start -> Brief painted", f"{med(painted):.0f} ms (worst {max(painted):.0f} ms)"),
-    ])
-    return {"node": node, "page_10000": {"cold_ms": med(cold), "warm_ms": med(warm), "painted_ms": med(painted)}}
+    ] + ([("build the brief, first drawing (cold), the --before build",
+           f"{med(cold_before):.2f} ms (worst {max(cold_before):.2f} ms)")] if cold_before else []))
+    figures = {"node": node, "page_10000": {"cold_ms": med(cold), "warm_ms": med(warm), "painted_ms": med(painted)}}
+    if cold_before:
+        figures["page_10000"]["cold_ms_before"] = med(cold_before)
+    return figures

@@ -15,6 +15,7 @@ outside (the DMA-BUF renderer, WebKit's own switch).
 """
 import argparse
 import glob
+import inspect
 import json
 import os
 import subprocess
@@ -90,7 +91,10 @@ def main():
     if args.only in (None, "modules"):
         for module in sorted(glob.glob(os.path.join(HERE, "bench_*.py"))):
             name = os.path.basename(module)[:-3]
-            figures = __import__(name).run(build, table)
+            module = __import__(name)
+            # A module that can measure the --before build beside this one (alternated) does so.
+            takes_before = args.before and "before" in inspect.signature(module.run).parameters
+            figures = module.run(build, table, before=os.path.abspath(args.before)) if takes_before else module.run(build, table)
             if figures:
                 results[name] = figures
     if args.only in (None, "programs"):

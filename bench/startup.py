@@ -2,8 +2,9 @@
 
 The floor (bench/floor) is our platform at its smallest: one window, one web view, a blank page from
 the program's scheme; its page shows the window and paints. Launches of the floor and of the program
-(a first launch on a new per-user folder, and a later one with 1,000 tasks) are alternated round by
-round, so that whatever else runs on the machine weighs on all of them alike; figures are medians.
+(a first launch on a new per-user folder, and later ones with 1,000 and with 50,000 tasks) are
+alternated round by round, so that whatever else runs on the machine weighs on all of them alike;
+figures are medians.
 
 Every launch runs under WebKit automation (the only way to read the pages' timelines); the program
 then writes its native start-up marks to its log (platform/startup_marks.h). Times are from the
@@ -121,16 +122,23 @@ def seeded_home(variant, tasks):
         app.close()
 
 
+# The program's launches of each round: a first launch, and later ones with this many open tasks
+# (the window is shown before the lists load, so its time should not grow with them).
+TASK_CASES = (("tasks_1000", 1_000), ("tasks_50000", 50_000))
+PROGRAM_CASES = ("first",) + tuple(case for case, _ in TASK_CASES)
+
+
 def startup(variants, rounds):
-    """{variant: {case: {mark: [ms per launch]}}} for the cases floor, first launch, 1,000 tasks."""
-    homes = {v.name: seeded_home(v, 1_000) for v in variants}
-    results = {v.name: {"floor": {}, "first": {}, "tasks_1000": {}} for v in variants}
+    """{variant: {case: {mark: [ms per launch]}}} for the floor, a first launch and TASK_CASES."""
+    homes = {(v.name, case): seeded_home(v, tasks) for v in variants for case, tasks in TASK_CASES}
+    results = {v.name: {case: {} for case in ("floor",) + PROGRAM_CASES} for v in variants}
     try:
         for r in range(rounds):
             order = variants[r % len(variants):] + variants[:r % len(variants)]
             for v in order:
-                for case, which, home in (("floor", "floor", None), ("first", "program", None),
-                                          ("tasks_1000", "program", homes[v.name])):
+                launches = [("floor", "floor", None), ("first", "program", None)] + [
+                    (case, "program", homes[v.name, case]) for case, _ in TASK_CASES]
+                for case, which, home in launches:
                     app, _, marks = launch(v, which, home)
                     app.close()
                     for name, ms in marks.items():
@@ -202,7 +210,7 @@ def print_startup(table, results, variants):
             floor = r["floor"].get(name)
             floor_ms = med(floor) if floor else None
             cells = []
-            for case in ("first", "tasks_1000"):
+            for case in PROGRAM_CASES:
                 values = r[case].get(name)
                 if values:
                     cells.append(f"{med(values):6.0f} ms ({_ratio(med(values), floor_ms)})")
@@ -212,7 +220,7 @@ def print_startup(table, results, variants):
             rows.append((label, floor_cell + " | " + " | ".join(cells)))
         n = len(r["floor"].get("window-shown", []))
         table(f"start-up [{v.name}]: ms from spawn, median of {n} launches each; columns: floor | program, first "
-              "launch (ratio to floor) | program, 1,000 tasks (ratio)", rows)
+              "launch (ratio to floor) | program, 1,000 tasks (ratio) | program, 50,000 tasks (ratio)", rows)
 
 
 def print_idle_and_memory(table, idle, variants):

@@ -2,6 +2,8 @@
 then the tour), zoom kept across restarts, the window reopening exactly where it was left, the
 sidebar and the case menu driven by the pointer and the keys, and the page's two units at 125 %."""
 import contextlib
+import os
+import subprocess
 import time
 
 from harness import SETTLED_USER, run, running, seed_settings, tray_host, wait_frame_ready, wait_until, x_rect
@@ -141,6 +143,65 @@ def test_first_launch_onboarding_tour_zoom_and_the_window_reopening_where_it_was
         assert 0 <= x and x + w <= screen["width"] and 0 <= y and y + h <= screen["height"], ((x, y, w, h), screen)
         assert x > screen["width"] / 2 and y > 0, (x, y)  # kept near the corner it was left towards
         assert app.invoke("main", "plugin:window|inner_size")[1] == {"width": 800, "height": 600}
+
+
+def test_a_window_left_against_the_screen_edges_reopens_exactly_there(build):
+    """A window left against the screen's right edge and the work area's bottom (openbox keeps the
+    bottom 40 px for a panel) reopens exactly there, at 100 % and at GDK_SCALE=2. Sizes are the X
+    server's physical pixels."""
+    for scale, size in (("1", (1000, 650)), ("2", (1000, 980))):
+        with running(build, env={"GDK_SCALE": scale}, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
+            wait_frame_ready(app.page("main"))
+            wid = main_window(app)
+            run(["wmctrl", "-i", "-r", wid, "-b", "remove,maximized_vert,maximized_horz"])
+            wait_until(lambda: not is_maximized(app), what="the window un-maximized")
+            run(["xdotool", "windowsize", wid, *map(str, size)])
+            width, height = wait_until(lambda: (lambda g: g[2:] if g[2] == size[0] else None)(x_geometry(app)),
+                                       what="the window resized")
+            corner = (1920 - width, 1040 - height)
+            run(["xdotool", "windowmove", wid, *map(str, corner)])
+            placed = wait_until(lambda: (lambda g: g if tuple(g[:2]) == corner else None)(x_geometry(app)),
+                                what=f"the window against the edges at scale {scale}")
+            outer = app.invoke("main", "plugin:window|outer_position")[1]
+            wait_until(lambda: (lambda r: r.get("window.x") == str(outer["x"]) and r.get("window.y") == str(outer["y"]))(
+                window_rows(app)), what="the placement written")
+            restart(app)
+            assert x_geometry(app) == placed, (scale, x_geometry(app), placed)
+
+
+@contextlib.contextmanager
+def bare_x_server():
+    """An X server of the test's own with no window manager, which leaves every window exactly where
+    the program puts it; commands run here (xwininfo, xdotool) see it while the block runs."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        display = ":" + numbers.readline().strip()
+    desktop = os.environ["DISPLAY"]
+    os.environ["DISPLAY"] = display
+    try:
+        yield display
+    finally:
+        os.environ["DISPLAY"] = desktop
+        xvfb.kill()
+        xvfb.wait()
+
+
+def test_a_window_brought_back_onto_the_screen_keeps_its_whole_frame_on_it(build):
+    """Rows of a window left partly off the screen (its monitor gone or smaller) bring it back with
+    its whole frame, the program's title bar and border included, against the right and bottom edges,
+    at 100 % and at GDK_SCALE=2 (where the window cannot be narrower than 820 px inside). Without a
+    window manager nothing pushes a frame that hangs off the screen back onto it."""
+    rows = {**SETTLED_USER, "window.maximized": "false", "window.x": "1500", "window.y": "900", "window.w": "800",
+            "window.h": "600"}
+    for scale, inner in (("1", {"width": 800, "height": 600}), ("2", {"width": 820, "height": 848})):
+        with bare_x_server(), running(build, env={"GDK_SCALE": scale}, prepare=lambda app: seed_settings(app, rows)) as app:
+            wait_frame_ready(app.page("main"))
+            x, y, w, h = x_geometry(app)
+            assert (x + w, y + h) == (1920, 1080), (scale, (x, y, w, h))
+            assert app.invoke("main", "plugin:window|inner_size")[1] == inner
 
 
 def test_sidebar_case_menu_and_the_units_at_125(build):

@@ -8,7 +8,7 @@ import os
 import tempfile
 import subprocess
 
-from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
 
 SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
@@ -320,8 +320,9 @@ def test_styles_the_brief_and_a_check_in_take_the_skin(build):
     # The Brief at launch, and a check-in that came due meanwhile over it.
     with running(build, prepare=lambda app: seed_settings(app, {**SETTLED_USER, "briefAutoClose": "false"})) as app:
         main = app.page("main")
-        wait_until(lambda: main.execute("return performance.getEntriesByName('vl:lists-loaded').length > 0"),
-                   timeout=20, what="the main page's start-up")
+        # The interface drawn, so that its reminder loop listens for the focus below (the lists are
+        # loaded before the interface is drawn).
+        wait_frame_ready(main, timeout=20)
         status, _ = app.invoke("main", "plugin:sql|execute", {"db": "sqlite:vorlane.db", "query":
                                "INSERT INTO task (id, title, status, checkin_at, created_at, updated_at) VALUES "
                                "('c', 'Call the plumber', 'snoozed', '2020-01-01T09:00:00.000Z', $1, $1)",

@@ -17,6 +17,7 @@
 #include "platform/config.h"
 #include "platform/plugin.h"
 #include "platform/tray.h"
+#include "platform/window_placement.h"
 
 namespace yx::platform {
 
@@ -97,6 +98,22 @@ class Application final : public AppHandle {
   void on_window_event(std::string_view label, std::function<void(WindowEvent&)> handler);
   // The label of the window showing `view` (a WebKitWebView*), empty when none.
   std::string window_label_of(void* web_view) const;
+  // Shows the window once its page has committed its first load (at once when it has), before any
+  // of the page's scripts ran: the window is on the screen while the page still starts.
+  void show_window_at_first_commit(std::string_view label);
+
+  // --- placement, in physical pixels (window_placement.h) ---
+  // Every monitor's whole rectangle (not its work area), in the window system's order; the
+  // primary monitor alone when none is listed; empty without either.
+  std::vector<ScreenRect> monitors() const;
+  // The window's frame around its outer position and inner size, and its smallest inner size. The
+  // margins are zero when the window is missing or not yet laid out, and for a frame the window
+  // manager draws (unknown before the window is shown).
+  WindowFrame window_frame(std::string_view label) const;
+  Status maximize_window(std::string_view label);
+  // Sets the inner size, then the outer position (as the window commands set_size and
+  // set_position do). Fails with "window not found".
+  Status place_window(std::string_view label, const ScreenRect& outer_position_and_inner_size);
 
   // --- tray ---
   Status add_tray(TrayIcon tray);

@@ -63,6 +63,11 @@ struct Application::Impl {
   void window_event(WindowHost& host, WindowEventKind kind);
 };
 
+// window_placement.cpp: a monitor's whole rectangle in physical pixels, and physical pixels as GTK's
+// logical ones (divided by the scale factor, rounded half away from zero).
+ScreenRect monitor_rect(GdkMonitor* monitor);
+int to_logical(double physical, int scale);
+
 // core_commands.cpp, window_commands.cpp: the platform's own page commands ("plugin:event|emit",
 // "plugin:window|show", ...), answered from `impl`'s windows.
 void register_core_commands(CommandRegistry& commands, Application::Impl& impl);

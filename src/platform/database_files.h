@@ -1,17 +1,21 @@
-// The database files the program's SQL service holds open, for code that must copy one.
+// The database files the program's SQL service holds open, for native code that must copy or read
+// one.
 //
 // POSIX record locks belong to the process, and closing any descriptor of a file drops every lock
 // the process holds on it. Code that opened and closed a database file the service holds open
 // would silently take the service's locks away: another SQLite program could then checkpoint the
 // database and delete its write-ahead log while the service still writes into it (those writes
 // are lost). So nothing in the process opens a database file that the service may hold; code
-// that copies one runs here, on the service's own thread, and copies an open database through its
-// connection.
+// that copies or reads one runs here, on the service's own thread, through the service's connection.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 
@@ -36,6 +40,12 @@ class DatabaseFiles {
   // database file. Answers its size in bytes, which the caller checks after flushing it. Errors:
   // "database {file} is not open", or SQLite's message.
   virtual Result<std::uint64_t> copy_open(const std::filesystem::path& file, const std::filesystem::path& target) = 0;
+
+  // Inside a task of run_in_order only: loads the database `db_url` as a page's load does (the file
+  // and folder created when missing; a page's later load of the address reuses the connection) and
+  // answers the rows of `query`, as a page's select does (a JSON array of row objects). Errors: the
+  // load's and the select's.
+  virtual Result<nlohmann::ordered_json> load_and_select(const std::string& db_url, std::string_view query) = 0;
 };
 
 }  // namespace yx::platform

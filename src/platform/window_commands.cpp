@@ -18,14 +18,14 @@ using Impl = Application::Impl;
 
 json monitor_json(GdkMonitor* monitor) {
   if (!monitor) return nullptr;
-  GdkRectangle geo, work;
-  gdk_monitor_get_geometry(monitor, &geo);
+  const ScreenRect geo = monitor_rect(monitor);
+  GdkRectangle work;
   gdk_monitor_get_workarea(monitor, &work);
   int s = gdk_monitor_get_scale_factor(monitor);
   const char* model = gdk_monitor_get_model(monitor);
   return {{"name", model ? json(model) : json(nullptr)},
-          {"size", {{"width", geo.width * s}, {"height", geo.height * s}}},
-          {"position", {{"x", geo.x * s}, {"y", geo.y * s}}},
+          {"size", {{"width", geo.width}, {"height", geo.height}}},
+          {"position", {{"x", geo.x}, {"y", geo.y}}},
           {"scaleFactor", s},
           {"workArea",
            {{"position", {{"x", work.x * s}, {"y", work.y * s}}},
@@ -36,11 +36,8 @@ json monitor_json(GdkMonitor* monitor) {
 Result<std::pair<int, int>> logical_pair(CommandCall& call, const char* a, const char* b, int scale,
                                          std::string_view expected) {
   YX_ARG(pair, pixel_pair(call.args, a, b, expected));
-  auto round = [&](double x) {
-    if (pair->physical) x /= scale;
-    return static_cast<int>(x + (x >= 0 ? 0.5 : -0.5));
-  };
-  return std::pair<int, int>(round(pair->first), round(pair->second));
+  const int divisor = pair->physical ? scale : 1;
+  return std::pair<int, int>(to_logical(pair->first, divisor), to_logical(pair->second, divisor));
 }
 
 // ---- Commands without a window.

@@ -63,6 +63,10 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     ++c->host->page_generation;
     c->host->listeners.clear();
     for (auto& plugin : c->impl->plugins) plugin->page_loaded(*c->impl->self, c->host->config.label);
+    if (!c->host->page_committed) {
+      c->host->page_committed = true;
+      if (c->host->show_at_commit && c->host->window) gtk_widget_show(GTK_WIDGET(c->host->window));
+    }
   }
 }
 
@@ -233,6 +237,15 @@ void Application::Impl::load_page(WindowHost& host) {
   host.page_requested = true;
   std::string uri = std::string(kOrigin) + (host.config.page.empty() ? "" : host.config.page.substr(1));
   webkit_web_view_load_uri(host.view, uri.c_str());
+}
+
+void Application::show_window_at_first_commit(std::string_view label) {
+  WindowHost* host = impl_->find(label);
+  if (!host) return;
+  if (host->page_committed)
+    gtk_widget_show(GTK_WIDGET(host->window));
+  else
+    host->show_at_commit = true;
 }
 
 void Application::Impl::load_deferred_pages() {

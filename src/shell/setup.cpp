@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "shell/restore_window.h"
+
 namespace yx::shell {
 
 using platform::Application;
@@ -52,6 +54,8 @@ Status setup_shell(Application& app) {
       if (event.kind == platform::WindowEventKind::CloseRequested) on_main_close_requested(app, event, *tray_shown);
     });
   }
+  // Placed where it was left while the page's web process starts; shown once the page commits.
+  restore_window_geometry(app);
   return {};
 }
 

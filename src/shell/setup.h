@@ -9,9 +9,10 @@
 
 namespace yx::shell {
 
-// The setup step: the tray icon with "Open" and "Quit", and the main window's close request turned
-// into hiding it while a tray host shows the icon (see on_main_close_requested). A failure to build
-// the tray fails start-up with that text.
+// The setup step: the tray icon with "Open" and "Quit", the main window's close request turned into
+// hiding it while a tray host shows the icon (see on_main_close_requested), and the main window
+// placed where it was left and shown at its page's first commit (restore_window.h). A failure to
+// build the tray fails start-up with that text.
 Status setup_shell(platform::Application& app);
 
 // Shows the main window, restores it from the taskbar and gives it the focus; each step is tried

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -375,6 +376,24 @@ TEST(SqlServiceOrder, CallsRunInArrivalOrderOnTheServiceThread) {
   ordered_json rows = answer_of(reopened.select(kDb, "SELECT ticket FROM log ORDER BY rowid"));
   ASSERT_EQ(rows.size(), replied.size());
   for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i]["ticket"], static_cast<int>(i));
+}
+
+// Native code's read, on the service thread: it loads the database the way a page does (so the
+// page's own load finds it open) and fails with the load's and the statement's texts.
+TEST(SqlServiceLoad, NativeCodeReadsThroughTheServicesOwnConnection) {
+  TempDir dir;
+  BlockingSql sql(dir.path() / "app");
+  auto read = [&sql](const std::string& url, std::string query) {
+    std::promise<Result<ordered_json>> done;
+    sql.service.run_in_order([&] { done.set_value(sql.service.load_and_select(url, query)); });
+    return done.get_future().get();
+  };
+  EXPECT_EQ(read(kDb, "SELECT key FROM settings").error(), "no such table: settings");
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "app" / "test.db"));
+  // Loaded: a page's statements run on that connection without a load of their own.
+  answer_of(sql.execute(kDb, "CREATE TABLE settings (key TEXT, value TEXT); INSERT INTO settings VALUES ('a', '1')"));
+  EXPECT_EQ(read(kDb, "SELECT key, value FROM settings")->dump(), R"([{"key":"a","value":"1"}])");
+  EXPECT_EQ(read("sqlite:../out.db", "SELECT 1").error(), "invalid database name: ../out.db");
 }
 
 TEST(SqlServiceLoad, ReportsFilesSqliteCannotOpen) {

@@ -37,7 +37,7 @@ async function device(email: string): Promise<{ host: SqlHost; userId: string }>
   await migrateDatabase(handle, async () => {});
   const { id } = await standin.accountUser(email, PASSWORD);
   dropSyncClient();
-  createSyncClient(standin.origin, KEY);
+  await createSyncClient(standin.origin, KEY);
   await signInWithPassword(email, PASSWORD);
   const ownerKey = ownerKeyFor(standin.origin, id);
   await writeSyncState({ lastPulledAt: null, projectUrl: standin.origin, publishableKey: KEY, userId: id, userEmail: email, ownerKey });

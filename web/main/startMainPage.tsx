@@ -1,10 +1,12 @@
 // Start-up of the main window's page: records crashes, opens and migrates the database, clears
-// stale state, loads the settings and the lists into the store, places the window where it was
-// left and shows it (it was created hidden), and draws. A database that cannot be opened stops
+// stale state, loads the settings and the lists into the store, and draws. Native code has placed
+// the window where it was left and shown it as this page committed (src/shell/restore_window.h),
+// so the window is on the screen while this runs. A database that cannot be opened stops
 // everything after painting the failure. Order: crash handlers, the page's services (built, not
-// started: each starts where its step below comes), database, normalisation, settings,
-// window placed and shown, background services (sync, the launch archive queued for sync,
-// telemetry), then the interface inside the error boundary.
+// started: each starts where its step below comes), database, normalisation, the lists and the
+// settings (read together), window shown (again, after a reload), the interface inside the
+// error boundary, and after its first paint the background services (sync, the launch archive
+// queued for sync, telemetry) and the panel's page: nothing the first frame shows waits for them.
 import { createRoot } from "react-dom/client";
 import { AfterFirstPaint } from "../shared/afterFirstPaint";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -17,10 +19,10 @@ import { queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
 import { ServicesProvider } from "./services/pageServices";
+import { preloadLayout } from "./shell/layouts";
 import { MainRoot } from "./shell/MainRoot";
 import { startSync } from "./sync/engine";
-import { startTelemetry } from "./telemetry/telemetry";
-import { restoreWindowGeometry, screenMonitors } from "./window/windowGeometry";
+import { holdEventsUntilStart, startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "./golden/golden.css";
 
@@ -46,6 +48,8 @@ async function showMainWindow(failureText: string): Promise<void> {
 export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   installCrashHandlers("main");
   const services = createPageServices();
+  // What the first frames record (the Brief shown) waits for telemetry, which starts after them.
+  holdEventsUntilStart();
 
   let handle;
   try {
@@ -68,6 +72,13 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
     console.error("Vorlane: launch normalization failed (app continues)", error);
   }
 
+  // The lists are read while the settings are (both after the normalisation, which may archive).
+  performance.mark("vl:load-lists");
+  const listsLoaded = services.lists.loadOnce().then(
+    () => void performance.measure("vl:lists-loaded", "vl:load-lists"),
+    (error: unknown) => console.error("Vorlane: could not load the task lists", error),
+  );
+
   const store = useStore.getState();
   try {
     store.setSettings(await loadSettings());
@@ -79,25 +90,38 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   const { settings } = useStore.getState();
   document.documentElement.setAttribute("data-skin", settings.skin);
   document.documentElement.setAttribute("data-shell", settings.shell);
+  // The layout's script comes while the lists load and the Brief is drawn.
+  preloadLayout(settings.shell);
 
-  try {
-    performance.mark("vl:load-lists");
-    await services.lists.loadOnce();
-    performance.measure("vl:lists-loaded", "vl:load-lists");
-  } catch (error) {
-    console.error("Vorlane: could not load the task lists", error);
-  }
-
-  try {
-    const { getCurrentWindow } = await import("../platform/window");
-    await restoreWindowGeometry(getCurrentWindow(), screenMonitors);
-  } catch (error) {
-    console.error("Vorlane: could not restore the window geometry", error);
-  }
+  // Native code placed the window where it was left and showed it when this page committed; this
+  // shows it again after a reload of the page.
   await showMainWindow("Vorlane: could not show the main window");
 
+  await listsLoaded;
+
+  createRoot(rootElement).render(
+    <ErrorBoundary label="main">
+      <ServicesProvider services={services}>
+        <AfterFirstPaint
+          then={() => {
+            loadHeldBackPages();
+            void startBackgroundServices(archived);
+          }}
+        >
+          <MainRoot />
+        </AfterFirstPaint>
+      </ServicesProvider>
+    </ErrorBoundary>,
+  );
+}
+
+/**
+ * Sync (which waits for its first run at most 2 s; the run goes on in the background after that),
+ * then the tasks archived at launch queued for it now that the outbox may be active, then telemetry.
+ * Each failure is written to the console and the next goes on.
+ */
+async function startBackgroundServices(archived: readonly string[]): Promise<void> {
   try {
-    // Waits for the first run at most 2 s; the run goes on in the background after that.
     await startSync();
   } catch (error) {
     console.error("Vorlane: sync engine failed to start (app continues offline)", error);
@@ -116,14 +140,4 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
   } catch (error) {
     console.error("Vorlane: telemetry failed to start (app continues)", error);
   }
-
-  createRoot(rootElement).render(
-    <ErrorBoundary label="main">
-      <ServicesProvider services={services}>
-        <AfterFirstPaint then={loadHeldBackPages}>
-          <MainRoot />
-        </AfterFirstPaint>
-      </ServicesProvider>
-    </ErrorBoundary>,
-  );
 }

@@ -70,7 +70,7 @@ export async function loadDevice(name: string, standin: ServiceStandin, pageRows
       useStore.setState(initialMainState());
       await migrateDatabase(setDatabase(await Database.load(`sqlite:${name}-${++databases}.db`)), async () => {});
       const { id } = await standin.accountUser(email, password);
-      hosted.createSyncClient(standin.origin);
+      await hosted.createSyncClient(standin.origin);
       await signInWithPassword(email, password);
       const ownerKey = ownerKeyFor(standin.origin, id);
       await writeSyncState({ lastPulledAt: null, projectUrl: standin.origin, publishableKey: null, userId: id, userEmail: email, ownerKey });

@@ -65,9 +65,9 @@ std::string lower(std::string s) {
 
 const std::string kHash = "[A-Za-z0-9_-]{8}";
 
-TEST(EmbeddedAssets, HoldsTheFiftyFiveFilesOfTheBuildByGroup) {
+TEST(EmbeddedAssets, HoldsTheNinetyFilesOfTheBuildByGroup) {
   const std::vector<std::string> all = keys();
-  ASSERT_EQ(all.size(), 55u);
+  ASSERT_EQ(all.size(), 90u);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size());
 
@@ -76,7 +76,15 @@ TEST(EmbeddedAssets, HoldsTheFiftyFiveFilesOfTheBuildByGroup) {
       {"mark", "/yoxel-mark\\.svg"},
       {"program scripts", "/assets/(main|panel|ErrorBoundary)-" + kHash + "\\.js"},
       {"page-API modules", "/assets/(core|event|window|webviewWindow|index)-" + kHash + "\\.js"},
+      // Views, layouts and libraries the main page loads when it needs them, and what they share.
+      {"scripts loaded later",
+       "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|CompletedPage|GoldenShell|MatrixView|OwnerStatsPage|"
+       "RecentlyAddedPage|ScrollRegion|SettingsPage|SnoozedPage|SubmitField|TaskRow|anchor|caseActions|dist|glyphs|"
+       "reviewLogic|useNow|useNowUntil)-" + kHash + "\\.js"},
       {"sheets", "/assets/(ErrorBoundary|main)-" + kHash + "\\.css"},
+      {"sheets loaded later",
+       "/assets/(CalendarView|CategoryDot|ChatDock|ClassicFrame|MatrixView|OwnerStatsPage|SettingsPage|TaskRow|"
+       "caseActions|cta|field|reviewLogic|ScrollRegion|useNow)-" + kHash + "\\.css"},
       {"fonts", "/assets/(fraunces|ibm-plex-sans)-[a-z-]+-[0-9]{3}-(normal|italic)-" + kHash + "\\.woff2?"},
   };
   std::map<std::string, int> count;
@@ -88,7 +96,8 @@ TEST(EmbeddedAssets, HoldsTheFiftyFiveFilesOfTheBuildByGroup) {
     EXPECT_EQ(matched, 1) << key;
   }
   EXPECT_EQ(count, (std::map<std::string, int>{{"pages", 2}, {"mark", 1}, {"program scripts", 3},
-                                               {"page-API modules", 5}, {"sheets", 2}, {"fonts", 42}}));
+                                               {"page-API modules", 5}, {"scripts loaded later", 21}, {"sheets", 2},
+                                               {"sheets loaded later", 14}, {"fonts", 42}}));
 
   // Each family, subset, weight and style once in each form.
   std::set<std::string> faces;
@@ -135,8 +144,12 @@ TEST(EmbeddedAssets, ScriptHashesMatchTheScriptsInFileNameOrderIgnoringCase) {
   std::vector<std::string> stems;
   // "/assets/" + stem + "-" + eight-character hash + ".js"
   for (const std::string& s : scripts) stems.push_back(s.substr(8, s.size() - 8 - 12));
-  EXPECT_EQ(stems, (std::vector<std::string>{"core", "ErrorBoundary", "event", "index", "main", "panel",
-                                             "webviewWindow", "window"}));
+  EXPECT_EQ(stems, (std::vector<std::string>{
+                       "anchor", "CalendarView", "caseActions", "CategoryDot", "ChatDock", "ClassicFrame",
+                       "CompletedPage", "core", "dist", "ErrorBoundary", "event", "glyphs", "GoldenShell", "index",
+                       "main", "MatrixView", "OwnerStatsPage", "panel", "RecentlyAddedPage", "reviewLogic",
+                       "ScrollRegion", "SettingsPage", "SnoozedPage", "SubmitField", "TaskRow", "useNow", "useNowUntil",
+                       "webviewWindow", "window"}));
 
   ASSERT_EQ(table().global_hash_count, scripts.size());
   for (std::size_t i = 0; i < scripts.size(); ++i) {

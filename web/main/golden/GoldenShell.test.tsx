@@ -34,11 +34,14 @@ afterEach(async () => {
   await t.stop();
 });
 
-async function show(options: { briefing?: boolean; settings?: Partial<ReturnType<typeof useStore.getState>["settings"]> }, ...tasks: Task[]) {
+async function show(
+  options: { briefing?: boolean; panesShown?: boolean; settings?: Partial<ReturnType<typeof useStore.getState>["settings"]> },
+  ...tasks: Task[]
+) {
   await saveTasks(tasks);
   useStore.setState({ tasks: await loadTasks(), cases: await loadCases(), briefingOpen: options.briefing ?? false });
   useStore.getState().setSettings(options.settings ?? {});
-  act(() => page.root.render(<GoldenShell />));
+  act(() => page.root.render(<GoldenShell panesShown={options.panesShown} />));
 }
 
 const $ = <E extends HTMLElement = HTMLElement>(css: string) => document.querySelector<E>(css)!;
@@ -111,6 +114,13 @@ describe("golden shell: login briefing", () => {
     act(() => button("Not this one").click());
     expect(button("Open the app")).toBeDefined();
     expect(text(".g-then-tail")).toBeNull();
+  });
+
+  it("is drawn alone while the panes are held back, the panes joining it after", async () => {
+    await show({ briefing: true, panesShown: false }, ...ranked(2));
+    expect([text(".g-brief-head"), $(".g-work"), $(".g-context")]).toEqual(["R0", null, null]);
+    act(() => page.root.render(<GoldenShell panesShown />));
+    expect([text(".g-brief-head"), $(".g-work") !== null]).toEqual(["R0", true]);
   });
 
   it("names two snoozed tasks and the case, with no more-part, when the setting shows them", async () => {

@@ -24,7 +24,12 @@ function edgeAnchor(): MorphAnchor {
   return { rect: { x: width, y: 0, width: 0, height }, element: null, activation: "keyboard" };
 }
 
-export function GoldenShell() {
+export interface GoldenShellProps {
+  /** False while the login briefing is drawn alone at a launch: the panes come a frame after it. */
+  panesShown?: boolean;
+}
+
+export function GoldenShell({ panesShown = true }: GoldenShellProps) {
   const selection = useStore((s) => s.selection);
   const cases = useStore((s) => s.cases);
   const activeCaseId = useStore((s) => s.settings.activeCaseId);
@@ -64,31 +69,35 @@ export function GoldenShell() {
   const page = pageOf(selection);
   return (
     <div ref={root} className="g-shell">
-      <ContextPane briefCase={briefCase} now={now} openDetail={openFromPane} closeDetail={closeDetail} />
-      <main className="g-work">
-        {isCase ? (
-          <GoldenWorkspace
-            caseId={shownCaseId(selection, briefCase)}
-            tab={tab}
-            setTab={setTab}
-            detailId={detail?.id ?? null}
-            openDetail={openTaskDetail}
-            closeDetailNow={closeTaskDetailNow}
-          />
-        ) : (
-          <div className="g-col g-page">
-            <header className="g-head g-head-bare">
-              <h1 className="g-head-title">{page ? PAGE_LABELS[page] : ""}</h1>
-              <button type="button" className="g-btn" onClick={() => useStore.getState().setSelection({ kind: "case", id: briefCase?.id ?? "tasks" })}>
-                {`Back to ${briefCase?.name ?? "your case"}`}
-              </button>
-            </header>
-            <div className="g-workbody">
-              <div className="g-borrowed">{page ? ROUTES[page]() : null}</div>
-            </div>
-          </div>
-        )}
-      </main>
+      {panesShown ? (
+        <>
+          <ContextPane briefCase={briefCase} now={now} openDetail={openFromPane} closeDetail={closeDetail} />
+          <main className="g-work">
+            {isCase ? (
+              <GoldenWorkspace
+                caseId={shownCaseId(selection, briefCase)}
+                tab={tab}
+                setTab={setTab}
+                detailId={detail?.id ?? null}
+                openDetail={openTaskDetail}
+                closeDetailNow={closeTaskDetailNow}
+              />
+            ) : (
+              <div className="g-col g-page">
+                <header className="g-head g-head-bare">
+                  <h1 className="g-head-title">{page ? PAGE_LABELS[page] : ""}</h1>
+                  <button type="button" className="g-btn" onClick={() => useStore.getState().setSelection({ kind: "case", id: briefCase?.id ?? "tasks" })}>
+                    {`Back to ${briefCase?.name ?? "your case"}`}
+                  </button>
+                </header>
+                <div className="g-workbody">
+                  <div className="g-borrowed">{page ? ROUTES[page]() : null}</div>
+                </div>
+              </div>
+            )}
+          </main>
+        </>
+      ) : null}
       <OriginMorph
         openKey={detail?.id ?? null}
         anchor={detail?.anchor ?? null}

@@ -1,21 +1,26 @@
 // What the destination area and the rail show for each selection: one entry of ROUTES per view,
 // with the props the route hands it. Views only: the layouts (shell/MainRoot.tsx picks one) sit
 // above this table and place what it gives them.
+//
+// What the classic layout shows at a launch (a case's ranked list and its rail with the day planner)
+// comes with the layout's script; every other view is a script of its own (laterViews.ts).
 import type { ReactNode } from "react";
-import { CalendarView } from "../calendar/CalendarView";
 import { CaseList } from "../caselist/CaseList";
-import { ChatDock } from "../chat/ChatDock";
 import type { Task } from "../data/records";
 import type { MainView, Selection } from "../data/store";
-import { MatrixView } from "../matrix/MatrixView";
 import { DayPlanner } from "../planner/DayPlanner";
 import { PlannerRail } from "../rail/PlannerRail";
-import { CompletedPage } from "../review/CompletedPage";
-import { RecentlyAddedPage } from "../review/RecentlyAddedPage";
-import { SnoozedPage } from "../review/SnoozedPage";
-import { SettingsPage } from "../settings/SettingsPage";
-import { OwnerStatsPage } from "../stats/OwnerStatsPage";
 import type { MorphAnchor } from "../ui/morphAnchor";
+import {
+  CalendarView,
+  ChatDock,
+  CompletedPage,
+  MatrixView,
+  OwnerStatsPage,
+  RecentlyAddedPage,
+  SettingsPage,
+  SnoozedPage,
+} from "./laterViews";
 
 export interface CaseRouteProps {
   caseId: string;

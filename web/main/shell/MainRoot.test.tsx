@@ -3,7 +3,7 @@
 // the toast's timing; the zoom keys; onboarding and the tour; the routes' placeholders.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../../test/tasks";
 import { loadCases } from "../data/repositories/cases";
@@ -15,6 +15,7 @@ import { resetLaunchDuties } from "../lifecycle/launchOnce";
 import { createPageServices } from "../assembly";
 import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { MainRoot } from "./MainRoot";
+import { LAYOUTS } from "./layouts";
 
 const tracked = vi.hoisted(() => ({ events: [] as string[] }));
 vi.mock("../telemetry/telemetry", () => ({
@@ -39,6 +40,12 @@ const key = (target: EventTarget, init: KeyboardEventInit) =>
   act(async () => void target.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init })));
 const click = (el: Element | null | undefined) => act(async () => (el as HTMLElement).click());
 const settled = () => act(async () => new Promise<void>((r) => setTimeout(r, 60)));
+/** Lets React draw until `check` passes: a view that is a script of its own comes once it is loaded. */
+const eventually = (check: () => void) =>
+  vi.waitFor(async () => {
+    await settled();
+    check();
+  });
 const row = async (query: string, values: unknown[] = []) => (await t.handle.select(query, values as never[]))[0];
 
 async function mount(settings: Record<string, unknown> = {}) {
@@ -54,9 +61,12 @@ async function mount(settings: Record<string, unknown> = {}) {
       </ServicesProvider>,
     ),
   );
-  await settled();
+  // The layout is a script of its own.
+  await eventually(() => expect(document.querySelector(".vl-shell .vl-main, .vl-shell-golden .g-shell")).not.toBeNull());
 }
 
+// The page loads its layout's script while it starts; so do these tests, before they count time.
+beforeAll(() => Promise.all([LAYOUTS.classic.preload(), LAYOUTS.golden.preload()]));
 beforeEach(async () => {
   t = await migratedTestDatabase();
   t.bridge.reply("plugin:notification|is_permission_granted", () => true);
@@ -174,7 +184,7 @@ describe("navigation", () => {
     ]);
     await click($$(".vl-toolbar [role=tab]")[2]);
     expect(entrance().dataset.viewKey).toBe("case:tasks:chat");
-    expect(entrance().querySelector(".vl-chatdock-pane")).not.toBeNull();
+    await eventually(() => expect(entrance().querySelector(".vl-chatdock-pane")).not.toBeNull());
     expect($(".vl-rail")?.getAttribute("aria-label")).toBe("Planner");
     expect($(".vl-rail .vl-grid-port")?.getAttribute("aria-label")).toBe("Day planner");
 
@@ -187,7 +197,9 @@ describe("navigation", () => {
     ]) {
       const item = $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === name)!;
       await key(item, { key: "Enter" });
-      expect([entrance().dataset.viewKey, entrance().querySelector(css)?.textContent, item.getAttribute("aria-current")]).toEqual([kind, text, "page"]);
+      await eventually(() =>
+        expect([entrance().dataset.viewKey, entrance().querySelector(css)?.textContent, item.getAttribute("aria-current")]).toEqual([kind, text, "page"]),
+      );
       expect($(".vl-toolbar")).toBeNull();
       expect($(".vl-rail")).toBeNull();
     }
@@ -205,7 +217,7 @@ describe("navigation", () => {
     const stats = () => $$(".vl-side-builtin").find((e) => e.querySelector(".vl-side-name")?.textContent === "Stats");
     await vi.waitFor(() => expect(stats()?.title).toBe("Stats"));
     await click(stats());
-    expect($(".vl-classic-destination-entrance .vl-stats-title")?.textContent).toBe("Usage statistics");
+    await eventually(() => expect($(".vl-classic-destination-entrance .vl-stats-title")?.textContent).toBe("Usage statistics"));
     vi.unstubAllEnvs();
   });
 
@@ -327,8 +339,8 @@ describe("onboarding and the tour", () => {
   it("never shows in the golden layout, even when asked for", async () => {
     await mount({ tutorialDone: false, shell: "golden" });
     await act(async () => useStore.getState().setTutorialOpen(true));
+    await eventually(() => expect($(".vl-shell-golden > .g-shell")).not.toBeNull());
     expect(document.querySelector(".vl-tut")).toBeNull();
-    expect($(".vl-shell-golden > .g-shell")).not.toBeNull();
   });
 });
 

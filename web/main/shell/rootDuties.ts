@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
-import { saveSetting } from "../data/settings";
+import { saveSetting, type Shell } from "../data/settings";
 import { useStore } from "../data/store";
 import { markOnboardingDone } from "../onboarding/onboardingActions";
 import { scaleOfUiScale } from "../ui/pageScale";
@@ -13,6 +13,8 @@ import { refreshWallpaperAtLaunch } from "../wallpaper/wallpaper";
 import { trackWindowGeometry } from "../window/windowGeometry";
 import { notifyBriefReady } from "./briefReady";
 import { listedOpen } from "../tasks/ordering";
+import { LAYOUTS } from "./layouts";
+import { preloadViews } from "../routes/laterViews";
 import { claimLaunchDuty } from "../lifecycle/launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
@@ -72,34 +74,124 @@ export function openRowsOf(tasks: readonly Task[], caseId: string): number {
   return tasks.reduce((n, t) => (t.caseId === caseId && listed(t) ? n + 1 : n), 0);
 }
 
+/** The longest the views' scripts wait for the page to be idle after the launch's frame. */
+const VIEWS_PRELOAD_WAIT_MS = 1_000;
+
 /** On the page's performance timeline once the frame is drawn from the loaded lists (tests, benchmarks). */
 export const FRAME_READY_MARK = "vl:frame-ready";
 
 /**
  * Once per launch: waits for the lists (loaded by the start-up), selects the active case (the
- * default case when the active one is gone) and posts the brief-ready notification.
+ * default case when the active one is gone) and posts the brief-ready notification. Answers whether
+ * the selection is made (also when the load failed: the frame then shows empty lists).
  */
-export function useInitialLoad(): void {
+export function useInitialLoad(): boolean {
   const { lists, reminders } = useServices();
+  const [selected, setSelected] = useState(false);
   useEffect(() => {
     if (!claimLaunchDuty("initial-load")) return;
     (async () => {
       try {
         const { tasks, cases } = await lists.loadOnce();
         const { activeCaseId } = useStore.getState().settings;
-        const selected = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
-        useStore.getState().setSelection({ kind: "case", id: selected });
-        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        const selection = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
+        useStore.getState().setSelection({ kind: "case", id: selection });
+        setSelected(true);
         if (useStore.getState().settings.wallpaperOverlay && claimLaunchDuty("wallpaper"))
           void refreshWallpaperAtLaunch(tasks, activeCaseId);
         await notifyBriefReady(openRowsOf(tasks, activeCaseId), reminders);
       } catch (error) {
-        // The page goes on with what it has: the frame shows empty lists.
-        requestAnimationFrame(() => performance.mark(FRAME_READY_MARK));
+        setSelected(true);
         console.error("shell: initial load failed", error);
       }
     })();
   }, [lists, reminders]);
+  return selected;
+}
+
+/**
+ * The launch's layout: whether its script has come (`loaded`, started by the start-up with
+ * preloadLayout) and whether to draw it (`shown`). At a launch that opens with the Brief, the Brief
+ * is drawn first, waiting neither for the layout's script nor for the layout to be built: the layout
+ * comes from the frame after the one that drew the Brief with the script at hand, or at once when
+ * the Brief closes before that frame. (The golden layout draws its own briefing: it is drawn once
+ * loaded, its panes once shown.) Later changes of layout draw the new one when its script has come.
+ */
+export function useLaunchLayout(shell: Shell): { loaded: boolean; shown: boolean } {
+  const [briefFirst] = useState(() => useStore.getState().briefingOpen);
+  const [loaded, setLoaded] = useState(() => LAYOUTS[shell].isLoaded());
+  const [behindBrief, setBehindBrief] = useState(false);
+  // A Brief closed before that frame came (the login summon closes it and hides the window, whose
+  // page then paints no frame) leaves the layout nothing to wait for: it is drawn in the same commit.
+  const briefingOpen = useStore((s) => s.briefingOpen);
+  if (briefFirst && loaded && !behindBrief && !briefingOpen) setBehindBrief(true);
+  useEffect(() => {
+    if (loaded) return;
+    let live = true;
+    LAYOUTS[shell].preload().then(
+      () => live && setLoaded(true),
+      (error: unknown) => console.error("shell: could not load the layout", error),
+    );
+    return () => {
+      live = false;
+    };
+  }, [loaded, shell]);
+  useEffect(() => {
+    if (!loaded || !briefFirst || behindBrief) return;
+    // Committed with the Brief drawn: the frame callback comes before that frame is painted, a task
+    // queued from it after.
+    const frame = requestAnimationFrame(() => setTimeout(() => setBehindBrief(true), 0));
+    return () => cancelAnimationFrame(frame);
+  }, [loaded, briefFirst, behindBrief]);
+  return { loaded, shown: loaded && (!briefFirst || behindBrief) };
+}
+
+/**
+ * Once the launch's frame is drawn, the views that are scripts of their own are loaded when the page
+ * is idle, so that showing one later does not wait for its script. (The other layout loads when it
+ * is chosen: few ever switch.)
+ */
+export function useViewsLoadedAfter(drawn: boolean): void {
+  useEffect(() => {
+    if (!drawn) return;
+    if (typeof requestIdleCallback === "function") {
+      const idle = requestIdleCallback(preloadViews, { timeout: VIEWS_PRELOAD_WAIT_MS });
+      return () => cancelIdleCallback(idle);
+    }
+    const timer = setTimeout(preloadViews, VIEWS_PRELOAD_WAIT_MS);
+    return () => clearTimeout(timer);
+  }, [drawn]);
+}
+
+/**
+ * Marks FRAME_READY_MARK with the first frame that draws the layout from the loaded lists. A page
+ * that is hidden before that frame (the panel's login summon hides the main window as it starts)
+ * paints none until it shows again, since WebKit runs no frame callback for it: its mark comes with
+ * the commit, or when it is hidden, instead.
+ */
+export function useFrameReadyMark(drawn: boolean): void {
+  useEffect(() => {
+    if (!drawn) return;
+    let frame = 0;
+    const mark = () => {
+      document.removeEventListener("visibilitychange", markWhenHidden);
+      cancelAnimationFrame(frame);
+      performance.mark(FRAME_READY_MARK);
+    };
+    const markWhenHidden = () => {
+      if (document.hidden) mark();
+    };
+    if (document.hidden) {
+      mark();
+      return;
+    }
+    frame = requestAnimationFrame(mark);
+    document.addEventListener("visibilitychange", markWhenHidden);
+    return () => {
+      document.removeEventListener("visibilitychange", markWhenHidden);
+      cancelAnimationFrame(frame);
+    };
+  }, [drawn]);
 }
 
 /** The reminder loop; tasks whose check-in came queue for the check-in card. */

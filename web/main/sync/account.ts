@@ -63,7 +63,7 @@ export async function configureSyncProject(): Promise<ProjectCheck> {
   const check = checkProjectSettings(address, key);
   if (!check.ok) return check;
   stopSync();
-  createSyncClient(address, key);
+  await createSyncClient(address, key);
   const state = await readSyncState();
   await writeSyncState({
     lastPulledAt: state?.lastPulledAt ?? null,

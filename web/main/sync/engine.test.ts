@@ -234,7 +234,7 @@ describe("pulling", () => {
       return new Response(body, { status: answer.status, headers: answer.headers });
     };
     setHostedClientEnvironment({ fetch: halves, storage: bed.storage });
-    createSyncClient(bed.standin.origin);
+    await createSyncClient(bed.standin.origin);
     await runSync();
 
     expect(status()).toMatchObject({ syncStatus: "idle" });
@@ -446,7 +446,7 @@ describe("runs", () => {
     const writesFail: typeof fetch = (input, init) =>
       init?.method === "POST" ? Promise.reject(new TypeError("Load failed")) : bed.standin.fetch(input, init);
     setHostedClientEnvironment({ fetch: writesFail, storage: bed.storage });
-    createSyncClient(bed.standin.origin);
+    await createSyncClient(bed.standin.origin);
     await runSync();
     expect(status()).toMatchObject({ syncStatus: "error", syncError: CANT_REACH_SERVER });
     expect(await outbox()).toHaveLength(1);

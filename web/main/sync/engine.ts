@@ -84,7 +84,7 @@ export async function startSync(): Promise<void> {
     setStatus({ syncStatus: "error", syncError: OWNERSHIP_TEXT });
     return;
   }
-  createSyncClient(state.projectUrl, state.publishableKey);
+  await createSyncClient(state.projectUrl, state.publishableKey);
   captureFor(state.ownerKey);
   startPeriodicRuns();
   const first = runSync();

@@ -21,7 +21,7 @@ const bed = syncTestBed();
 
 async function signedIn(): Promise<{ id: string; token: string; refresh: string; expiresAt: number }> {
   const { id } = await bed.standin.accountUser(EMAIL, PASSWORD);
-  createSyncClient(bed.standin.origin);
+  await createSyncClient(bed.standin.origin);
   await signInWithPassword(EMAIL, PASSWORD);
   const stored = JSON.parse(bed.storage.getItem(signInStorageKey(bed.standin.origin))!);
   return { id, token: stored.access_token, refresh: stored.refresh_token, expiresAt: stored.expires_at };
@@ -30,7 +30,7 @@ async function signedIn(): Promise<{ id: string; token: string; refresh: string;
 describe("the sign-in's questions", () => {
   it("answers the access token only for a sign-in whose expiry lies after now", async () => {
     expect(await currentAccessToken()).toBeNull();
-    createSyncClient(bed.standin.origin);
+    await createSyncClient(bed.standin.origin);
     expect([await currentAccessToken(), await currentUser(), await refreshSignIn()]).toEqual([null, null, false]);
 
     const { id, token, expiresAt } = await signedIn();
@@ -46,7 +46,7 @@ describe("the sign-in's questions", () => {
       signInStorageKey(bed.standin.origin),
       JSON.stringify({ access_token: token, refresh_token: refresh, token_type: "bearer", expires_in: 3600, expires_at: null, user: { id, email: EMAIL } }),
     );
-    createSyncClient(bed.standin.origin);
+    await createSyncClient(bed.standin.origin);
     expect(await currentAccessToken()).toBe(token);
   });
 
@@ -113,7 +113,7 @@ describe("signing out", () => {
     await expect(signOut()).rejects.toThrow();
     expect([...bed.storage.items.keys()].filter((k) => k.startsWith("sb-"))).toEqual([]);
     dropSyncClient();
-    createSyncClient(bed.standin.origin);
+    await createSyncClient(bed.standin.origin);
     expect(await currentUser()).toBeNull();
     expect(await accessTokenOf(signInSource())).toBeNull();
   });

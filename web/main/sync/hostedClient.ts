@@ -2,7 +2,7 @@
 // questions the rest of the page asks of it. The library keeps the sign-in in the web view's local
 // storage (under "sb-<first label of the project's host>-auth-token") and renews it itself.
 // While a client exists it is the AI paths' sign-in (its access token and refresh).
-import { createClient, isAuthRetryableFetchError, type SupabaseClient } from "@supabase/supabase-js";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { setSignInSource } from "../ai/signIn";
 import { BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../services/addresses";
 import { CANT_REACH_SERVER, statusFailure } from "./serviceErrors";
@@ -45,9 +45,11 @@ export function signInStorageKey(projectUrl: string): string {
 
 /**
  * Makes the page's client for a project (the built-in one by default), replacing any earlier
- * client. Throws for an address the library refuses.
+ * client. Rejects for an address the library refuses. The library is loaded here, the first time:
+ * only a page that syncs or signs in needs it.
  */
-export function createSyncClient(projectUrl: string = hostedProjectUrl(), key: string = BUILT_IN_PUBLISHABLE_KEY): SupabaseClient {
+export async function createSyncClient(projectUrl: string = hostedProjectUrl(), key: string = BUILT_IN_PUBLISHABLE_KEY): Promise<SupabaseClient> {
+  const { createClient } = await import("@supabase/supabase-js");
   dropSyncClient();
   const { fetch, storage } = environment;
   client = createClient(projectUrl, key, {
@@ -117,7 +119,10 @@ export async function signInState(): Promise<"signed-in" | "signed-out" | { fail
   if (!client) return "signed-out";
   const { data, error } = await client.auth.getSession();
   if (data.session) return "signed-in";
-  if (error && isAuthRetryableFetchError(error)) return { failure: statusFailure(error.status) ?? CANT_REACH_SERVER };
+  if (!error) return "signed-out";
+  // The library is loaded already: a client exists only once it was.
+  const { isAuthRetryableFetchError } = await import("@supabase/supabase-js");
+  if (isAuthRetryableFetchError(error)) return { failure: statusFailure(error.status) ?? CANT_REACH_SERVER };
   return "signed-out";
 }
 

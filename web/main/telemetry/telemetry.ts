@@ -1,6 +1,7 @@
 // The main page's telemetry: one client per page, started by the start-up, and the program's one
 // entry for recording events. Before the start-up ran (or in the panel, which records nothing),
-// recording does nothing.
+// recording does nothing, unless the start-up asked to hold the events until the client starts (it
+// starts after the first paint, and the Brief records that it was shown while being drawn).
 import { readSyncState } from "../data/repositories/syncState";
 import { createTelemetryClient, type TelemetryClient, type TelemetryDeps } from "./client";
 import { APP_VERSION, POST_BRIEFING_WINDOW_MS, TELEMETRY_PLATFORM, telemetryEndpoint } from "./constants";
@@ -11,6 +12,13 @@ let client: TelemetryClient | null = null;
 let stopScreens: (() => void) | null = null;
 let lastBriefingShownAt: number | null = null;
 let clock: () => number = () => Date.now();
+/** Events recorded while held (holdEventsUntilStart), in order, until the client has started. */
+let held: Array<[string, Record<string, unknown>]> | null = null;
+
+/** From now until startTelemetry, events are kept and recorded by the client once it started. */
+export function holdEventsUntilStart(): void {
+  held ??= [];
+}
 
 /** Signed in when the sync state row names a user. */
 async function signedInNow(): Promise<boolean> {
@@ -24,7 +32,9 @@ async function signedInNow(): Promise<boolean> {
  * for tests; the page uses the built-in address.
  */
 export async function startTelemetry(endpoint: string = telemetryEndpoint(), deps: TelemetryDeps = {}): Promise<void> {
+  const waiting = held;
   stopTelemetry();
+  held = waiting; // still held while init records its own events first
   const made = createTelemetryClient(
     { endpoint, platform: TELEMETRY_PLATFORM, appVersion: APP_VERSION, storage: telemetryStorage(), isSignedIn: signedInNow },
     deps,
@@ -32,6 +42,9 @@ export async function startTelemetry(endpoint: string = telemetryEndpoint(), dep
   client = made;
   if (deps.now) clock = () => deps.now!().getTime();
   await made.init();
+  // In the order recorded: what comes in meanwhile queues behind.
+  for (let next = held?.shift(); next; next = held?.shift()) await made.track(...next);
+  held = null;
   stopScreens = startScreenTracking({
     track: (name, props) => void trackEvent(name, props),
     flush: () => void made.flush(),
@@ -45,13 +58,15 @@ export function stopTelemetry(): void {
   stopScreens = null;
   client?.dispose();
   client = null;
+  held = null;
   lastBriefingShownAt = null;
   clock = () => Date.now();
 }
 
 /** Records one event; never fails. */
 export async function trackEvent(name: string, props: Record<string, unknown> = {}): Promise<void> {
-  await client?.track(name, props);
+  if (held) held.push([name, props]);
+  else await client?.track(name, props);
 }
 
 export async function trackBriefingShown(): Promise<void> {

@@ -1,14 +1,13 @@
-// Window geometry: the rows read and written on the program's SQL service, the fitting rules, and
-// the restore and the tracker against a recording stand-in for the platform's window.
+// Window geometry: the rows read and written on the program's SQL service, and the tracker against a
+// recording stand-in for the platform's window. (Native code restores the window from the rows:
+// tests/shell/window_geometry_test.cpp.)
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
 import {
   DEFAULT_GEOMETRY,
-  fitToMonitors,
   geometryFromRows,
   readWindowGeometry,
-  restoreWindowGeometry,
   trackWindowGeometry,
   writeWindowGeometry,
   type GeometryWindow,
@@ -30,28 +29,8 @@ describe("reading the rows", () => {
   });
 });
 
-describe("fitting onto the monitors", () => {
-  const wide = { x: 0, y: 0, width: 1920, height: 1080 };
-  const right = { x: 1920, y: 0, width: 1280, height: 1024 };
-  it.each([
-    ["no rectangle", geometry({}), [wide], null],
-    ["no monitor", geometry({ x: 0, y: 0, w: 800, h: 600 }), [], null],
-    ["a zero width", geometry({ x: 0, y: 0, w: 0, h: 600 }), [wide], null],
-    ["a negative height", geometry({ x: 0, y: 0, w: 800, h: -5 }), [wide], null],
-    ["a rectangle that fits", geometry({ x: 100, y: 50, w: 800, h: 600 }), [wide, right], { x: 100, y: 50, width: 800, height: 600 }],
-    ["the second monitor holding the centre", geometry({ x: 2000, y: 10, w: 800, h: 600 }), [wide, right], { x: 2000, y: 10, width: 800, height: 600 }],
-    ["too large for the monitor", geometry({ x: 50, y: 50, w: 3000, h: 2000 }), [wide], { x: 0, y: 0, width: 1920, height: 1080 }],
-    ["too small", geometry({ x: 10, y: 10, w: 300, h: 200 }), [wide], { x: 10, y: 10, width: 420, height: 480 }],
-    ["on a monitor no longer attached", geometry({ x: 5000, y: 3000, w: 800, h: 600 }), [right, wide], { x: 2400, y: 424, width: 800, height: 600 }],
-    ["centre on the right edge (exclusive)", geometry({ x: 1520, y: 0, w: 800, h: 600 }), [wide, right], { x: 1920, y: 0, width: 800, height: 600 }],
-  ])("%s", (_, g, monitors, fitted) => {
-    expect(fitToMonitors(g, monitors)).toEqual(fitted);
-  });
-});
-
-/** A recording window: its state is set by the test, its calls are listed. */
+/** A stand-in window: its state is set by the test. */
 function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?: boolean } = {}) {
-  const calls: string[] = [];
   const handlers: Array<() => void> = [];
   const unlistened: number[] = [];
   let release: () => void = () => {};
@@ -64,9 +43,6 @@ function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?:
     };
   };
   const win: GeometryWindow = {
-    maximize: async () => void calls.push("maximize"),
-    setSize: async (s: PhysicalSize) => void calls.push(`size ${s.width}x${s.height}`),
-    setPosition: async (p: PhysicalPosition) => void calls.push(`position ${p.x},${p.y}`),
     isVisible: async () => state.visible ?? true,
     isMinimized: async () => state.minimized ?? false,
     isMaximized: async () => state.maximized ?? false,
@@ -77,7 +53,6 @@ function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?:
   };
   return {
     win,
-    calls,
     unlistened,
     fire: () => handlers.forEach((h) => h()),
     holdSubscriptions() {
@@ -113,18 +88,6 @@ describe("on the SQL service", () => {
     await writeWindowGeometry(geometry({ maximized: false, x: 10.4, y: -3, w: 800.6, h: null }));
     expect(await stored()).toEqual({ "window.h": "", "window.maximized": "false", "window.w": "801", "window.x": "10", "window.y": "-3" });
     expect(await readWindowGeometry()).toEqual(geometry({ maximized: false, x: 10, y: -3, w: 801, h: null }));
-  });
-
-  it.each([
-    ["maximizes on a first start", {}, ["maximize"]],
-    ["maximizes when the rows say so, leaving the rectangle", { maximized: "true", x: "10", y: "10", w: "800", h: "600" }, ["maximize"]],
-    ["maximizes when the width is not a number", { maximized: "false", x: "10", y: "10", w: "abc", h: "600" }, ["maximize"]],
-    ["sizes, then places", { maximized: "false", x: "3000", y: "10", w: "300", h: "2000" }, ["size 420x1080", "position 1500,0"]],
-  ])("restore %s", async (_, values, calls) => {
-    for (const { key, value } of rows(values)) await t.handle.execute("INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)", [key, value]);
-    const fake = fakeWindow();
-    await restoreWindowGeometry(fake.win, async () => [{ x: 0, y: 0, width: 1920, height: 1080 }]);
-    expect(fake.calls).toEqual(calls);
   });
 
   it("writes once, 500 ms after the last of two seconds of moves", async () => {

@@ -1,11 +1,11 @@
 // The main window reopens where it was left. Its placement is kept in five rows of the settings
 // table, written directly (never validated, synced or flashed like a user setting): whether it was
-// maximized, its outer top-left corner and its inner size, in physical pixels. At start the rows
-// are fitted onto a monitor that exists now; while the window lives, the rows are written 500 ms
-// after the last move or resize.
+// maximized, its outer top-left corner and its inner size, in physical pixels. While the window
+// lives, the rows are written 500 ms after the last move or resize; at start native code reads them
+// and places the window before the page runs (src/shell/window_geometry.h, the same rules).
 import { database } from "../data/db";
 import type { UnlistenFn } from "../../platform/event";
-import { PhysicalPosition, PhysicalSize } from "../../platform/window";
+import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
 
 export interface WindowGeometry {
   maximized: boolean;
@@ -15,16 +15,6 @@ export interface WindowGeometry {
   h: number | null;
 }
 
-export interface MonitorRect {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-/** The smallest inner size the window's configuration allows. */
-export const MIN_WIDTH = 420;
-export const MIN_HEIGHT = 480;
 export const TRACK_DELAY_MS = 500;
 
 export const DEFAULT_GEOMETRY: Readonly<WindowGeometry> = { maximized: true, x: null, y: null, w: null, h: null };
@@ -71,32 +61,8 @@ export async function writeWindowGeometry(g: WindowGeometry): Promise<void> {
   for (const row of rows) await database().execute(WRITE, row);
 }
 
-/**
- * The rectangle to place the window at: on the first monitor holding the stored rectangle's centre
- * (else the first monitor), no larger than that monitor and no smaller than the smallest size, and
- * moved inside it. Null without a whole stored rectangle or without monitors.
- */
-export function fitToMonitors(g: WindowGeometry, monitors: readonly MonitorRect[]): MonitorRect | null {
-  const { x, y, w, h } = g;
-  if (x === null || y === null || w === null || h === null || monitors.length === 0 || w < 1 || h < 1) return null;
-  const cx = x + w / 2;
-  const cy = y + h / 2;
-  const m = monitors.find((m) => cx >= m.x && cx < m.x + m.width && cy >= m.y && cy < m.y + m.height) ?? monitors[0];
-  const width = Math.max(MIN_WIDTH, Math.min(w, m.width));
-  const height = Math.max(MIN_HEIGHT, Math.min(h, m.height));
-  return {
-    x: Math.max(m.x, Math.min(x, m.x + m.width - width)),
-    y: Math.max(m.y, Math.min(y, m.y + m.height - height)),
-    width,
-    height,
-  };
-}
-
-/** What the geometry code needs of the platform's window (the page API's `Window` has it). */
+/** What the tracker needs of the platform's window (the page API's `Window` has it). */
 export interface GeometryWindow {
-  maximize(): Promise<void>;
-  setSize(size: PhysicalSize): Promise<void>;
-  setPosition(position: PhysicalPosition): Promise<void>;
   isVisible(): Promise<boolean>;
   isMinimized(): Promise<boolean>;
   isMaximized(): Promise<boolean>;
@@ -104,29 +70,6 @@ export interface GeometryWindow {
   innerSize(): Promise<PhysicalSize>;
   onResized(handler: () => void): Promise<UnlistenFn>;
   onMoved(handler: () => void): Promise<UnlistenFn>;
-}
-
-/** The monitors to fit onto: every available one, or the primary alone when the list is empty. */
-export type MonitorSource = () => Promise<MonitorRect[]>;
-
-/**
- * Places the window (created hidden) from the stored rows before it is first shown: maximized when
- * they say so or when they hold no rectangle that fits; else at the fitted inner size, then the
- * fitted outer position. Rejects with the first failure.
- */
-export async function restoreWindowGeometry(win: GeometryWindow, monitors: MonitorSource): Promise<void> {
-  const stored = await readWindowGeometry();
-  if (stored.maximized) {
-    await win.maximize();
-    return;
-  }
-  const fitted = fitToMonitors(stored, await monitors());
-  if (!fitted) {
-    await win.maximize();
-    return;
-  }
-  await win.setSize(new PhysicalSize(fitted.width, fitted.height));
-  await win.setPosition(new PhysicalPosition(fitted.x, fitted.y));
 }
 
 /** Writes the window's current placement, unless it is hidden or reduced to the taskbar. */
@@ -171,19 +114,4 @@ export function trackWindowGeometry(win: GeometryWindow): () => void {
     clearTimeout(timer);
     for (const unlisten of subscriptions.splice(0)) void unlisten().catch(() => {});
   };
-}
-
-/** The screen's monitors as whole rectangles (not work areas), from the platform's window API. */
-export async function screenMonitors(): Promise<MonitorRect[]> {
-  const { availableMonitors, primaryMonitor } = await import("../../platform/window");
-  const rect = (m: { position: PhysicalPosition; size: PhysicalSize }): MonitorRect => ({
-    x: m.position.x,
-    y: m.position.y,
-    width: m.size.width,
-    height: m.size.height,
-  });
-  const all = await availableMonitors();
-  if (all.length > 0) return all.map(rect);
-  const primary = await primaryMonitor();
-  return primary ? [rect(primary)] : [];
 }

@@ -50,18 +50,22 @@ Result<Connection*> SqlService::loaded(const std::string& db) {
   return it->second.get();
 }
 
+Result<Connection*> SqlService::load_now(const std::string& db_url) {
+  if (auto it = open_.find(db_url); it != open_.end()) return it->second.get();
+  auto file = resolve_database_url(folder_, db_url);
+  if (!file.ok()) return std::move(file).take_failure();
+  if (Status made = os::create_directories(folder_); !made) return std::move(made).take_failure();
+  auto connection = Connection::open(*file);
+  if (!connection.ok()) return std::move(connection).take_failure();
+  return open_.emplace(db_url, std::move(connection).value()).first->second.get();
+}
+
 void SqlService::load(std::string db_url, Reply done) {
   submit(
       [this, db_url = std::move(db_url)]() -> Result<std::string> {
-        const std::string answer = to_text(db_url);
-        if (open_.contains(db_url)) return answer;
-        auto file = resolve_database_url(folder_, db_url);
-        if (!file.ok()) return std::move(file).take_failure();
-        if (Status made = os::create_directories(folder_); !made) return std::move(made).take_failure();
-        auto connection = Connection::open(*file);
+        auto connection = load_now(db_url);
         if (!connection.ok()) return std::move(connection).take_failure();
-        open_.emplace(db_url, std::move(connection).value());
-        return answer;
+        return to_text(db_url);
       },
       std::move(done));
 }
@@ -111,6 +115,16 @@ Result<std::uint64_t> SqlService::copy_open(const std::filesystem::path& file, c
   Connection* connection = connection_on(file);
   if (!connection) return fail("database " + file.string() + " is not open");
   return connection->copy_into(target);
+}
+
+Result<ordered_json> SqlService::load_and_select(const std::string& db_url, std::string_view query) {
+  auto connection = load_now(db_url);
+  if (!connection.ok()) return std::move(connection).take_failure();
+  auto rows = (*connection)->select(query, ordered_json::array());
+  if (!rows.ok()) return std::move(rows).take_failure();
+  // The connection answers the rows as JSON text, written row by row; the few rows asked for here
+  // are read back into values for the native code that asked.
+  return ordered_json::parse(*rows);
 }
 
 void SqlService::close(std::optional<std::string> db, Reply done) {

@@ -67,11 +67,14 @@ class SqlService final : public DatabaseFiles {
   void run_in_order(std::function<void()> task) override;
   bool is_open(const std::filesystem::path& file) override;
   Result<std::uint64_t> copy_open(const std::filesystem::path& file, const std::filesystem::path& target) override;
+  Result<nlohmann::ordered_json> load_and_select(const std::string& db_url, std::string_view query) override;
 
  private:
   // Queues `work` and hands its answer to `done`, both on the service thread.
   void submit(std::function<Result<std::string>()> work, Reply done);
   Result<Connection*> loaded(const std::string& db);
+  // The connection of `db_url`, opened now unless it is open already. Service thread only.
+  Result<Connection*> load_now(const std::string& db_url);
   // The open connection on `file` (the same file under any name), or nullptr.
   Connection* connection_on(const std::filesystem::path& file);
 
