@@ -1,40 +1,21 @@
-// Window geometry: the rows read and written on the program's SQL service, and the tracker against a
+// Window placement: the rows written on the program's SQL service, and the tracker against a
 // recording stand-in for the platform's window. (Native code restores the window from the rows:
 // tests/shell/window_geometry_test.cpp.)
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
-import {
-  DEFAULT_GEOMETRY,
-  geometryFromRows,
-  readWindowGeometry,
-  trackWindowGeometry,
-  writeWindowGeometry,
-  type GeometryWindow,
-  type WindowGeometry,
-} from "./windowGeometry";
+import { trackWindowGeometry, writeNormalPlacement, type GeometryWindow } from "./windowGeometry";
 
-const rows = (values: Record<string, string>) => Object.entries(values).map(([key, value]) => ({ key: `window.${key}`, value }));
-const geometry = (changes: Partial<WindowGeometry>): WindowGeometry => ({ ...DEFAULT_GEOMETRY, ...changes });
-
-describe("reading the rows", () => {
-  it.each([
-    ["no rows", {}, DEFAULT_GEOMETRY],
-    ["a normal rectangle", { maximized: "false", x: "10", y: "-20", w: "800", h: "600" }, geometry({ maximized: false, x: 10, y: -20, w: 800, h: 600 })],
-    ["numbers leading their text", { maximized: "false", x: " 12px", y: "+7", w: "800.9", h: "600e2" }, geometry({ maximized: false, x: 12, y: 7, w: 800, h: 600 })],
-    ["garbage and blanks", { maximized: "yes", x: "", y: "abc", w: "abc", h: "-" }, geometry({ maximized: false })],
-    ["a number past any pixel count", { maximized: "false", x: "0", y: "0", w: "9".repeat(30), h: "600" }, geometry({ maximized: false, x: 0, y: 0, w: null, h: 600 })],
-  ])("%s", (_, values, want) => {
-    expect(geometryFromRows([...rows(values), { key: "window.gridHourPx", value: "55" }])).toEqual(want);
-  });
-});
-
-/** A stand-in window: its state is set by the test. */
-function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?: boolean } = {}) {
+/**
+ * A stand-in window: its state is set by the test. `holdMaximizedAnswer` makes the next
+ * `isMaximized` answer what the state was when asked only once the function it answers is called.
+ */
+function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?: boolean; x?: number } = {}) {
   const handlers: Array<() => void> = [];
   const unlistened: number[] = [];
   let release: () => void = () => {};
-  const gate = { subscriptions: Promise.resolve() };
+  const looks = { maximized: 0 };
+  const gate = { subscriptions: Promise.resolve(), maximizedAnswer: null as Promise<void> | null };
   const subscribe = async (handler: () => void) => {
     await gate.subscriptions;
     const n = handlers.push(handler);
@@ -45,20 +26,33 @@ function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?:
   const win: GeometryWindow = {
     isVisible: async () => state.visible ?? true,
     isMinimized: async () => state.minimized ?? false,
-    isMaximized: async () => state.maximized ?? false,
-    outerPosition: async () => ({ x: 30, y: 40 }) as PhysicalPosition,
+    isMaximized: async () => {
+      looks.maximized++;
+      const answer = state.maximized ?? false;
+      const held = gate.maximizedAnswer;
+      gate.maximizedAnswer = null;
+      if (held) await held;
+      return answer;
+    },
+    outerPosition: async () => ({ x: state.x ?? 30, y: 40 }) as PhysicalPosition,
     innerSize: async () => ({ width: 900, height: 700 }) as PhysicalSize,
     onResized: subscribe,
     onMoved: subscribe,
   };
   return {
     win,
+    looks,
     unlistened,
     fire: () => handlers.forEach((h) => h()),
     holdSubscriptions() {
       gate.subscriptions = new Promise((r) => (release = r));
     },
     releaseSubscriptions: () => release(),
+    holdMaximizedAnswer() {
+      let open: () => void = () => {};
+      gate.maximizedAnswer = new Promise((r) => (open = r));
+      return open;
+    },
   };
 }
 
@@ -84,10 +78,76 @@ describe("on the SQL service", () => {
     await t.stop();
   });
 
-  it("writes five rows, rounded, with blanks for no number, and reads them back", async () => {
-    await writeWindowGeometry(geometry({ maximized: false, x: 10.4, y: -3, w: 800.6, h: null }));
-    expect(await stored()).toEqual({ "window.h": "", "window.maximized": "false", "window.w": "801", "window.x": "10", "window.y": "-3" });
-    expect(await readWindowGeometry()).toEqual(geometry({ maximized: false, x: 10, y: -3, w: 801, h: null }));
+  const NEW = { "window.h": "700", "window.maximized": "false", "window.w": "900", "window.x": "30", "window.y": "40" };
+  const OLD = { "window.h": "600", "window.maximized": "true", "window.w": "800", "window.x": "1", "window.y": "2" };
+  const storeOld = async () => {
+    await writeNormalPlacement({ x: 1, y: 2, w: 800, h: 600 });
+    await t.handle.execute("UPDATE settings SET value = 'true' WHERE key = 'window.maximized'");
+    writesBefore += writes();
+  };
+  /** A tracker on `fake` that has written its first placement (after one move). */
+  const trackedOnce = async (fake: ReturnType<typeof fakeWindow>) => {
+    const stop = trackWindowGeometry(fake.win);
+    await vi.waitFor(() => expect(fake.unlistened).toEqual([]));
+    await Promise.resolve();
+    fake.fire();
+    vi.advanceTimersByTime(500);
+    return stop;
+  };
+
+  it("writes a normal placement as whole pixels", async () => {
+    await writeNormalPlacement({ x: 10.4, y: -3, w: 800.6, h: 599.5 });
+    expect(await stored()).toEqual({ "window.h": "600", "window.maximized": "false", "window.w": "801", "window.x": "10", "window.y": "-3" });
+  });
+
+  it("leaves the old placement whole when the program stops part way through writing a new one", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    await storeOld();
+    // Only the first statement of the write reaches the database; the program is gone after it.
+    let statements = 0;
+    t.bridge.reply("plugin:sql|execute", (args) => {
+      if (++statements > 1) throw "the program has quit";
+      return t.host.request("execute", args as Record<string, unknown>);
+    });
+    const stop = await trackedOnce(fakeWindow());
+    await vi.waitFor(async () => expect(await stored()).not.toEqual(OLD));
+    await new Promise((r) => setImmediate(r));
+    expect([OLD, NEW]).toContainEqual(await stored());
+    stop();
+  });
+
+  it("writes what the window looked like last, also when an earlier look is answered late", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    // Statements on their way to the database, to tell when the tracker has nothing left to write.
+    let inFlight = 0;
+    for (const cmd of ["execute", "select"] as const) {
+      t.bridge.reply(`plugin:sql|${cmd}`, async (args) => {
+        inFlight++;
+        try {
+          return await t.host.request(cmd, args as Record<string, unknown>);
+        } finally {
+          inFlight--;
+        }
+      });
+    }
+    const settled = async () => {
+      await vi.waitFor(() => expect([writes() >= 2, inFlight]).toEqual([true, 0]));
+      for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+      expect(inFlight).toBe(0);
+    };
+    const state = { maximized: true, x: 30 };
+    const fake = fakeWindow(state);
+    const releaseFirstLook = fake.holdMaximizedAnswer();
+    const stop = await trackedOnce(fake);
+    await vi.waitFor(() => expect(fake.looks.maximized).toBe(1)); // looked while maximized; the answer is held
+    Object.assign(state, { maximized: false, x: 55 });
+    fake.fire();
+    vi.advanceTimersByTime(500);
+    for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+    releaseFirstLook();
+    await settled();
+    expect(await stored()).toEqual({ ...NEW, "window.x": "55" });
+    stop();
   });
 
   it("writes once, 500 ms after the last of two seconds of moves", async () => {
@@ -104,15 +164,15 @@ describe("on the SQL service", () => {
     vi.advanceTimersByTime(449);
     expect(writes()).toBe(0);
     vi.advanceTimersByTime(1);
-    await vi.waitFor(() => expect(writes()).toBe(5));
-    expect(await stored()).toEqual({ "window.h": "700", "window.maximized": "false", "window.w": "900", "window.x": "30", "window.y": "40" });
+    await vi.waitFor(() => expect(writes()).toBe(1));
+    expect(await stored()).toEqual(NEW);
     stop();
     expect(fake.unlistened).toHaveLength(2);
   });
 
   it("keeps the last normal rectangle while maximized and writes nothing while hidden or iconic", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    await writeWindowGeometry(geometry({ maximized: false, x: 1, y: 2, w: 800, h: 600 }));
+    await writeNormalPlacement({ x: 1, y: 2, w: 800, h: 600 });
     writesBefore += writes();
     const state = { maximized: true, visible: true, minimized: false };
     const fake = fakeWindow(state);
@@ -121,14 +181,14 @@ describe("on the SQL service", () => {
     await Promise.resolve();
     fake.fire();
     vi.advanceTimersByTime(500);
-    await vi.waitFor(() => expect(writes()).toBe(5));
-    expect(await readWindowGeometry()).toEqual(geometry({ maximized: true, x: 1, y: 2, w: 800, h: 600 }));
+    await vi.waitFor(() => expect(writes()).toBe(1));
+    expect(await stored()).toEqual(OLD);
     for (const change of [{ visible: false }, { visible: true, minimized: true }]) {
       Object.assign(state, change);
       fake.fire();
       vi.advanceTimersByTime(500);
       await new Promise((r) => setImmediate(r));
-      expect(writes()).toBe(5);
+      expect(writes()).toBe(1);
     }
     stop();
   });

@@ -7,58 +7,32 @@ import { database } from "../data/db";
 import type { UnlistenFn } from "../../platform/event";
 import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
 
-export interface WindowGeometry {
-  maximized: boolean;
-  x: number | null;
-  y: number | null;
-  w: number | null;
-  h: number | null;
+/** A normal (not maximized) window's outer top-left corner and inner size, in physical pixels. */
+export interface Placement {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
 }
 
 export const TRACK_DELAY_MS = 500;
 
-export const DEFAULT_GEOMETRY: Readonly<WindowGeometry> = { maximized: true, x: null, y: null, w: null, h: null };
+// One statement for all rows it writes, so that a quit, a crash or a failed write part way leaves
+// the rows as they were: a new corner beside the old size reads as no size, which reopens the
+// window maximized.
+const WRITE_NORMAL =
+  "INSERT OR REPLACE INTO settings (key,value) VALUES ('window.maximized','false'),('window.x',$1),('window.y',$2),('window.w',$3),('window.h',$4)";
+// Maximized: the last normal rectangle stays in the rows, so un-maximizing after a restart returns to it.
+const WRITE_MAXIMIZED = "INSERT OR REPLACE INTO settings (key,value) VALUES ('window.maximized','true')";
 
-const NUMBER_KEYS = { "window.x": "x", "window.y": "y", "window.w": "w", "window.h": "h" } as const;
-const WRITE = "INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)";
-
-/**
- * A base-10 integer read from the start of the text; none for a text that does not start with one
- * and for a number too large to be a whole pixel count (it would not survive arithmetic).
- */
-function leadingInteger(text: string): number | null {
-  const n = parseInt(text, 10);
-  return Number.isSafeInteger(n) ? n : null;
+/** Writes a normal window's placement, rounded to whole pixels. Rejects with the write's failure. */
+export async function writeNormalPlacement(p: Placement): Promise<void> {
+  await database().execute(WRITE_NORMAL, [p.x, p.y, p.w, p.h].map((n) => String(Math.round(n))));
 }
 
-/** The geometry the rows describe: the defaults, changed by each `window.` row this reads. */
-export function geometryFromRows(rows: readonly { key: string; value: unknown }[]): WindowGeometry {
-  const geometry: WindowGeometry = { ...DEFAULT_GEOMETRY };
-  for (const { key, value } of rows) {
-    const text = String(value ?? "");
-    if (key === "window.maximized") geometry.maximized = text === "true";
-    else if (Object.hasOwn(NUMBER_KEYS, key)) geometry[NUMBER_KEYS[key as keyof typeof NUMBER_KEYS]] = leadingInteger(text);
-  }
-  return geometry;
-}
-
-export async function readWindowGeometry(): Promise<WindowGeometry> {
-  const rows = await database().select<{ key: string; value: unknown }>("SELECT key, value FROM settings WHERE key LIKE 'window.%'");
-  return geometryFromRows(rows);
-}
-
-const numberText = (n: number | null): string => (n === null ? "" : String(Math.round(n)));
-
-/** The five rows, in the order maximized, x, y, w, h. Rejects with the first failed write. */
-export async function writeWindowGeometry(g: WindowGeometry): Promise<void> {
-  const rows: [string, string][] = [
-    ["window.maximized", String(g.maximized)],
-    ["window.x", numberText(g.x)],
-    ["window.y", numberText(g.y)],
-    ["window.w", numberText(g.w)],
-    ["window.h", numberText(g.h)],
-  ];
-  for (const row of rows) await database().execute(WRITE, row);
+/** Marks the window maximized, keeping the last normal rectangle. Rejects with the write's failure. */
+export async function writeMaximized(): Promise<void> {
+  await database().execute(WRITE_MAXIMIZED);
 }
 
 /** What the tracker needs of the platform's window (the page API's `Window` has it). */
@@ -75,26 +49,27 @@ export interface GeometryWindow {
 /** Writes the window's current placement, unless it is hidden or reduced to the taskbar. */
 async function rememberPlacement(win: GeometryWindow): Promise<void> {
   if (!(await win.isVisible()) || (await win.isMinimized())) return;
-  if (await win.isMaximized()) {
-    // The last normal rectangle stays in the rows, so un-maximizing after a restart returns to it.
-    await writeWindowGeometry({ ...(await readWindowGeometry()), maximized: true });
-    return;
-  }
+  if (await win.isMaximized()) return writeMaximized();
   const [position, size] = await Promise.all([win.outerPosition(), win.innerSize()]);
-  await writeWindowGeometry({ maximized: false, x: position.x, y: position.y, w: size.width, h: size.height });
+  await writeNormalPlacement({ x: position.x, y: position.y, w: size.width, h: size.height });
 }
 
 /**
- * Writes the placement 500 ms after the last move or resize. Answers the stop: it cancels a pending
- * write and drops both subscriptions, also those that only arrive after it was called.
+ * Writes the placement 500 ms after the last move or resize. One placement is looked at and written
+ * at a time, each after the one before has been written, so that an older look at the window never
+ * lands after a newer one. Answers the stop: it cancels a pending write and drops both
+ * subscriptions, also those that only arrive after it was called.
  */
 export function trackWindowGeometry(win: GeometryWindow): () => void {
   let stopped = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const subscriptions: UnlistenFn[] = [];
 
+  let writing: Promise<void> = Promise.resolve();
   const fire = () => {
-    rememberPlacement(win).catch((error) => console.error("window: could not remember geometry", error));
+    writing = writing.then(() =>
+      rememberPlacement(win).catch((error) => console.error("window: could not remember geometry", error)),
+    );
   };
   const restart = () => {
     if (stopped) return;
