@@ -44,6 +44,19 @@ def listening(port):
 LAUNCH_TIMEOUT = 60
 
 
+_screenshot_folder = None
+
+
+def screenshot_path(name):
+    """Where a test keeps the screenshot `name`: $YX_SCREENSHOT_DIR, or else a folder of this run's
+    own in the system's temporary folder (runs side by side on one machine never share a file)."""
+    global _screenshot_folder
+    if _screenshot_folder is None:
+        _screenshot_folder = os.environ.get("YX_SCREENSHOT_DIR") or tempfile.mkdtemp(prefix="yx-screenshots-")
+        os.makedirs(_screenshot_folder, exist_ok=True)
+    return os.path.join(_screenshot_folder, name)
+
+
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:

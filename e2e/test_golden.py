@@ -4,12 +4,11 @@
 screenshots in two skins kept as artefacts."""
 import os
 import subprocess
-import tempfile
 
-from harness import LAUNCH_TIMEOUT, SETTLED_USER, reload_main, running, seed_settings, wait_frame_ready, wait_until
+from harness import (LAUNCH_TIMEOUT, SETTLED_USER, reload_main, running, screenshot_path, seed_settings, wait_frame_ready,
+                     wait_until)
 
 DB = "sqlite:vorlane.db"
-SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 COLUMNS = ("id,title,category,urgency,importance,status,checkin_count,calendar_bound,source,created_at,updated_at,"
            "case_id,flag,structuring,ai_new,sort_order,parent_id,kind,brief_pinned,keep_private")
 INSERT = f"INSERT INTO task ({COLUMNS}) VALUES ($1,$2,'other',$3,55,'open',0,0,'manual',$4,$4,'tasks',0,'none',0,NULL,NULL,'task',0,0)"
@@ -65,7 +64,6 @@ def golden_with_tasks(app, tasks):
 
 
 def test_golden_briefing_panes_drawer_and_screenshots(build):
-    os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
         main = golden_with_tasks(app, [(f"t{i}", f"Task {i}", 90 - i) for i in range(9)])
         wait_until(lambda: main.execute("return document.querySelectorAll('.g-row').length") == 8, what="the ladder")
@@ -105,7 +103,7 @@ def test_golden_briefing_panes_drawer_and_screenshots(build):
         for skin in ("editorial", "daylight"):
             main.execute("document.documentElement.dataset.skin = arguments[0]", skin)
             main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]())))")
-            path = os.path.join(SCREENSHOTS, f"golden-{skin}.png")
+            path = screenshot_path(f"golden-{skin}.png")
             subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
             with open(path, "rb") as f:
                 assert f.read(8) == b"\x89PNG\r\n\x1a\n"
@@ -167,10 +165,9 @@ def ink_rows_of_the_text_end(app, main, css, path):
 
 
 def test_golden_titles_not_on_the_clock_end_in_an_ellipsis(build):
-    os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, prepare=lambda app: seed_settings(app, GOLDEN)) as app:
         main = golden_with_tasks(app, [("long", "M" * 120, 50)])
         wait_until(lambda: main.execute("return !!document.querySelector('.g-loose-item')"), what="the task not on the clock")
         main.execute_async("document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]())))")
-        rows = ink_rows_of_the_text_end(app, main, ".g-loose-item", os.path.join(SCREENSHOTS, "golden-not-on-the-clock.png"))
+        rows = ink_rows_of_the_text_end(app, main, ".g-loose-item", screenshot_path("golden-not-on-the-clock.png"))
         assert rows and min(rows) > 0.6, rows

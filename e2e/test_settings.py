@@ -8,11 +8,10 @@ import os
 import shutil
 import subprocess
 
-from harness import (SETTLED_USER, open_settings, reload_main, run, running, seed_settings, user_folder, wait_frame_ready,
+from harness import (SETTLED_USER, open_settings, reload_main, run, running, screenshot_path, seed_settings, user_folder, wait_frame_ready,
                      wait_until)
 from update_feed import UpdateFeed
 
-SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or "/tmp/yx-screenshots"
 
 # The new program of the update: it says it ran, and with which arguments, where the test looks.
 STUB = b"#!/bin/sh\nprintf 'new program, arguments: [%s]\\n' \"$*\" > \"$YX_TEST_UPDATE_MARKER\"\n"
@@ -136,7 +135,6 @@ def execute_sql(app, query, values=()):
 
 
 def test_skins_title_bar_wallpaper_overlay_and_the_save_dialog(build):
-    os.makedirs(SCREENSHOTS, exist_ok=True)
     with running(build, env={"GSETTINGS_BACKEND": "keyfile"}, prepare=lambda app: seed_settings(app, SETTLED_USER)) as app:
         env = dict(app.env)
         mine = os.path.join(app.tmp, "mine.png")
@@ -159,7 +157,7 @@ def test_skins_title_bar_wallpaper_overlay_and_the_save_dialog(build):
         # Each skin from the picker: the title bar takes the skin's background.
         main = open_settings(app)
         window = app.x_windows()["Yoxel"]
-        shot = os.path.join(SCREENSHOTS, "settings-titlebar.png")
+        shot = screenshot_path("settings-titlebar.png")
         for skin, caption in SKIN_CAPTIONS.items():
             main.execute("[...document.querySelectorAll('.vl-skin-card')].find(c => c.textContent.startsWith(arguments[0])).click()",
                          {"eink": "E-ink"}.get(skin, skin.capitalize()))
@@ -176,13 +174,13 @@ def test_skins_title_bar_wallpaper_overlay_and_the_save_dialog(build):
         main.execute(ROW_BUTTON + "row.querySelector('[role=switch]').click()", "Wallpaper overlay")
         overlay = os.path.join(user_folder(app), "wallpaper-overlay.png")
         wait_until(lambda: desktop() == "file://" + overlay, timeout=15, what="the overlay as the wallpaper")
-        reference = os.path.join(SCREENSHOTS, "wallpaper-reference.png")
+        reference = screenshot_path("wallpaper-reference.png")
         with open(reference, "wb") as f:
             f.write(base64.b64decode(main.execute(REFERENCE_PICTURE, [["Call the bank", "Call"], ["Renew the passport", "Admin"],
                                                                      ["Water the plants", None]])))
-        painted = shutil.copy(overlay, os.path.join(SCREENSHOTS, "wallpaper-overlay.png"))
-        compared = run(["compare", "-metric", "AE", painted, reference, os.path.join(SCREENSHOTS, "wallpaper-difference.png")])
-        assert compared.stderr.strip() == "0", f"{compared.stderr.strip()} pixels differ; see {SCREENSHOTS}"
+        painted = shutil.copy(overlay, screenshot_path("wallpaper-overlay.png"))
+        compared = run(["compare", "-metric", "AE", painted, reference, screenshot_path("wallpaper-difference.png")])
+        assert compared.stderr.strip() == "0", f"{compared.stderr.strip()} pixels differ; see {os.path.dirname(painted)}"
         assert run(["identify", "-format", "%w %h", painted]).stdout == "1920 1080"
 
         main.execute(ROW_BUTTON + "row.querySelector('[role=switch]').click()", "Wallpaper overlay")

@@ -2,15 +2,13 @@
 palette and faces, the fallback to editorial, the golden derived set, reduced motion (from the GTK
 setting the web view follows), the classic frame's width breakpoints, the stacking layers, and the
 frame of both pages. Screenshots of both pages in two skins go to $YX_SCREENSHOT_DIR (by default a
-folder in the system's temporary folder)."""
+folder of the run's own in the system's temporary folder)."""
 import contextlib
 import os
-import tempfile
 import subprocess
 
-from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, seed_settings, wait_frame_ready, wait_until
+from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, screenshot_path, seed_settings, wait_frame_ready, wait_until
 
-SCREENSHOTS = os.environ.get("YX_SCREENSHOT_DIR") or os.path.join(tempfile.gettempdir(), "yx-screenshots")
 
 # Every colour token per skin, as the pages must report it; "=" where the skin keeps editorial's.
 PALETTE_COLUMNS = ("editorial", "daylight", "eink", "clone", "terminal", "luxury")
@@ -370,7 +368,6 @@ def test_styles_layers_stack_in_order(build):
 
 
 def test_styles_page_frames_and_screenshots(build):
-    os.makedirs(SCREENSHOTS, exist_ok=True)
     with with_app(build) as app:
         main = app.page("main")
         frame = main.execute("""
@@ -415,7 +412,7 @@ def test_styles_page_frames_and_screenshots(build):
                 # title bar, and the right-hand rail lets the page's background through (the sidebar
                 # on the left is a raised surface). The picture can lag a frame or two behind the
                 # page on a busy machine.
-                path = os.path.join(SCREENSHOTS, f"styles-main-{skin}.png")
+                path = screenshot_path(f"styles-main-{skin}.png")
                 subprocess.run(["import", "-window", app.x_windows()["Yoxel"], path], check=True)
                 width, height = (int(v) for v in subprocess.run(["identify", "-format", "%w %h", path],
                                                                  capture_output=True, text=True).stdout.split())
@@ -436,7 +433,7 @@ def test_styles_page_frames_and_screenshots(build):
             # The panel is photographed through the X server: WebDriver's own snapshot of a view
             # drawn without GPU compositing never answers for the transparent panel.
             panel_x = app.x_windows()["Yoxel panel"]
-            path = os.path.join(SCREENSHOTS, f"styles-panel-{skin}.png")
+            path = screenshot_path(f"styles-panel-{skin}.png")
             subprocess.run(["import", "-window", panel_x, path], check=True)
             with open(path, "rb") as f:
                 assert f.read(8) == b"\x89PNG\r\n\x1a\n"
