@@ -354,7 +354,9 @@ def test_styles_layers_stack_in_order(build):
                 + `z-index: var(--vl-z-${name})`;
               document.body.appendChild(el);
             }
-            const at = y => document.elementFromPoint(100, y).dataset.layer;
+            // What is on top where no layer is, to tell what covered them.
+            const at = y => { const e = document.elementFromPoint(100, y);
+                              return e.dataset.layer || `<${e.tagName.toLowerCase()} class="${e.className}">`; };
             return [at(15), at(65), at(115), at(165)];"""
         # Each probe point is covered by the layers placed above it; the later entries start lower.
         got = main.execute(stack, [["checkin", 150], ["menu", 100], ["overlay", 50], ["snooze", 0],
