@@ -101,5 +101,9 @@ export default defineConfig({
     // Set-up hooks start the loopback stand-ins (a Python process making a throwaway certificate):
     // on a loaded machine that took longer than the default 10 s.
     hookTimeout: 60_000,
+    // A test's time limit only guards against a hang: tests that do real input/output (the SQL
+    // service's own process, loopback TLS servers, an 8 MiB stream) took longer than the default
+    // 5 s with the machine loaded at six times its processors. Speed is the bench's to measure.
+    testTimeout: 30_000,
   },
 });
