@@ -3,7 +3,7 @@ and what a frame inside a page or a careless page may send."""
 import os
 import time
 
-from harness import forget_api_key, running
+from harness import forget_api_key, running, wait_until
 
 FOREIGN = "commands are only accepted from the program's own pages"
 
@@ -86,10 +86,15 @@ def test_a_reply_to_a_reloaded_page_is_dropped(build):
         time.sleep(1)
         main = app.page("main")
         assert main.execute("return window.name") != "answered-old"
-        time.sleep(8)  # the query has ended by now and its answer was dropped
+        # The database runs its statements in order: once a query asked for after the slow one has
+        # its answer, the slow one has ended and its answer has gone out (to a page that is gone).
+        # On a loaded machine the slow one can run for a minute.
+        main.execute("window.__YX_INTERNALS__.invoke('plugin:sql|select', {db: 'sqlite:slow.db', query: 'SELECT 1 AS one',"
+                     " values: []}).then(v => { window.__after = ['ok', v]; }, e => { window.__after = ['err', e]; });")
+        after = wait_until(lambda: main.execute("return window.__after || null"), timeout=180,
+                           what="the answer to a query asked for after the slow one")
+        assert after == ["ok", [{"one": 1}]]
         assert main.execute("return window.name") != "answered-old"
-        assert app.invoke("main", "plugin:sql|select", {"db": "sqlite:slow.db", "query": "SELECT 1 AS one"}) == \
-            ("ok", [{"one": 1}])
         assert app.proc.poll() is None
 
 
