@@ -39,7 +39,8 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         assert main.execute(BRIEF_COUNT) == "Tasks is feeding this brief."
         wait_until(lambda: main_window_shown(app), what="the main window shown")
         names = wait_until(lambda: [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")]
-                           if len(sql(app, "SELECT name FROM telemetry_outbox")) >= 3 else None, what="the start-up events")
+                           if len(sql(app, "SELECT name FROM telemetry_outbox")) >= 3 else None, timeout=LAUNCH_TIMEOUT,
+                           what="the start-up events")
         assert names == ["first_open", "app_open", "briefing_shown"], names
         now = "2026-03-01T09:00:00.000Z"
         for i in range(7):
@@ -62,10 +63,13 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         first = main.execute(bar)
         time.sleep(0.5)
         assert 0 < main.execute(bar) < first <= 1
-        # The second start of the installation: no first_open.
-        wait_until(lambda: len(sql(app, "SELECT name FROM telemetry_outbox")) >= 5, what="the second start's events")
-        assert [r["name"] for r in sql(app, "SELECT name FROM telemetry_outbox ORDER BY queued_at, rowid")][3:] == \
-            ["app_open", "briefing_shown"]
+        # The second start of the installation: no first_open. (The screens' own events are left
+        # out: the first page's unload records the screen it was on, if its write lands before the
+        # program ends.)
+        started = "SELECT name FROM telemetry_outbox WHERE name <> 'screen_view' ORDER BY queued_at, rowid"
+        names = wait_until(lambda: (lambda n: n if len(n) >= 5 else None)([r["name"] for r in sql(app, started)]),
+                           what="the second start's events")
+        assert names == ["first_open", "app_open", "briefing_shown", "app_open", "briefing_shown"], names
         wait_until(lambda: not main.execute(BRIEF), timeout=30, what="the Brief closing itself")
         assert main.execute(WORDMARK) == "Yoxel"
 
