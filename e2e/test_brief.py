@@ -61,8 +61,8 @@ def test_brief_opens_at_launch_with_the_stored_tasks_and_closes_itself(build):
         # The countdown bar runs down (in steps of a fifth of a second).
         bar = "return new DOMMatrix(getComputedStyle(document.querySelector('.vl-brief-timer')).transform).a"
         first = main.execute(bar)
-        time.sleep(0.5)
-        assert 0 < main.execute(bar) < first <= 1
+        assert 0 < first <= 1, first
+        wait_until(lambda: 0 < main.execute(bar) < first, what="the countdown bar running down")
         # The second start of the installation: no first_open. (The screens' own events are left
         # out: the first page's unload records the screen it was on, if its write lands before the
         # program ends.)
