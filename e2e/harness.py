@@ -407,14 +407,40 @@ def tray_host(build):
         wait_until(lambda: not _tray_host_present(), what="the tray host gone")
 
 
-def reload_main(app):
-    """Loads the main page again: a new page life, which reads the settings and the panel's anew."""
+# Keeps every toast text the page shows in window.__toastsSeen, also those gone again by the time
+# a test looks (a toast lasts 2.2 s; a start-up toast can come and go before the frame is ready).
+WATCH_TOASTS = """
+    if (!window.__toastsSeen) {
+      window.__toastsSeen = [];
+      const look = () => document.querySelectorAll('.vl-toast-text').forEach(e => {
+        if (window.__toastsSeen[window.__toastsSeen.length - 1] !== e.textContent) window.__toastsSeen.push(e.textContent);
+      });
+      new MutationObserver(look).observe(document.documentElement, {subtree: true, childList: true, characterData: true});
+      look();
+    }
+    return true;"""
+
+
+def reload_main(app, watch_toasts=False):
+    """Loads the main page again: a new page life, which reads the settings and the panel's anew.
+    With `watch_toasts` the new page's toasts are watched from its first answer to the driver on
+    (`toasts_seen`): the page's own start-up has inputs and answers to wait for first."""
     main = app.page("main")
     main.execute("document.documentElement.dataset.reloaded = 'no'; location.reload()")
+    new_page = "return document.documentElement.dataset.reloaded === undefined"
+    if watch_toasts:
+        wait_until(lambda: app.page("main").execute(new_page), timeout=LAUNCH_TIMEOUT, interval=0.01,
+                   what="the main page's new life")
+        app.page("main").execute(WATCH_TOASTS)
     wait_until(lambda: app.page("main").execute(
         "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
         " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=LAUNCH_TIMEOUT,
         what="the main page loaded again")
+
+
+def toasts_seen(app):
+    """The toast texts the main page showed since `reload_main(app, watch_toasts=True)`."""
+    return app.page("main").execute("return window.__toastsSeen")
 
 
 def hotkeys_registered(app, chords=("Pause", "Alt+Shift+Space")):

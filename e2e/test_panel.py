@@ -4,7 +4,7 @@ import contextlib
 import ctypes
 import time
 
-from harness import hotkeys_registered, reload_main, run, running, tray_host, wait_until, x_rect
+from harness import hotkeys_registered, reload_main, run, running, toasts_seen, tray_host, wait_until, x_rect
 from panel_page import CARD_OF_3, DOT, PANEL_MODE, command, seed_three_tasks, set_setting, wait_for_dot, windows_of
 from resizable_screen import resizable_screen, resize
 
@@ -155,6 +155,6 @@ def test_panel_hotkeys_toggle_the_card_and_a_hold_dictates(build):
         cleanup.callback(holder.close)
         assert holder.errors == []
         set_setting(app, "panel.enabled", "true")
-        reload_main(app)
-        wait_until(lambda: app.page("main").execute("return (document.querySelector('.vl-toast-text') || {}).textContent")
-                   == "Shortcut unavailable: Pause — another app owns it.", what="the toast naming the taken chord")
+        reload_main(app, watch_toasts=True)
+        wait_until(lambda: "Shortcut unavailable: Pause — another app owns it." in toasts_seen(app),
+                   what="the toast naming the taken chord")
