@@ -25,11 +25,15 @@ tmp=$(mktemp -d /tmp/yx-desktop.XXXXXX)
 # Every process started inside the session carries YX_DESKTOP_TMP in its environment, also the
 # services the session bus starts on demand. Those can outlive the bus and keep our output pipe open,
 # which would leave whoever reads it (ctest, tee) waiting: end them all.
+# One grep reads every process's environment: two processes per process took 47 s on a loaded machine.
+# (The listing's own processes match too; they have ended by the time the kills go out.)
 end_session_processes() {
-  local pid
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+  local environ pid
+  for environ in $(grep -lzxF "YX_DESKTOP_TMP=$tmp" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
     [ "$pid" = "$$" ] && continue
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "YX_DESKTOP_TMP=$tmp" && kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
   done
 }
 cleanup() {
