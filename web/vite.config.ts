@@ -105,5 +105,6 @@ export default defineConfig({
     // service's own process, loopback TLS servers, an 8 MiB stream) took longer than the default
     // 5 s with the machine loaded at six times its processors. Speed is the bench's to measure.
     testTimeout: 30_000,
+    setupFiles: ["test/patientWaits.ts"],
   },
 });

@@ -15,6 +15,7 @@ import type { AiClient, RewriteOutcome } from "../ai/client";
 import { AiAuthError } from "../ai/errors";
 import { tasksReply } from "../../test/serviceStandin";
 import { startPanelBridge } from "./panelBridge";
+import { SNAPSHOT_MERGE_MS } from "./snapshotPoster";
 import { createPageServices } from "../assembly";
 import type { PageServices } from "../services/pageServices";
 
@@ -147,12 +148,16 @@ describe("posting", () => {
     await seedTasks(...tasks);
     await start();
     const before = snapshots().length;
+    const began = Date.now();
     for (const task of tasks) await updateTask(task.id, { status: "done" });
     await vi.waitFor(() => expect(lastSnapshot().done).toBe(200));
     await new Promise((r) => setTimeout(r, 120));
+    // At most one post per merge window however long the saves took (a loaded machine takes
+    // longer, and then rightly posts more often), and the first post at once.
+    const windows = Math.ceil((Date.now() - began) / SNAPSHOT_MERGE_MS);
     const posts = snapshots().length - before;
     expect(posts).toBeGreaterThan(0);
-    expect(posts).toBeLessThan(50);
+    expect(posts).toBeLessThanOrEqual(windows + 1);
     expect(lastSnapshot()).toMatchObject({ rows: [], hidden: 0, done: 200, total: 200 });
   });
 
