@@ -80,7 +80,9 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
             settle_audio()
             assert app.page("panel").execute("return window.__meter") > 0.3
             click_js(app, ".vl-panel-listen-stop")
-            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=30,
+            # Transcribing is bound by the processors: with the machine loaded at four times their
+            # number it took past 30 s.
+            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=120,
                        what="the transcript")
 
             # Without an AI route the filing fails: the receipt says so, and the words wait in History.
@@ -100,7 +102,9 @@ def test_panel_dictation_installs_a_model_records_and_files(build):
             sound.play(speech)
             settle_audio()
             click_js(app, ".vl-panel-listen-stop")
-            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=30,
+            # Transcribing is bound by the processors: with the machine loaded at four times their
+            # number it took past 30 s.
+            wait_until(lambda: "hello world" in app.page("panel").execute("return window.__receipts"), timeout=120,
                        what="the transcript")
             wait_until(lambda: select(app, "SELECT title FROM task WHERE deleted_at IS NULL") == [{"title": "Say hello to the world"}],
                        timeout=20, what="the task filed")
