@@ -47,17 +47,19 @@ const DUE_BANDS: ReadonlyArray<readonly [days: number, urgency: number]> = [
   [30, 52],
 ];
 
+// The two readers of the bands below run once per dated task in the launch's first brief, which the
+// engine interprets: an indexed loop there costs a fifth of a `for...of` that takes each band apart,
+// and an unreadable (NaN) instant needs no test of its own, as it fails every comparison.
+
 /** Urgency of a due instant (ms; NaN when unreadable, which gives 45) at `nowMs`. */
 function urgencyOfDue(due: number, nowMs: number): number {
-  if (!Number.isFinite(due)) return DEFAULT_URGENCY;
   const days = (due - nowMs) / DAY_MS;
-  for (const [limit, urgency] of DUE_BANDS) if (days <= limit) return urgency;
+  for (let i = 0; i < DUE_BANDS.length; i++) if (days <= DUE_BANDS[i][0]) return DUE_BANDS[i][1];
   return DEFAULT_URGENCY;
 }
 
 /** The first instant after `nowMs` at which a due instant moves into a nearer band (Infinity: never). */
 function nextBandChange(due: number, nowMs: number): number {
-  if (!Number.isFinite(due)) return Infinity;
   for (let i = DUE_BANDS.length - 1; i >= 0; i--) {
     const at = due - DUE_BANDS[i][0] * DAY_MS;
     if (at > nowMs) return at;
