@@ -4,30 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
-import {
-  DEFAULT_GEOMETRY,
-  geometryFromRows,
-  readWindowGeometry,
-  trackWindowGeometry,
-  writeWindowGeometry,
-  type GeometryWindow,
-  type WindowGeometry,
-} from "./windowGeometry";
-
-const rows = (values: Record<string, string>) => Object.entries(values).map(([key, value]) => ({ key: `window.${key}`, value }));
-const geometry = (changes: Partial<WindowGeometry>): WindowGeometry => ({ ...DEFAULT_GEOMETRY, ...changes });
-
-describe("reading the rows", () => {
-  it.each([
-    ["no rows", {}, DEFAULT_GEOMETRY],
-    ["a normal rectangle", { maximized: "false", x: "10", y: "-20", w: "800", h: "600" }, geometry({ maximized: false, x: 10, y: -20, w: 800, h: 600 })],
-    ["numbers leading their text", { maximized: "false", x: " 12px", y: "+7", w: "800.9", h: "600e2" }, geometry({ maximized: false, x: 12, y: 7, w: 800, h: 600 })],
-    ["garbage and blanks", { maximized: "yes", x: "", y: "abc", w: "abc", h: "-" }, geometry({ maximized: false })],
-    ["a number past any pixel count", { maximized: "false", x: "0", y: "0", w: "9".repeat(30), h: "600" }, geometry({ maximized: false, x: 0, y: 0, w: null, h: 600 })],
-  ])("%s", (_, values, want) => {
-    expect(geometryFromRows([...rows(values), { key: "window.gridHourPx", value: "55" }])).toEqual(want);
-  });
-});
+import { trackWindowGeometry, writeWindowGeometry, type GeometryWindow } from "./windowGeometry";
 
 /** A stand-in window: its state is set by the test. */
 function fakeWindow(state: { visible?: boolean; minimized?: boolean; maximized?: boolean } = {}) {
@@ -84,10 +61,10 @@ describe("on the SQL service", () => {
     await t.stop();
   });
 
-  it("writes five rows, rounded, with blanks for no number, and reads them back", async () => {
-    await writeWindowGeometry(geometry({ maximized: false, x: 10.4, y: -3, w: 800.6, h: null }));
+  it("writes five rows, rounded, with blanks for no number", async () => {
+    await writeWindowGeometry({ maximized: false, x: 10.4, y: -3, w: 800.6, h: null });
     expect(await stored()).toEqual({ "window.h": "", "window.maximized": "false", "window.w": "801", "window.x": "10", "window.y": "-3" });
-    expect(await readWindowGeometry()).toEqual(geometry({ maximized: false, x: 10, y: -3, w: 801, h: null }));
+    expect(writes()).toBe(5);
   });
 
   it("writes once, 500 ms after the last of two seconds of moves", async () => {
@@ -112,7 +89,7 @@ describe("on the SQL service", () => {
 
   it("keeps the last normal rectangle while maximized and writes nothing while hidden or iconic", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-    await writeWindowGeometry(geometry({ maximized: false, x: 1, y: 2, w: 800, h: 600 }));
+    await writeWindowGeometry({ maximized: false, x: 1, y: 2, w: 800, h: 600 });
     writesBefore += writes();
     const state = { maximized: true, visible: true, minimized: false };
     const fake = fakeWindow(state);
@@ -121,14 +98,14 @@ describe("on the SQL service", () => {
     await Promise.resolve();
     fake.fire();
     vi.advanceTimersByTime(500);
-    await vi.waitFor(() => expect(writes()).toBe(5));
-    expect(await readWindowGeometry()).toEqual(geometry({ maximized: true, x: 1, y: 2, w: 800, h: 600 }));
+    await vi.waitFor(() => expect(writes()).toBe(1));
+    expect(await stored()).toEqual({ "window.h": "600", "window.maximized": "true", "window.w": "800", "window.x": "1", "window.y": "2" });
     for (const change of [{ visible: false }, { visible: true, minimized: true }]) {
       Object.assign(state, change);
       fake.fire();
       vi.advanceTimersByTime(500);
       await new Promise((r) => setImmediate(r));
-      expect(writes()).toBe(5);
+      expect(writes()).toBe(1);
     }
     stop();
   });

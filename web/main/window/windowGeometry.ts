@@ -2,7 +2,7 @@
 // table, written directly (never validated, synced or flashed like a user setting): whether it was
 // maximized, its outer top-left corner and its inner size, in physical pixels. While the window
 // lives, the rows are written 500 ms after the last move or resize; at start native code reads them
-// and places the window before the page runs (src/shell/window_geometry.h, the same rules).
+// and places the window before the page runs (src/shell/window_geometry.h), so the page only writes.
 import { database } from "../data/db";
 import type { UnlistenFn } from "../../platform/event";
 import type { PhysicalPosition, PhysicalSize } from "../../platform/window";
@@ -17,35 +17,7 @@ export interface WindowGeometry {
 
 export const TRACK_DELAY_MS = 500;
 
-export const DEFAULT_GEOMETRY: Readonly<WindowGeometry> = { maximized: true, x: null, y: null, w: null, h: null };
-
-const NUMBER_KEYS = { "window.x": "x", "window.y": "y", "window.w": "w", "window.h": "h" } as const;
 const WRITE = "INSERT OR REPLACE INTO settings (key,value) VALUES ($1,$2)";
-
-/**
- * A base-10 integer read from the start of the text; none for a text that does not start with one
- * and for a number too large to be a whole pixel count (it would not survive arithmetic).
- */
-function leadingInteger(text: string): number | null {
-  const n = parseInt(text, 10);
-  return Number.isSafeInteger(n) ? n : null;
-}
-
-/** The geometry the rows describe: the defaults, changed by each `window.` row this reads. */
-export function geometryFromRows(rows: readonly { key: string; value: unknown }[]): WindowGeometry {
-  const geometry: WindowGeometry = { ...DEFAULT_GEOMETRY };
-  for (const { key, value } of rows) {
-    const text = String(value ?? "");
-    if (key === "window.maximized") geometry.maximized = text === "true";
-    else if (Object.hasOwn(NUMBER_KEYS, key)) geometry[NUMBER_KEYS[key as keyof typeof NUMBER_KEYS]] = leadingInteger(text);
-  }
-  return geometry;
-}
-
-export async function readWindowGeometry(): Promise<WindowGeometry> {
-  const rows = await database().select<{ key: string; value: unknown }>("SELECT key, value FROM settings WHERE key LIKE 'window.%'");
-  return geometryFromRows(rows);
-}
 
 const numberText = (n: number | null): string => (n === null ? "" : String(Math.round(n)));
 
@@ -76,8 +48,9 @@ export interface GeometryWindow {
 async function rememberPlacement(win: GeometryWindow): Promise<void> {
   if (!(await win.isVisible()) || (await win.isMinimized())) return;
   if (await win.isMaximized()) {
-    // The last normal rectangle stays in the rows, so un-maximizing after a restart returns to it.
-    await writeWindowGeometry({ ...(await readWindowGeometry()), maximized: true });
+    // Only the maximized row: the last normal rectangle stays in the others, so un-maximizing after
+    // a restart returns to it.
+    await database().execute(WRITE, ["window.maximized", "true"]);
     return;
   }
   const [position, size] = await Promise.all([win.outerPosition(), win.innerSize()]);
