@@ -1,6 +1,7 @@
 """The Brief with many tasks: its ranking in Node (the one-pass brief beside scoring and sorting every
 task, in one run), the same in the page at 10,000 tasks (the first drawing, cold, and a redrawing of
-the same brief, warm), and process start to the Brief painted with 10,000 tasks."""
+the same brief, warm), and process start to the Brief painted with 10,000 tasks; the same with 3,000 of
+the tasks due and one in 29 planned, where reading the stored times is part of the ranking."""
 import json
 import os
 import shutil
@@ -23,11 +24,12 @@ def in_node():
     return json.loads(out.strip().splitlines()[-1])
 
 
-def in_the_page(build, launches, before=None):
-    """This build's figures; with `before`, that build's first drawing too, launches alternated."""
+def in_the_page(build, launches, before=None, dated=False):
+    """This build's figures; with `before`, that build's first drawing too, launches alternated.
+    `dated`: the 9,000 tasks added to the first 1,000 are dated (see `fill_tasks`)."""
     variant = startup.Variant("this build", build)
     home = startup.seeded_home(variant, 1_000)
-    fill_tasks(os.path.join(home, ".local", "share", "app.yoxel.vorlane", "vorlane.db"), 9_000)
+    fill_tasks(os.path.join(home, ".local", "share", "app.yoxel.vorlane", "vorlane.db"), 9_000, dated=dated)
     cold, warm, painted, cold_before = [], [], [], []
     try:
         for _ in range(launches):
@@ -57,6 +59,7 @@ def run(build, table, launches=5, before=None):
     startup.WINDOW_MAPPED = os.path.join(build, "bench", "xwatch", "yx_window_mapped")
     node = in_node()
     cold, warm, painted, cold_before = in_the_page(build, launches, before)
+    dated, dated_warm, _, dated_before = in_the_page(build, launches, before, dated=True)
     med = statistics.median
     table(f"the Brief's ranking, {node['tasks']:,} tasks of one case (Node, medians)", [
         ("scoring and sorting every task (as first built): cold / warm",
@@ -70,7 +73,15 @@ def run(build, table, launches=5, before=None):
         ("process start -> Brief painted", f"{med(painted):.0f} ms (worst {max(painted):.0f} ms)"),
     ] + ([("build the brief, first drawing (cold), the --before build",
            f"{med(cold_before):.2f} ms (worst {max(cold_before):.2f} ms)")] if cold_before else []))
-    figures = {"node": node, "page_10000": {"cold_ms": med(cold), "warm_ms": med(warm), "painted_ms": med(painted)}}
+    table(f"the Brief in the page, 10,000 tasks, 3,000 due and 1 in 29 planned ({launches} launches, medians)", [
+        ("build the brief, first drawing (cold)", f"{med(dated):.2f} ms (worst {max(dated):.2f} ms)"),
+        ("build the brief, drawn again (warm)", f"{med(dated_warm):.3f} ms (worst {max(dated_warm):.3f} ms)"),
+    ] + ([("build the brief, first drawing (cold), the --before build",
+           f"{med(dated_before):.2f} ms (worst {max(dated_before):.2f} ms)")] if dated_before else []))
+    figures = {"node": node,
+               "page_10000": {"cold_ms": med(cold), "warm_ms": med(warm), "painted_ms": med(painted)},
+               "page_10000_dated": {"cold_ms": med(dated), "warm_ms": med(dated_warm)}}
     if cold_before:
         figures["page_10000"]["cold_ms_before"] = med(cold_before)
+        figures["page_10000_dated"]["cold_ms_before"] = med(dated_before)
     return figures

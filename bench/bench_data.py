@@ -38,12 +38,29 @@ def started(app):
     return main
 
 
-def fill_tasks(path, count):
-    now = time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+def stored_time(seconds):
+    """A time as the program stores it (ISO 8601 UTC with milliseconds)."""
+    return time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime(seconds))
+
+
+def fill_tasks(path, count, dated=False):
+    """`count` open tasks; `dated`: a third of them due (from 10 days ago to 50 days ahead) and one
+    in 29 planned (within the next 5 hours)."""
+    start = time.time()
+    now = stored_time(start)
+
+    def times(i):
+        if not dated:
+            return None, None
+        due = stored_time(start + ((i % 60) - 10) * 86_400) if i % 3 == 0 else None
+        planned = stored_time(start + (i % 300) * 60) if i % 29 == 0 else None
+        return due, planned
+
     with sqlite3.connect(path) as db:
         db.executemany(
-            "INSERT INTO task (id,title,notes,urgency,importance,created_at,updated_at,ai_new) VALUES (?,?,?,?,?,?,?,0)",
-            [(str(uuid.uuid4()), f"Task number {i}", "some notes " * 3, i % 101, (i * 7) % 101, now, now)
+            "INSERT INTO task (id,title,notes,urgency,importance,created_at,updated_at,ai_new,due_at,planned_at)"
+            " VALUES (?,?,?,?,?,?,?,0,?,?)",
+            [(str(uuid.uuid4()), f"Task number {i}", "some notes " * 3, i % 101, (i * 7) % 101, now, now, *times(i))
              for i in range(count)])
 
 

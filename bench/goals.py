@@ -76,11 +76,18 @@ def startup_50000(results):
     return f"{ms:.0f} ms", f"1,000 tasks {base:.0f} ms", f"{ms / base:.2f}x", ms / base <= 1.1
 
 
-def ranking(results):
-    b = results.get("bench_brief", {}).get("page_10000")
-    if not b:
+def _first_ranking(figures):
+    if not figures:
         return None
-    return f"{b['cold_ms']:.2f} ms", "-", "-", b["cold_ms"] <= 2.0
+    return f"{figures['cold_ms']:.2f} ms", "-", "-", figures["cold_ms"] <= 2.0
+
+
+def ranking(results):
+    return _first_ranking(results.get("bench_brief", {}).get("page_10000"))
+
+
+def ranking_dated(results):
+    return _first_ranking(results.get("bench_brief", {}).get("page_10000_dated"))
 
 
 def planner(results):
@@ -108,6 +115,7 @@ GOALS = [
     ("native process after loading 50,000 tasks", "nothing kept (UI anonymous <= +5 MiB)", native_kept),
     ("start-up with 50,000 tasks: window shown", "independent of the task count (<= 1.1x)", startup_50000),
     ("ranking 10,000 tasks and the brief, first call in the page", "<= 2 ms", ranking),
+    ("the same, 3,000 of the tasks due, 1 in 29 planned", "<= 2 ms", ranking_dated),
     ("planner: one pointer move, 200 overlapping blocks", "<= 16 ms", planner),
     ("command round trip", "<= 1.1x WebKit's reply channel", round_trip),
 ]

@@ -7,11 +7,12 @@ Runs inside one private desktop session: start-up, idle cost and memory beside t
 chat), then every bench program the build made (bench/*/yx_bench_*); a program's output lines that
 are JSON objects go into the results under its name.
 
-    run.py [BUILD] [--before BUILD] [--levers] [--only startup|modules|programs] [--rounds N]
+    run.py [BUILD] [--before BUILD] [--levers] [--only startup|modules|programs] [--module NAME]... [--rounds N]
 
 --before adds a build of an earlier commit, measured in the same run, alternated launch by launch
 with this one; --levers adds this build with each start-up lever undone that can be undone from
-outside (the DMA-BUF renderer, WebKit's own switch).
+outside (the DMA-BUF renderer, WebKit's own switch); --module NAME (repeatable) runs only
+bench_NAME.py of the modules.
 """
 import argparse
 import glob
@@ -65,6 +66,7 @@ def main():
     parser.add_argument("--variant", action="append", default=[],
                         help="NAME=BUILD: another build measured beside this one (its floor is this build's)")
     parser.add_argument("--only", choices=["startup", "modules", "programs"])
+    parser.add_argument("--module", action="append", default=[], help="only bench_NAME.py of the modules")
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -91,6 +93,8 @@ def main():
     if args.only in (None, "modules"):
         for module in sorted(glob.glob(os.path.join(HERE, "bench_*.py"))):
             name = os.path.basename(module)[:-3]
+            if args.module and name[len("bench_"):] not in args.module:
+                continue
             module = __import__(name)
             # A module that can measure the --before build beside this one (alternated) does so.
             takes_before = args.before and "before" in inspect.signature(module.run).parameters

@@ -47,17 +47,19 @@ const DUE_BANDS: ReadonlyArray<readonly [days: number, urgency: number]> = [
   [30, 52],
 ];
 
+// The two readers of the bands below run once per dated task in the launch's first brief, which the
+// engine interprets: an indexed loop there costs a fifth of a `for...of` that takes each band apart,
+// and an unreadable (NaN) instant needs no test of its own, as it fails every comparison.
+
 /** Urgency of a due instant (ms; NaN when unreadable, which gives 45) at `nowMs`. */
 function urgencyOfDue(due: number, nowMs: number): number {
-  if (!Number.isFinite(due)) return DEFAULT_URGENCY;
   const days = (due - nowMs) / DAY_MS;
-  for (const [limit, urgency] of DUE_BANDS) if (days <= limit) return urgency;
+  for (let i = 0; i < DUE_BANDS.length; i++) if (days <= DUE_BANDS[i][0]) return DUE_BANDS[i][1];
   return DEFAULT_URGENCY;
 }
 
 /** The first instant after `nowMs` at which a due instant moves into a nearer band (Infinity: never). */
 function nextBandChange(due: number, nowMs: number): number {
-  if (!Number.isFinite(due)) return Infinity;
   for (let i = DUE_BANDS.length - 1; i >= 0; i--) {
     const at = due - DUE_BANDS[i][0] * DAY_MS;
     if (at > nowMs) return at;
@@ -203,12 +205,19 @@ export function caseBrief<T extends CaseTask>(tasks: readonly T[], caseId: strin
 class BestRanked {
   readonly at: number[] = [];
   readonly score: number[] = [];
-  constructor(private readonly size: number) {}
+  /**
+   * The score an offer must beat to be kept. Positions arrive in increasing order, so an equal score
+   * never outranks a kept one. The pass tests it before offering: most tasks are not kept, and a call
+   * for each would cost the interpreted first brief more than the rest of the task's work.
+   */
+  bar: number;
+  constructor(private readonly size: number) {
+    this.bar = size > 0 ? -Infinity : Infinity;
+  }
 
   offer(at: number, score: number): void {
+    if (!(score > this.bar)) return;
     const n = this.at.length;
-    // Positions arrive in increasing order, so an equal score never outranks a kept one.
-    if (n === this.size && !(score > this.score[n - 1])) return;
     let i = n === this.size ? n - 1 : n;
     while (i > 0 && score > this.score[i - 1]) {
       this.at[i] = this.at[i - 1];
@@ -217,6 +226,7 @@ class BestRanked {
     }
     this.at[i] = at;
     this.score[i] = score;
+    if (this.at.length === this.size) this.bar = this.score[this.size - 1];
   }
 }
 
@@ -244,15 +254,18 @@ function scanBrief<T extends RankableTask>(
   for (let i = 0; i < tasks.length; i++) {
     const task = tasks[i];
     if (caseId !== null && (task as Partial<CaseTask>).caseId !== caseId) continue;
+    // The same tests as `briefProgress` and `inBriefRanking`, each text compared once: the
+    // interpreter compares two texts by a call, and most tasks are open, so "open" is asked first.
     const { status } = task;
-    if (status === "snoozed") snoozed.push(task);
-    // From here on the same tests as `briefProgress` and `inBriefRanking`, read once.
+    const open = status === "open";
+    const snoozedNow = !open && status === "snoozed";
+    if (snoozedNow) snoozed.push(task);
     if (task.kind === "heading" || task.parentId) continue;
-    if (status !== "snoozed") {
+    if (!snoozedNow) {
       total++;
-      if (status === "done") done++;
+      if (!open && status === "done") done++;
     }
-    if (status !== "open" || task.aiNew) continue;
+    if (!open || task.aiNew) continue;
     ranked++;
     if (size === 0) continue;
     let { urgency, importance } = task;
@@ -267,10 +280,11 @@ function scanBrief<T extends RankableTask>(
       until = Math.min(until, nextBandChange(due, nowMs));
     }
     const score = URGENCY_WEIGHT * urgency + IMPORTANCE_WEIGHT * importance;
-    best.offer(i, score);
-    if (task.briefPinned) pinned.offer(i, score);
-    const plannedAt = task.plannedAt ? Date.parse(task.plannedAt) : NaN;
-    if (Number.isFinite(plannedAt)) {
+    if (score > best.bar) best.offer(i, score);
+    if (task.briefPinned && score > pinned.bar) pinned.offer(i, score);
+    if (task.plannedAt) {
+      // An unreadable time (NaN) fails every comparison below, as it should.
+      const plannedAt = Date.parse(task.plannedAt);
       // The earliest planned time leads; of equal times the better ranked.
       if (plannedAt >= nowMs && plannedAt <= windowEnd) {
         if (plannedAt < nextPlanned || (plannedAt === nextPlanned && score > nextScore)) {

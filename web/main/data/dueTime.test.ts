@@ -21,6 +21,25 @@ describe.each(["America/Los_Angeles", "Pacific/Auckland"])("in %s", (tz) => {
     expect(readDueTime("2025-03-01T10:00:00.000Z")).toBe(Date.UTC(2025, 2, 1, 10));
   });
 
+  it.each([
+    ["the stored form", "2025-03-01T10:00:00.000Z"],
+    ["a zoned time", "2025-03-01T10:00:00+05:30"],
+    ["a zone-less time, local", "2025-03-01T10:00"],
+    ["ten characters, not a date", "2025/03/01"],
+    ["a date and a blank", "2025-03-01 "],
+    ["a date with a newline", "2025-03-01\n"],
+    ["words", "tomorrow"],
+    ["nothing", ""],
+  ])("reads %s as Date.parse does", (_, text) => {
+    process.env.TZ = tz;
+    expect(readDueTime(text)).toBe(Date.parse(text));
+  });
+
+  it("reads no impossible day", () => {
+    process.env.TZ = tz;
+    expect([readDueTime("2025-02-29"), readDueTime("2025-13-01"), new Date(readDueTime("2024-02-29")).getDate()]).toEqual([NaN, NaN, 29]);
+  });
+
   it("does not make a task due tomorrow overdue in the evening before", () => {
     process.env.TZ = tz;
     const evening = new Date(2025, 1, 28, 20, 0); // 28 February, 20:00 local

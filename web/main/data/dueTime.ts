@@ -27,7 +27,9 @@ export function isIsoDateText(text: string): boolean {
  * day at 09:00; every other text as `Date.parse` reads it. NaN when unreadable.
  */
 export function readDueTime(text: string): number {
-  const m = DATE_ONLY.exec(text);
+  // Only a text of ten characters can be a bare date: the stored date-times skip the pattern, which
+  // the launch's first brief (interpreted) would run for every dated task.
+  const m = text.length === 10 ? DATE_ONLY.exec(text) : null;
   if (m) {
     const [year, month, day] = [Number(m[1]), Number(m[2]), Number(m[3])];
     if (!isCalendarDay(year, month, day)) return NaN;

@@ -7,9 +7,9 @@ import type { CalendarEvent, CalendarFeed, Case, ChatMessage, Note, OutboxItem, 
 export type Row = Record<string, unknown>;
 
 /**
- * How a column maps to its field: "value" as it is; "optional" absent when NULL; "nullable" an
- * explicit null when NULL; "bool" 0/1 in the table. `time` marks times (made canonical when read
- * from a hosted row).
+ * How a column maps to its field: "value" as it is; "optional" undefined when NULL (absent from a
+ * hosted row's record); "nullable" an explicit null when NULL; "bool" 0/1 in the table. `time` marks
+ * times (made canonical when read from a hosted row).
  */
 type Mapping = "value" | "optional" | "nullable" | "bool";
 interface Column {
@@ -63,15 +63,18 @@ const FEED_COLUMNS: readonly Column[] = [
 /** The column names of a family, in table order. */
 export const columnNames = (columns: readonly Column[]): string[] => columns.map((c) => c.column);
 
+// A record read from a local row has every field of its family, in column order, an optional one
+// undefined when NULL: the lists read at start are then objects of one shape. A pass over 10,000
+// tasks of a dozen shapes (one for each set of times a task has) is what the launch's first brief,
+// run by the interpreter, paid most for.
 function fromLocal(row: Row, columns: readonly Column[]): Record<string, unknown> {
   const out: Record<string, unknown> = {};
   for (const { column, field, mapping } of columns) {
     const v = row[column];
     if (mapping === "bool") out[field] = v === true || (v !== null && v !== undefined && Number(v) !== 0);
     else if (mapping === "nullable") out[field] = v ?? null;
-    else if (mapping === "optional") {
-      if (v !== null && v !== undefined) out[field] = v;
-    } else out[field] = v;
+    else if (mapping === "optional") out[field] = v ?? undefined;
+    else out[field] = v;
   }
   return out;
 }
@@ -111,12 +114,11 @@ function fromRemote(row: Row, columns: readonly Column[]): Record<string, unknow
 // Tasks
 
 // What a task row needs beyond its column mapping, locally and remotely alike: the default kind
-// and the project data read from its stored form.
+// and the project data read from its stored form (undefined, not deleted: a deleted field would
+// change the task's shape).
 function completeTask(task: Record<string, unknown>, row: Row): Task {
   task.kind = row.kind ?? "task";
-  const projectData = parseProjectData(row.project_data);
-  if (projectData) task.projectData = projectData;
-  else delete task.projectData;
+  task.projectData = parseProjectData(row.project_data);
   return task as unknown as Task;
 }
 

@@ -54,6 +54,16 @@ describe("tasks", () => {
     expect(row).toEqual({ project_data: '{"nextStep":"draft"}', calendar_bound: 1, sort_order: 1.5 });
   });
 
+  it("loads every task with the same fields in the same order, an absent one undefined", async () => {
+    // One shape for the whole list: the launch's first brief runs its pass over the tasks in the
+    // interpreter, which pays for every change of shape from one task to the next.
+    await saveTask(task("bare"));
+    await saveTask(task("dated", { notes: "n", dueAt: "2026-03-02T09:00:00.000Z", plannedAt: "2026-03-02T10:00:00.000Z", projectData: { nextStep: "s" } }));
+    const [bare, dated] = await loadTasks();
+    expect(Object.keys(bare)).toEqual(Object.keys(dated));
+    expect([bare.dueAt, bare.projectData, dated.dueAt]).toEqual([undefined, undefined, "2026-03-02T09:00:00.000Z"]);
+  });
+
   it("validates before writing: a trimmed, cut title is stored, a blank one writes nothing and stops the batch", async () => {
     const long = " ".repeat(3) + "x".repeat(600);
     await expect(saveTasks([task("a", { title: long }), task("b", { title: "   " }), task("c")])).rejects.toThrow(
