@@ -172,37 +172,23 @@ def sized_home(variant, tasks):
     return home
 
 
-# Memory is read once WebKit's memory-pressure check has run in the web process (every 30 s from its
-# start): what an idle program holds, not what its start left behind for the first check to free.
-MEMORY_READ_AFTER_S = 35
-
-
-def _settle(spawned):
-    time.sleep(max(0.0, spawned + MEMORY_READ_AFTER_S - time.monotonic()))
-
-
 def idle_and_memory(variant):
     """Idle cost per process with the Brief open and after it closed (program, 1,000 tasks) and
     idle (floor); memory of each after that; the program's memory and window shown with 50,000
     tasks (growth with the task count); and WebKit's own split of the 1,000-task page's memory."""
     out = {}
-    spawned = time.monotonic()
     app, _, _ = launch(variant, "floor")
     try:
-        idle = procs.idle_cost(app.proc.pid)
-        _settle(spawned)
-        out["floor"] = {"idle": idle, "memory": procs.memory(variant.floor_build, app.proc.pid)}
+        out["floor"] = {"idle": procs.idle_cost(app.proc.pid), "memory": procs.memory(variant.floor_build, app.proc.pid)}
     finally:
         app.close()
     for tasks in (1_000, GROWTH_TASKS):
         home = sized_home(variant, tasks)
-        spawned = time.monotonic()
         app, page, marks = launch(variant, "program", home)
         try:
             brief_open = procs.idle_cost(app.proc.pid) if tasks == 1_000 and page.execute(BRIEF_OPEN) else None
             wait_until(lambda: not page.execute(BRIEF_OPEN), timeout=60, interval=1, what="the Brief closed")
             time.sleep(2)
-            _settle(spawned)
             figures = {"memory": procs.memory(variant.floor_build, app.proc.pid), "window_shown_ms": marks.get("window-shown")}
             if tasks == 1_000:
                 out["program"] = {"idle_brief_open": brief_open, "idle": procs.idle_cost(app.proc.pid), **figures}
@@ -241,7 +227,6 @@ def page_categories(variant, home):
         page = wait_until(lambda: _inspect(address), timeout=60, interval=0.5, what="the main page's inspector")
         wait_until(lambda: page.evaluate(PAGE_IDLE), timeout=60, interval=1, what="the Brief closed")
         time.sleep(2)
-        _settle(spawned)
         return {"before_gc": inspector.memory_categories(page),
                 "after_gc": inspector.memory_categories(page, collect=True)}
     except (OSError, AssertionError) as error:
@@ -335,7 +320,7 @@ def print_idle_and_memory(table, idle, variants):
                 cells = [f"{k} {mib:.1f}" for k, mib in categories[key].items() if mib >= 0.05]
                 rows.append((label, "; ".join(cells)))
         table(f"memory after the Brief closed [{v.name}] (floor: idle after its first frame; the program's window "
-              "at the floor's size; read 35 s after the launch, once WebKit's memory check ran)", rows)
+              "at the floor's size)", rows)
 
 
 def run(variants, table, results, rounds=5, launches=True):

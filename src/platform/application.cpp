@@ -135,18 +135,7 @@ WebKitWebContext* make_web_context(Application::Impl& impl) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(), "base-cache-directory",
       cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr);
-  // WebKit's defaults release memory only above a third of 3 GiB, so the web process kept what
-  // the page's start left behind (free malloc pages, caches of fonts and styles), a tenth of the
-  // program's memory. The non-critical release (caches and free pages only) now runs at WebKit's
-  // poll, every 30 s, once the process holds 30 MiB; the critical one (which also throws away
-  // compiled scripts) keeps WebKit's threshold.
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  constexpr double kReleaseAboveMiB = 30;
-  webkit_memory_pressure_settings_set_conservative_threshold(
-      pressure, kReleaseAboveMiB / webkit_memory_pressure_settings_get_memory_limit(pressure));
-  auto* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                              "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   // The document viewer model: WebKit's memory cache off. The browser model (the memory cache on,
   // so the pages' shared script would be fetched once) measured no faster at start-up here and no
