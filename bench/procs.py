@@ -89,6 +89,45 @@ def _status_kib(pid, field):
     return 0
 
 
+# What a mapping of /proc/PID/smaps holds, by its name: WebKit's pages share X and memfd buffers with
+# the UI process; the rest is code and data of libraries, other files, or anonymous memory.
+def _mapping_kind(name, perms):
+    if not name or name.startswith("[anon"):
+        # JavaScriptCore's JIT keeps its code in one executable anonymous reservation.
+        return "JIT code" if "x" in perms else "anonymous"
+    if name == "[heap]":
+        return "malloc heap (brk)"
+    if name.startswith("[stack"):
+        return "stacks"
+    if name.startswith(("/SYSV", "/dev/shm/", "/memfd:", "/dev/dri")):
+        return "shared memory (X, memfd)"
+    if ".so" in os.path.basename(name):
+        return "shared libraries"
+    if name.startswith("["):
+        return "other"
+    return "other files"
+
+
+def smaps_breakdown(pid):
+    """{kind of mapping: resident MiB} of one process, from its smaps. Anonymous memory of the web
+    process is JavaScriptCore's heap and WebKit's own allocator (the DOM, style, layout) and the
+    C library's malloc arenas beyond its brk heap; the inspector splits off the JavaScript heap
+    (inspector.memory_categories)."""
+    kinds = {}
+    kind = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                fields = line.split(None, 5)
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    kind = _mapping_kind(fields[5].strip() if len(fields) > 5 else "", fields[1])
+                elif fields[0] == "Rss:" and kind:
+                    kinds[kind] = kinds.get(kind, 0.0) + int(fields[1]) / 1024
+    except OSError:
+        return {}
+    return {k: v for k, v in kinds.items() if v >= 0.05}
+
+
 def memory(build, root):
     """Per process resident and anonymous MiB, and the union of the tree's resident pages (all and
     anonymous) with every physical page counted once."""
@@ -98,6 +137,9 @@ def memory(build, root):
         entry = per.setdefault(kind(p, root), {"rss_mib": 0.0, "anon_mib": 0.0})
         entry["rss_mib"] += _status_kib(p, "VmRSS") / 1024
         entry["anon_mib"] += _status_kib(p, "RssAnon") / 1024
+        breakdown = entry.setdefault("breakdown_mib", {})
+        for k, mib in smaps_breakdown(p).items():
+            breakdown[k] = breakdown.get(k, 0.0) + mib
     tool = os.path.join(build, "bench", "memory", "yx_resident_union")
     out = subprocess.run([tool, *map(str, pids)], capture_output=True, text=True)
     union = anon_union = None

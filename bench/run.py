@@ -7,7 +7,7 @@ Runs inside one private desktop session: start-up, idle cost and memory beside t
 chat), then every bench program the build made (bench/*/yx_bench_*); a program's output lines that
 are JSON objects go into the results under its name.
 
-    run.py [BUILD] [--before BUILD] [--levers] [--only startup|modules|programs] [--module NAME]... [--rounds N]
+    run.py [BUILD] [--before BUILD] [--levers] [--only startup|memory|modules|programs] [--module NAME]... [--rounds N]
 
 --before adds a build of an earlier commit, measured in the same run, alternated launch by launch
 with this one; --levers adds this build with each start-up lever undone that can be undone from
@@ -65,7 +65,8 @@ def main():
     parser.add_argument("--levers", action="store_true", help="also this build with each outside lever undone")
     parser.add_argument("--variant", action="append", default=[],
                         help="NAME=BUILD: another build measured beside this one (its floor is this build's)")
-    parser.add_argument("--only", choices=["startup", "modules", "programs"])
+    parser.add_argument("--only", choices=["startup", "memory", "modules", "programs"],
+                        help="one section; memory is start-up's idle cost and memory without its timed launches")
     parser.add_argument("--module", action="append", default=[], help="only bench_NAME.py of the modules")
     parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
@@ -88,8 +89,8 @@ def main():
     if args.levers:
         variants.append(startup.Variant("DMA-BUF renderer on", build, {"WEBKIT_DISABLE_DMABUF_RENDERER": "0"}))
 
-    if args.only in (None, "startup"):
-        startup.run(variants, table, results, rounds=args.rounds)
+    if args.only in (None, "startup", "memory"):
+        startup.run(variants, table, results, rounds=args.rounds, launches=args.only != "memory")
     if args.only in (None, "modules"):
         for module in sorted(glob.glob(os.path.join(HERE, "bench_*.py"))):
             name = os.path.basename(module)[:-3]

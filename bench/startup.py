@@ -16,7 +16,8 @@ import statistics
 import subprocess
 import time
 
-from harness import SETTLED_USER, App, seed_settings, wait_until
+from harness import SETTLED_USER, App, free_port, listening, seed_settings, wait_until
+import inspector
 import procs
 
 # In launch order; the page's own marks come from its performance timeline.
@@ -47,6 +48,8 @@ PAGE_MARKS = (
 )
 WINDOW_MAPPED = None  # set by run(): this build's bench/xwatch/yx_window_mapped
 BRIEF_OPEN = "return !!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]');"
+PAGE_IDLE = ("performance.getEntriesByName('vl:frame-ready').length > 0 && "
+             "!document.querySelector('[role=dialog][aria-label=\"Login briefing\"]')")
 
 
 class Variant:
@@ -171,8 +174,8 @@ def sized_home(variant, tasks):
 
 def idle_and_memory(variant):
     """Idle cost per process with the Brief open and after it closed (program, 1,000 tasks) and
-    idle (floor); memory of each after that; and the program's memory and window shown with
-    50,000 tasks (growth with the task count)."""
+    idle (floor); memory of each after that; the program's memory and window shown with 50,000
+    tasks (growth with the task count); and WebKit's own split of the 1,000-task page's memory."""
     out = {}
     app, _, _ = launch(variant, "floor")
     try:
@@ -193,8 +196,53 @@ def idle_and_memory(variant):
                 out[f"program_{tasks}"] = figures
         finally:
             app.close()
+            if tasks == 1_000:
+                out["page_categories"] = page_categories(variant, home)
             shutil.rmtree(home, ignore_errors=True)
     return out
+
+
+INSPECT_AFTER_S = 15
+
+
+def page_categories(variant, home):
+    """WebKit's categories of the web process's memory (the JavaScript heap, the rest) once the
+    program started in `home` is idle, before and after a full garbage collection, read through
+    WebKit's remote inspector: a launch of its own, as the inspector and WebDriver cannot serve
+    the same launch."""
+    port = free_port()
+    app = App(variant.build, env={**variant.env, "YX_TEST_AUTOMATION": "1",
+                                  "WEBKIT_INSPECTOR_HTTP_SERVER": f"127.0.0.1:{port}"})
+    shutil.rmtree(app.home)
+    shutil.copytree(home, app.home, symlinks=True)
+    spawned = time.monotonic()
+    app.launch(automation=False)
+    address = f"127.0.0.1:{port}"
+    page = None
+    try:
+        wait_until(lambda: listening(port), timeout=60, what="the inspector")
+        # A connection while the pages are still loading brought the program down (WebKit 2.50's
+        # inspector server, the page targets changing under it): the first is made once they are in.
+        time.sleep(max(0.0, spawned + INSPECT_AFTER_S - time.monotonic()))
+        page = wait_until(lambda: _inspect(address), timeout=60, interval=0.5, what="the main page's inspector")
+        wait_until(lambda: page.evaluate(PAGE_IDLE), timeout=60, interval=1, what="the Brief closed")
+        time.sleep(2)
+        return {"before_gc": inspector.memory_categories(page),
+                "after_gc": inspector.memory_categories(page, collect=True)}
+    except (OSError, AssertionError) as error:
+        print(f"WebKit's memory categories not read: {error}")
+        return None
+    finally:
+        if page:
+            page.close()
+        app.close()
+
+
+def _inspect(address):
+    try:
+        return inspector.Page(address, 1)
+    except OSError:
+        return None
 
 
 def _ratio(value, floor):
@@ -253,24 +301,39 @@ def print_idle_and_memory(table, idle, variants):
             floor_text = f"; floor {f['rss_mib']:.0f} / {f['anon_mib']:.0f}" if f else ""
             rows.append((f"{kind} process: resident / anonymous",
                          f"{p['rss_mib']:.0f} / {p['anon_mib']:.0f} MiB{floor_text}"))
+        for kind in sorted(pm["processes"]):
+            p = pm["processes"][kind].get("breakdown_mib", {})
+            f = fm["processes"].get(kind, {}).get("breakdown_mib", {})
+            cells = [f"{k} {p.get(k, 0):.1f}" + (f" ({f.get(k, 0):.1f})" if kind in fm["processes"] else "")
+                     for k in sorted(set(p) | set(f), key=lambda k: -p.get(k, 0))]
+            rows.append((f"{kind} process, resident MiB by mapping (floor's)", "; ".join(cells)))
         grown = r.get(f"program_{GROWTH_TASKS}", {}).get("memory")
         if grown:
             for kind in sorted(grown["processes"]):
                 g = grown["processes"][kind]
                 rows.append((f"{kind} process with {GROWTH_TASKS:,} tasks: resident / anonymous",
                              f"{g['rss_mib']:.0f} / {g['anon_mib']:.0f} MiB"))
+        categories = r.get("page_categories")
+        if categories:
+            for label, key in (("web process as WebKit counts it, MiB", "before_gc"),
+                               ("the same after a full garbage collection", "after_gc")):
+                cells = [f"{k} {mib:.1f}" for k, mib in categories[key].items() if mib >= 0.05]
+                rows.append((label, "; ".join(cells)))
         table(f"memory after the Brief closed [{v.name}] (floor: idle after its first frame; the program's window "
               "at the floor's size)", rows)
 
 
-def run(variants, table, results, rounds=5):
+def run(variants, table, results, rounds=5, launches=True):
+    """The start-up launches (unless `launches` is false: idle cost and memory only), then idle
+    cost and memory."""
     global WINDOW_MAPPED
     WINDOW_MAPPED = os.path.join(variants[0].build, "bench", "xwatch", "yx_window_mapped")
-    start = startup(variants, rounds)
-    print_startup(table, start, variants)
+    if launches:
+        start = startup(variants, rounds)
+        print_startup(table, start, variants)
+        med = statistics.median
+        results["startup"] = {v: {case: {m: med(ms) for m, ms in marks.items()} for case, marks in cases.items()}
+                              for v, cases in start.items()}
     idle = {v.name: idle_and_memory(v) for v in variants}
     print_idle_and_memory(table, idle, variants)
-    med = statistics.median
-    results["startup"] = {v: {case: {m: med(ms) for m, ms in marks.items()} for case, marks in cases.items()}
-                          for v, cases in start.items()}
     results["idle_and_memory"] = idle

@@ -1,5 +1,5 @@
 """Serving the embedded pages: the policy header, blocked inline scripts, path fallbacks, the panel's page
-held back until the main page has painted."""
+held back until the main page has painted, both pages in one web process."""
 from harness import LAUNCH_TIMEOUT, running, wait_until
 
 
@@ -52,3 +52,18 @@ def test_the_panel_page_loads_once_the_main_page_has_painted(build):
         panel = app.page("panel")
         panel_started = panel.execute("return performance.timeOrigin")
         assert panel_started > main_ready
+
+
+def test_both_pages_run_in_one_web_process(build):
+    # The panel's view is related to the main one: a second web process would cost the program a
+    # third more memory. Each page keeps its own window on the bridge (test_bridge.py).
+    with running(build) as app:
+        assert app.page("main").execute("return location.pathname") == "/index.html"
+        assert app.page("panel").execute("return location.pathname") == "/panel.html"
+        with open(f"/proc/{app.proc.pid}/task/{app.proc.pid}/children") as f:
+            children = [int(c) for c in f.read().split()]
+        names = []
+        for pid in children:
+            with open(f"/proc/{pid}/comm") as f:
+                names.append(f.read().strip())
+        assert names.count("WebKitWebProces") == 1, names
