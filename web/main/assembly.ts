@@ -8,6 +8,7 @@ import { createStructuringJobs } from "./capture/structuringJobs";
 import { createAssistant, pageAssistantDeps } from "./chat/assistant";
 import { createListsLoad } from "./data/lists";
 import { createGlobalHotkeys } from "./hotkeys/globalHotkeys";
+import { createLaunchDuties } from "./lifecycle/launchOnce";
 import { createLoginSummon } from "./panel/loginSummon";
 import { createPanelControl } from "./panel/panelControl";
 import { createReminders } from "./reminders/reminders";
@@ -19,6 +20,7 @@ export function createPageServices(replacements: Partial<PageServices> = {}): Pa
   const ai = replacements.ai ?? createPageAiClient();
   const sortReplies = replacements.sortReplies ?? createSortReplies();
   return {
+    launchDuties: replacements.launchDuties ?? createLaunchDuties(),
     ai,
     sortReplies,
     panelControl,
