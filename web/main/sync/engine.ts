@@ -5,7 +5,8 @@
 // the queue.
 // `sync_generation` ties a run to the start, resume or stop it began under: once a newer one
 // happened, the run stops at its next step without touching anything.
-import { setOutboxCapture, readOutbox } from "../data/outbox";
+import { database, db } from "../data/db";
+import { readOutbox } from "../data/outbox";
 import type { OutboxItem } from "../data/records";
 import { clearSyncState, readLastOwnerKey, readSyncState, writeSyncedThrough } from "../data/repositories/syncState";
 import { useStore, type SyncInfo } from "../data/store";
@@ -63,7 +64,7 @@ function startPeriodicRuns(): void {
 }
 
 function captureFor(ownerKey: string): void {
-  setOutboxCapture({ ownerKey, onChange: pokeSync });
+  database().outbox.set({ ownerKey, onChange: pokeSync });
 }
 
 /**
@@ -107,7 +108,8 @@ export function resumeSync(ownerKey: string): void {
 /** Stops sync: nothing is queued or run any more, a run under way stops at its next step. */
 export function stopSync(): void {
   generation++;
-  setOutboxCapture(null);
+  // Before the database is open there is no capture to turn off.
+  db?.outbox.set(null);
   runAgain = false;
   if (pokeTimer !== null) environment.timers.clearTimeout(pokeTimer);
   if (periodicTimer !== null) environment.timers.clearTimeout(periodicTimer);
