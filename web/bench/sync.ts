@@ -10,9 +10,9 @@ import { writeLastOwnerKey, writeSyncState } from "../main/data/repositories/syn
 import { ownerKeyFor } from "../main/data/syncCompare";
 import { Database } from "../platform/sql";
 import { uploadAllLocal } from "../main/sync/account";
-import { resumeSync, runSync, stopSync } from "../main/sync/engine";
+import { createSyncEngine } from "../main/sync/engine";
 import { signInWithPassword } from "../main/sync/authCalls";
-import { createSyncClient, dropSyncClient, setHostedClientEnvironment } from "../main/sync/hostedClient";
+import { createHostedClient } from "../main/sync/hostedClient";
 import { reloadLists } from "../main/sync/lists";
 import { makeTask } from "../main/tasks/makeTask";
 import { ServiceStandin } from "../test/serviceStandin";
@@ -28,6 +28,8 @@ const PASSWORD = "bench password";
 
 const standin = await ServiceStandin.start();
 const figures: Record<string, { ms: number; requests?: number }> = {};
+const hosted = createHostedClient({ fetch: standin.fetch, storage: new MemoryStorage() });
+const engine = createSyncEngine(hosted);
 
 /** A migrated database on a fresh SQL host, signed in to a new account with sync resumed for it. */
 async function device(email: string): Promise<{ host: SqlHost; userId: string }> {
@@ -36,13 +38,13 @@ async function device(email: string): Promise<{ host: SqlHost; userId: string }>
   const handle = setDatabase(await Database.load("sqlite:vorlane.db"));
   await migrateDatabase(handle, async () => {});
   const { id } = await standin.accountUser(email, PASSWORD);
-  dropSyncClient();
-  await createSyncClient(standin.origin, KEY);
-  await signInWithPassword(email, PASSWORD);
+  hosted.dropSyncClient();
+  await hosted.createSyncClient(standin.origin, KEY);
+  await signInWithPassword(hosted, email, PASSWORD);
   const ownerKey = ownerKeyFor(standin.origin, id);
   await writeSyncState({ lastPulledAt: null, projectUrl: standin.origin, publishableKey: KEY, userId: id, userEmail: email, ownerKey });
   await writeLastOwnerKey(ownerKey);
-  resumeSync(ownerKey);
+  engine.resumeSync(ownerKey);
   return { host, userId: id };
 }
 
@@ -61,11 +63,10 @@ async function seedTasks(): Promise<void> {
 }
 
 async function done(host: SqlHost): Promise<void> {
-  stopSync();
+  engine.stopSync();
   await host.stop();
 }
 
-setHostedClientEnvironment({ fetch: standin.fetch, storage: new MemoryStorage() });
 try {
   // The account holds 10,000 tasks, 50 cases and 500 notes; a new device pulls them all.
   {
@@ -78,15 +79,15 @@ try {
        INSERT INTO note (user_id, id, title, body, position, created_at, updated_at)
          SELECT $1, 'note-' || i, 'Note ' || i, repeat('body text ', 40), i, now(), now() FROM generate_series(1, 500) i;`.replaceAll("$1", `'${userId}'`),
     );
-    await measure("first pull: 10,000 tasks, 50 cases, 500 notes into an empty database", () => runSync());
-    await measure("a run with nothing to do", () => runSync());
+    await measure("first pull: 10,000 tasks, 50 cases, 500 notes into an empty database", () => engine.runSync());
+    await measure("a run with nothing to do", () => engine.runSync());
     await done(host);
   }
   // The apply step alone: 10,000 pulled tasks written into an empty database, then their stored
   // times read back as a push's check reads them.
   {
     const { host } = await device("apply@example.test");
-    stopSync();
+    engine.stopSync();
     const at = nowIso();
     const pulled = Array.from({ length: 10_000 }, (_, i) => makeTask(`Pulled task ${i}`, "tasks", at));
     await measure("writing 10,000 pulled tasks (500 rows a statement)", () => applyRemoteTasks(pulled));
@@ -98,33 +99,33 @@ try {
     const { host } = await device("push@example.test");
     const at = nowIso();
     for (let i = 0; i < 100; i++) await saveTask(makeTask(`Change ${i}`, "tasks", at));
-    await measure("a run pushing 100 queued changes", () => runSync());
+    await measure("a run pushing 100 queued changes", () => engine.runSync());
     await done(host);
   }
   // A device with 10,000 tasks uploads them to an empty account.
   {
     const { host } = await device("upload@example.test");
-    stopSync(); // the tasks are written before the account is connected: nothing queued
+    engine.stopSync(); // the tasks are written before the account is connected: nothing queued
     await seedTasks();
-    await measure("upload_all_local of 10,000 tasks", () => uploadAllLocal());
+    await measure("upload_all_local of 10,000 tasks", () => uploadAllLocal(engine));
     await done(host);
   }
   // With 10,000 tasks here, another device changes one: the run and the reload of the list.
   {
     const { host, userId } = await device("reload@example.test");
-    stopSync();
+    engine.stopSync();
     await seedTasks();
     const state = { lastPulledAt: null, projectUrl: standin.origin, publishableKey: KEY, userId, userEmail: "reload@example.test", ownerKey: ownerKeyFor(standin.origin, userId) };
     await writeSyncState(state);
-    resumeSync(state.ownerKey);
-    await runSync();
+    engine.resumeSync(state.ownerKey);
+    await engine.runSync();
     await standin.sql(`INSERT INTO task (user_id, id, title, created_at, updated_at) VALUES ('${userId}', 'one-more', 'One more', now(), now())`);
-    await measure("a run pulling one task with 10,000 tasks here (its reload included)", () => runSync());
+    await measure("a run pulling one task with 10,000 tasks here (its reload included)", () => engine.runSync());
     await measure("reload_lists of the tasks, 10,000 tasks", () => reloadLists(["tasks"]));
     await done(host);
   }
 } finally {
-  dropSyncClient();
+  hosted.dropSyncClient();
   await standin.stop();
 }
 console.log(JSON.stringify(figures));

@@ -8,17 +8,25 @@ import { createStructuringJobs } from "./capture/structuringJobs";
 import { createAssistant, pageAssistantDeps } from "./chat/assistant";
 import { createListsLoad } from "./data/lists";
 import { createGlobalHotkeys } from "./hotkeys/globalHotkeys";
+import { createLaunchDuties } from "./lifecycle/launchOnce";
 import { createLoginSummon } from "./panel/loginSummon";
 import { createPanelControl } from "./panel/panelControl";
 import { createReminders } from "./reminders/reminders";
 import type { PageServices } from "./services/pageServices";
 import { createShownDestinations } from "./shell/DestinationEntrance";
+import { createSyncEngine } from "./sync/engine";
+import { createHostedClient } from "./sync/hostedClient";
 
 export function createPageServices(replacements: Partial<PageServices> = {}): PageServices {
   const panelControl = replacements.panelControl ?? createPanelControl();
-  const ai = replacements.ai ?? createPageAiClient();
+  // The hosted client is the AI paths' sign-in; the engine syncs through it.
+  const hosted = replacements.hosted ?? createHostedClient();
+  const ai = replacements.ai ?? createPageAiClient(hosted);
   const sortReplies = replacements.sortReplies ?? createSortReplies();
   return {
+    launchDuties: replacements.launchDuties ?? createLaunchDuties(),
+    hosted,
+    sync: replacements.sync ?? createSyncEngine(hosted),
     ai,
     sortReplies,
     panelControl,
@@ -30,6 +38,6 @@ export function createPageServices(replacements: Partial<PageServices> = {}): Pa
     reminders: replacements.reminders ?? createReminders(),
     structuring: replacements.structuring ?? createStructuringJobs(ai, sortReplies),
     panelCaptures: replacements.panelCaptures ?? createPanelCaptures(ai),
-    assistant: replacements.assistant ?? createAssistant(pageAssistantDeps()),
+    assistant: replacements.assistant ?? createAssistant(pageAssistantDeps(hosted)),
   };
 }

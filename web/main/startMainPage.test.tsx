@@ -6,7 +6,6 @@ import { removeFakeBridge, type FakeBridge } from "../test/fakeBridge";
 import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
-import { resetLaunchDuties } from "./lifecycle/launchOnce";
 import { initialMainState, useStore } from "./data/store";
 import { stopTelemetry } from "./telemetry/telemetry";
 import { LAYOUTS } from "./shell/layouts";
@@ -26,7 +25,6 @@ beforeEach(() => {
   bridge.reply("plugin:webview|load_deferred", () => null);
   document.body.innerHTML = '<div id="root"></div>';
   act(() => useStore.setState(initialMainState()));
-  resetLaunchDuties();
   bridge.reply("plugin:notification|is_permission_granted", () => true);
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
 });

@@ -18,10 +18,9 @@ import { openDatabase } from "./data/open";
 import { queueLaunchArchive } from "./data/lists";
 import { loadSettings } from "./data/settings";
 import { useStore } from "./data/store";
-import { ServicesProvider } from "./services/pageServices";
+import { ServicesProvider, type PageServices } from "./services/pageServices";
 import { preloadLayout } from "./shell/layouts";
 import { MainRoot } from "./shell/MainRoot";
-import { startSync } from "./sync/engine";
 import { holdEventsUntilStart, startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "./golden/golden.css";
@@ -105,7 +104,7 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
         <AfterFirstPaint
           then={() => {
             loadHeldBackPages();
-            void startBackgroundServices(archived);
+            void startBackgroundServices(services, archived);
           }}
         >
           <MainRoot />
@@ -120,9 +119,9 @@ export async function startMainPage(rootElement: HTMLElement): Promise<void> {
  * then the tasks archived at launch queued for it now that the outbox may be active, then telemetry.
  * Each failure is written to the console and the next goes on.
  */
-async function startBackgroundServices(archived: readonly string[]): Promise<void> {
+async function startBackgroundServices(services: PageServices, archived: readonly string[]): Promise<void> {
   try {
-    await startSync();
+    await services.sync.startSync();
   } catch (error) {
     console.error("Vorlane: sync engine failed to start (app continues offline)", error);
   }

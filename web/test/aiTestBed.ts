@@ -6,7 +6,7 @@ import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import { createAiClient } from "../main/ai/client";
 import { realTimers } from "../main/ai/http";
-import { setSignInSource, signInSource, type SignInSource } from "../main/ai/signIn";
+import type { SignInSource } from "../main/ai/signIn";
 import { createAssistant } from "../main/chat/assistant";
 import { taskFromRow } from "../main/data/mappers";
 import type { Task } from "../main/data/records";
@@ -58,8 +58,13 @@ export interface AiTestBed {
   reload(): Promise<void>;
 }
 
+const SIGNED_OUT: SignInSource = { currentAccessToken: () => null, refreshSignIn: async () => false };
+
 export function aiTestBed(): AiTestBed {
   const bed = { key: OWN_KEY } as AiTestBed;
+  // The page's sign-in as the AI client and the assistant see it: the test sets it.
+  let signedIn = SIGNED_OUT;
+  const signIn = () => signedIn;
 
   // Starting the stand-in (a Python process with a certificate of its own) takes seconds on a busy machine.
   beforeAll(async () => {
@@ -74,7 +79,7 @@ export function aiTestBed(): AiTestBed {
     bed.key = OWN_KEY;
     bed.timers = new ManualTimers();
     act(() => useStore.setState(initialMainState()));
-    setSignInSource(null);
+    signedIn = SIGNED_OUT;
     bed.services = createPageServices({
       ai: createAiClient({
         fetch: bed.standin.fetch,
@@ -82,13 +87,13 @@ export function aiTestBed(): AiTestBed {
           if (bed.key === null) throw "No matching entry found in secure storage";
           return bed.key;
         },
-        signIn: signInSource,
+        signIn,
         setAiNote: (text) => useStore.getState().setAiNote(text),
         openRouterBase: () => bed.standin.origin,
         projectUrl: () => bed.standin.origin,
         timers: bed.timers,
       }),
-      assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn: signInSource, timers: realTimers }),
+      assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn, timers: realTimers }),
     });
     await startTelemetry("", {});
     await act(async () => {
@@ -100,14 +105,16 @@ export function aiTestBed(): AiTestBed {
     await bed.standin.release();
     await bed.services.structuring.idle();
     stopTelemetry();
-    setSignInSource(null);
     await bed.db.stop();
   });
 
   bed.signIn = async (source) => {
-    if (source === null) return setSignInSource(null);
+    if (source === null) {
+      signedIn = SIGNED_OUT;
+      return;
+    }
     const token = source ? null : await bed.standin.token();
-    setSignInSource(source ?? { currentAccessToken: () => token, refreshSignIn: async () => false });
+    signedIn = source ?? { currentAccessToken: () => token, refreshSignIn: async () => false };
   };
   bed.events = async () =>
     (await bed.db.handle.select<{ name: string; props: string }>("SELECT name, props FROM telemetry_outbox ORDER BY queued_at, rowid"))

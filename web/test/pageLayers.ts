@@ -23,7 +23,8 @@ export const PAGE_LAYERS: LayerTable = {
     ["platform"],
     ["shared"],
     // main: services, stored data, rules and primitives
-    ["main/services", "main/help", "main/lifecycle"],
+    ["main/services", "main/help"],
+    ["main/lifecycle"],
     ["main/data"],
     ["main/dates", "main/telemetry", "main/window", "main/ui"],
     ["main/morph", "main/brief", "main/cases", "main/updates"],

@@ -1,6 +1,6 @@
 // Test-only: a whole device of the program in one test process. Each device loads its own copy of
-// the page's modules (its own database handle, store, hosted client and sync engine, as two
-// windows on two machines would have); `start` gives it a new database on the SQL host of the
+// the page's modules (its own database handle and store, as two windows on two machines would
+// have) and makes its own hosted client and sync engine; `start` gives it a new database on the SQL host of the
 // current bridge and signs it in to an account of the stand-in, as connecting to an empty account
 // leaves a device. It writes as its user does, and its fetch can stop before each page of its
 // pulls, so a test can act between two pages.
@@ -40,8 +40,8 @@ export async function loadDevice(name: string, standin: ServiceStandin, pageRows
   const { Database } = await import("../platform/sql");
   const { setDatabase } = await import("../main/data/db");
   const { migrateDatabase } = await import("../main/data/migrations");
-  const hosted = await import("../main/sync/hostedClient");
-  const engine = await import("../main/sync/engine");
+  const { createHostedClient, signInStorageKey } = await import("../main/sync/hostedClient");
+  const { createSyncEngine } = await import("../main/sync/engine");
   const { signInWithPassword } = await import("../main/sync/authCalls");
   const { writeLastOwnerKey, writeSyncState } = await import("../main/data/repositories/syncState");
   const { ownerKeyFor } = await import("../main/data/syncCompare");
@@ -54,6 +54,9 @@ export async function loadDevice(name: string, standin: ServiceStandin, pageRows
   const { initialMainState, useStore } = await import("../main/data/store");
 
   let storage = new MemoryStorage();
+  // Each start is a new page life of the device: its own hosted client and engine.
+  let hosted = createHostedClient({ storage });
+  let engine = createSyncEngine(hosted);
   let databases = 0;
   const { database } = await import("../main/data/db");
   const select = (sql: string, values: unknown[] = []) => database().select<Row>(sql, values as never[]);
@@ -62,16 +65,16 @@ export async function loadDevice(name: string, standin: ServiceStandin, pageRows
     name,
     beforePage: null,
     async start(email, password) {
-      engine.resetSyncEngine();
+      engine.stopSync();
       hosted.dropSyncClient();
       storage = new MemoryStorage();
-      hosted.setHostedClientEnvironment({ fetch, storage });
-      engine.setSyncEnvironment({ timers: new ManualTimers(), isOnline: () => true, ...(pageRows ? { pageRows } : {}) });
+      hosted = createHostedClient({ fetch, storage });
+      engine = createSyncEngine(hosted, { timers: new ManualTimers(), isOnline: () => true, ...(pageRows ? { pageRows } : {}) });
       useStore.setState(initialMainState());
       await migrateDatabase(setDatabase(await Database.load(`sqlite:${name}-${++databases}.db`)), async () => {});
       const { id } = await standin.accountUser(email, password);
       await hosted.createSyncClient(standin.origin);
-      await signInWithPassword(email, password);
+      await signInWithPassword(hosted, email, password);
       const ownerKey = ownerKeyFor(standin.origin, id);
       await writeSyncState({ lastPulledAt: null, projectUrl: standin.origin, publishableKey: null, userId: id, userEmail: email, ownerKey });
       await writeLastOwnerKey(ownerKey);
@@ -112,7 +115,7 @@ export async function loadDevice(name: string, standin: ServiceStandin, pageRows
 
   /** The program has no editor of its own events: they come from a copy of it that has one, writing with this device's sign-in. */
   async function writeEvent(id: string, title: string): Promise<void> {
-    const { access_token } = JSON.parse(storage.getItem(hosted.signInStorageKey(standin.origin))!);
+    const { access_token } = JSON.parse(storage.getItem(signInStorageKey(standin.origin))!);
     const now = at();
     const res = await standin.fetch(`${standin.origin}/rest/v1/event?on_conflict=user_id,id`, {
       method: "POST",

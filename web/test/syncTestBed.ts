@@ -2,8 +2,8 @@
 // (its sign-in service and its tables in a throwaway PostgreSQL cluster). `syncTestBed()` registers
 // the hooks: one stand-in per file; per test fresh hosted tables and accounts, a migrated
 // database, a fresh store, the hosted client on a fetch that trusts the stand-in and a storage of
-// its own, the engine on timers the test fires and a network state it sets, telemetry recording
-// into its table, and the backup command answering a path.
+// its own, the engine on timers the test fires and a network state it sets (both among page services
+// of the test's own), telemetry recording into its table, and the backup command answering a path.
 import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, vi } from "vitest";
 import { useCalendarStore } from "../main/calendar/calendarStore";
@@ -12,8 +12,10 @@ import { loadSettings } from "../main/data/settings";
 import { initialMainState, useStore } from "../main/data/store";
 import { connectWithChoice, continueAfterSignIn, configureSyncProject, type AfterSignIn, type ConnectMode } from "../main/sync/account";
 import { signInWithPassword } from "../main/sync/authCalls";
-import { resetSyncEngine, setSyncEnvironment } from "../main/sync/engine";
-import { dropSyncClient, setHostedClientEnvironment, signInStorageKey } from "../main/sync/hostedClient";
+import { createSyncEngine } from "../main/sync/engine";
+import { createHostedClient, signInStorageKey } from "../main/sync/hostedClient";
+import { createPageServices } from "../main/assembly";
+import type { PageServices } from "../main/services/pageServices";
 import { reloadLists } from "../main/sync/lists";
 import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
 import { ManualTimers } from "./manualTimers";
@@ -34,9 +36,13 @@ export interface OtherDevice {
 
 export interface SyncTestBed {
   standin: ServiceStandin;
+  /** The page's services, fresh per test: their hosted client on the stand-in, their engine on `timers`. */
+  services: PageServices;
   db: TestDatabase;
   timers: ManualTimers;
   storage: MemoryStorage;
+  /** The fetch the hosted client goes through: the stand-in's, unless the test puts another in its place. */
+  fetch: typeof fetch;
   /** What the engine takes the system's network state to be. */
   online: boolean;
   /** Labels the backup command was asked for; `backup` is its answer (a function may throw a text). */
@@ -91,8 +97,9 @@ export function syncTestBed(): SyncTestBed {
     bed.timers = new ManualTimers();
     bed.online = true;
     bed.storage = new MemoryStorage();
-    setHostedClientEnvironment({ fetch: bed.standin.fetch, storage: bed.storage });
-    setSyncEnvironment({ timers: bed.timers, isOnline: () => bed.online });
+    bed.fetch = bed.standin.fetch;
+    const hosted = createHostedClient({ fetch: (input, init) => bed.fetch(input, init), storage: bed.storage });
+    bed.services = createPageServices({ hosted, sync: createSyncEngine(hosted, { timers: bed.timers, isOnline: () => bed.online }) });
     act(() => {
       useStore.setState(initialMainState());
       useCalendarStore.setState({ events: [], feeds: [], loaded: false });
@@ -102,9 +109,8 @@ export function syncTestBed(): SyncTestBed {
     await reloadLists();
   });
   afterEach(async () => {
-    resetSyncEngine();
-    dropSyncClient();
-    setHostedClientEnvironment({});
+    bed.services.sync.stopSync();
+    bed.services.hosted.dropSyncClient();
     stopTelemetry();
     await bed.standin.release();
     await bed.db.stop();
@@ -112,14 +118,14 @@ export function syncTestBed(): SyncTestBed {
 
   bed.signIn = async (email = EMAIL) => {
     await bed.standin.accountUser(email, PASSWORD);
-    const project = await configureSyncProject();
+    const project = await configureSyncProject(bed.services.sync);
     if (!project.ok) throw new Error(project.reason);
-    await signInWithPassword(email, PASSWORD);
-    return await continueAfterSignIn(email);
+    await signInWithPassword(bed.services.hosted, email, PASSWORD);
+    return await continueAfterSignIn(bed.services.sync, email);
   };
   bed.connect = async (mode = null, email = EMAIL) => {
     const next = await bed.signIn(email);
-    if (next.view === "collision" || next.view === "local-choice") await connectWithChoice(mode, email, "session lost");
+    if (next.view === "collision" || next.view === "local-choice") await connectWithChoice(bed.services.sync, mode, email, "session lost");
     else if (next.view !== "on") throw new Error(`sign-in ended at ${next.view}`);
     const [state] = await bed.local("SELECT user_id FROM sync_state");
     return String(state.user_id);

@@ -5,7 +5,7 @@ import { callProgram, COMMANDS } from "../services/program";
 import { useStore } from "../data/store";
 import { hostedProjectUrl, openRouterBase } from "../services/addresses";
 import { createAiClient, type AiClient } from "./client";
-import { signInSource } from "./signIn";
+import type { SignInSource } from "./signIn";
 
 declare module "../services/pageServices" {
   interface PageServices {
@@ -13,11 +13,12 @@ declare module "../services/pageServices" {
   }
 }
 
-export function createPageAiClient(): AiClient {
+/** The page's AI client, signing in with `signIn` (the page's hosted-service client). */
+export function createPageAiClient(signIn: SignInSource): AiClient {
   return createAiClient({
     fetch: (input, init) => fetch(input, init),
     getApiKey: () => callProgram(COMMANDS.getApiKey),
-    signIn: signInSource,
+    signIn: () => signIn,
     setAiNote: (text) => useStore.getState().setAiNote(text),
     openRouterBase,
     projectUrl: hostedProjectUrl,

@@ -2,7 +2,7 @@
 // never with the user's own key. Without a sign-in the chat says so and makes no request.
 import { ExchangeTimedOut, completionText, postJson, realTimers, type Timers } from "../ai/http";
 import { buildChatPrompt, isPrivateCaseName, type DigestTask } from "../ai/prompts";
-import { accessTokenOf, refreshOf, signInSource, type SignInSource } from "../ai/signIn";
+import { accessTokenOf, refreshOf, type SignInSource } from "../ai/signIn";
 import { AI_PROXY_PATH } from "../ai/client";
 import { LIMITS } from "../data/limits";
 import type { Case, ChatMessage } from "../data/records";
@@ -47,11 +47,11 @@ declare module "../services/pageServices" {
   }
 }
 
-/** What the page's own assistant goes through: the page's fetch, the hosted project, the sign-in. */
-export const pageAssistantDeps = (): AssistantDeps => ({
+/** What the page's own assistant goes through: the page's fetch, the hosted project, `signIn`. */
+export const pageAssistantDeps = (signIn: SignInSource): AssistantDeps => ({
   fetch: (input, init) => fetch(input, init),
   projectUrl: hostedProjectUrl,
-  signIn: signInSource,
+  signIn: () => signIn,
   timers: realTimers,
 });
 

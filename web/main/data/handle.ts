@@ -1,6 +1,7 @@
 // What the data modules need of a database: the two statement operations of the SQL page API, and
 // transactions on its one connection.
 import type { BindValue, QueryResult } from "../../platform/sql";
+import { createOutboxCapture, type OutboxCapture } from "./outboxCapture";
 
 export type { BindValue, QueryResult };
 
@@ -45,6 +46,8 @@ export async function runInTransaction<T>(handle: SqlHandle, work: () => Promise
  */
 export class DataHandle implements SqlHandle {
   readonly raw: SqlHandle;
+  /** Whether writes of synced records through this handle are queued for sync (off at first). */
+  readonly outbox: OutboxCapture = createOutboxCapture();
   /** Settles when the last transaction asked for has ended. */
   #gate: Promise<void> = Promise.resolve();
   /** Transactions asked for and not ended yet. */

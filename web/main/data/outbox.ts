@@ -1,22 +1,10 @@
 // The outbox: the queue of local changes to synced records that the sync engine pushes. Rows are
-// added only while the capture is on (a signed-in account is connected on this device), each
-// tied to the owner key of the account it was made for.
+// added only while the database handle's capture is on (a signed-in account is connected on this
+// device), each tied to the owner key of the account it was made for.
 import { database } from "./db";
 import type { SqlHandle } from "./handle";
 import { outboxFromRow } from "./mappers";
 import type { OutboxEntity, OutboxItem } from "./records";
-
-interface Capture {
-  ownerKey: string;
-  onChange: () => void;
-}
-
-let capture: Capture | null = null;
-
-/** Turns the capture on (with the owner key and the callback run after each queued change) or off. */
-export function setOutboxCapture(on: { ownerKey: string; onChange: () => void } | null): void {
-  capture = on ? { ownerKey: on.ownerKey, onChange: on.onChange } : null;
-}
 
 export const newId = (): string => crypto.randomUUID();
 export const nowIso = (): string => new Date().toISOString();
@@ -33,7 +21,7 @@ export async function enqueueOutbox(
   payload: unknown,
   on: SqlHandle = database(),
 ): Promise<void> {
-  const current = capture;
+  const current = database().outbox.current();
   if (!current || !current.ownerKey) return;
   await on.execute(
     "INSERT INTO outbox (id,entity,entity_id,op,payload,queued_at,owner_key) VALUES ($1,$2,$3,$4,$5,$6,$7)",
@@ -43,7 +31,7 @@ export async function enqueueOutbox(
 }
 
 /** Whether changes are queued now (the capture is on with an owner key). */
-export const outboxCapturing = (): boolean => Boolean(capture?.ownerKey);
+export const outboxCapturing = (): boolean => Boolean(database().outbox.current()?.ownerKey);
 
 /** Outbox rows one statement writes at most (7 values each). */
 const OUTBOX_ROWS_PER_STATEMENT = 500;
@@ -58,7 +46,7 @@ export async function enqueueOutboxAll(
   records: ReadonlyArray<{ id: string }>,
   on: SqlHandle = database(),
 ): Promise<void> {
-  const current = capture;
+  const current = database().outbox.current();
   if (!current || !current.ownerKey || records.length === 0) return;
   const queuedAt = nowIso();
   for (let at = 0; at < records.length; at += OUTBOX_ROWS_PER_STATEMENT) {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { enqueueOutbox, readOutbox, setOutboxCapture, deleteOutboxItems, adoptOwnerlessOutbox } from "./outbox";
+import { enqueueOutbox, readOutbox, deleteOutboxItems, adoptOwnerlessOutbox } from "./outbox";
 import type { CalendarEvent, Case, OutboxItem, Task } from "./records";
 import { applyRemoteEvent, loadEvents } from "./repositories/calendar";
 import { applyRemoteCase, createCase, deleteCase, loadCases, setCasePrivate } from "./repositories/cases";
@@ -24,7 +24,6 @@ beforeEach(async () => {
   t = await migratedTestDatabase();
 });
 afterEach(async () => {
-  setOutboxCapture(null);
   await t.stop();
 });
 
@@ -76,7 +75,7 @@ describe("tasks", () => {
     await saveTask(task("a"));
     expect(await outboxRows()).toEqual([]);
     const onChange = vi.fn();
-    setOutboxCapture({ ownerKey: OWNER, onChange });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange });
     await saveTask(task("a", { title: "Renamed" }));
     const rows = await outboxRows();
     expect(rows.map(({ payload, ...rest }) => rest)).toEqual([{ entity: "task", entity_id: "a", op: "upsert", owner_key: OWNER }]);
@@ -88,7 +87,7 @@ describe("tasks", () => {
     await saveTask(task("old"));
     await expect(saveTasksTogether([task("a"), task("b", { title: " " }), task("c")])).rejects.toThrow(new ValidationError("blank title"));
     expect((await loadTasks()).map((x) => x.id)).toEqual(["old"]);
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     const many = Array.from({ length: 501 }, (_, i) => task(`n${i}`, { title: `  New ${i} ` }));
     await saveTasksTogether([task("old", { title: "Old again" }), ...many]);
     const loaded = await loadTasks();
@@ -99,7 +98,7 @@ describe("tasks", () => {
 
   it("soft-deletes: the row stays, leaves the load, and its whole new state is queued", async () => {
     await saveTask(task("a"));
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     await softDeleteTask("a");
     expect(await loadTasks()).toEqual([]);
     const [{ deleted_at, updated_at }] = await t.handle.select<{ deleted_at: string; updated_at: string }>("SELECT deleted_at, updated_at FROM task");
@@ -180,7 +179,7 @@ describe("tasks", () => {
 
   it("queues stored tasks by id, skipping unknown ids", async () => {
     await saveTask(task("a"));
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     await enqueueTasksById(["a", "missing"]);
     expect((await outboxRows()).map((r) => r.entity_id)).toEqual(["a"]);
   });
@@ -192,7 +191,7 @@ describe("cases", () => {
     expect(work).toMatchObject({ name: "Work", position: 1, keepPrivate: false });
     await setCasePrivate(work.id, true);
     await saveTasks([task("a", { caseId: work.id }), task("b", { caseId: work.id, deletedAt: "2026-03-02T09:00:00.000Z" })]);
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     await deleteCase(work.id);
     expect(await t.handle.select("SELECT id, case_id, keep_private FROM task ORDER BY id")).toEqual([
       { id: "a", case_id: "tasks", keep_private: 1 },
@@ -213,7 +212,7 @@ describe("cases", () => {
   it("leaves the case and its tasks untouched when a delete fails part-way, without swallowing other work", async () => {
     const work = await createCase("Work");
     await saveTask(task("a", { caseId: work.id }));
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     await t.handle.execute("DROP TABLE outbox"); // queuing the moved task fails after the moves
     // Another operation issues a write the moment the delete's transaction opens: it must wait
     // for the transaction to end rather than run inside it and be rolled back with it.
@@ -308,7 +307,7 @@ describe("notes", () => {
 
 describe("outbox", () => {
   it("reads, adopts and deletes rows only for their owner", async () => {
-    setOutboxCapture({ ownerKey: OWNER, onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: OWNER, onChange: () => {} });
     await enqueueOutbox("setting", "briefMax", "upsert", { key: "briefMax", value: "4" });
     await t.handle.execute(
       "INSERT INTO outbox (id,entity,entity_id,op,payload,queued_at) VALUES ('legacy','task','x','upsert','{}','2020-01-01T00:00:00.000Z')",

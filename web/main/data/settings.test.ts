@@ -1,6 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
-import { setOutboxCapture } from "./outbox";
 import { loadSettings, SaveFlash, saveSetting, SETTINGS_DEFAULTS, SETTINGS_START } from "./settings";
 import { ValidationError } from "./validation";
 
@@ -10,7 +9,6 @@ beforeEach(async () => {
   SaveFlash.setState({ outcome: null, seq: 0 });
 });
 afterEach(async () => {
-  setOutboxCapture(null);
   await t.stop();
 });
 
@@ -77,7 +75,7 @@ describe("saveSetting", () => {
   });
 
   it("stores the text of booleans and numbers, queueing only the synced keys, and flashes saved", async () => {
-    setOutboxCapture({ ownerKey: "owner", onChange: () => {} });
+    t.handle.outbox.set({ ownerKey: "owner", onChange: () => {} });
     await saveSetting("briefShowNotes", true);
     expect(await stored("briefShowNotes")).toBe("true");
     expect(await outbox()).toEqual([]);

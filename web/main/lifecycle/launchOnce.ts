@@ -1,19 +1,27 @@
 // Duties the main page runs once per launch, whatever happens to the interface: each claims its
-// flag before its first asynchronous step, so a remount of the root never runs it twice. A reload
-// of the page starts them again (the module is new).
+// flag before its first asynchronous step, so a remount of the root never runs it twice. The claims
+// live with the page's services, so a reload of the page (new services) starts them again.
 
 export type LaunchDuty = "initial-load" | "brief-ready" | "wallpaper" | "update-check";
 
-const claimed = new Set<LaunchDuty>();
-
-/** True the first time `duty` asks in this page, false ever after. */
-export function claimLaunchDuty(duty: LaunchDuty): boolean {
-  if (claimed.has(duty)) return false;
-  claimed.add(duty);
-  return true;
+export interface LaunchDuties {
+  /** True the first time `duty` asks in this page's life, false ever after. */
+  claim(duty: LaunchDuty): boolean;
 }
 
-/** Forgets every claim (tests: each starts a page of its own). */
-export function resetLaunchDuties(): void {
-  claimed.clear();
+declare module "../services/pageServices" {
+  interface PageServices {
+    launchDuties: LaunchDuties;
+  }
+}
+
+export function createLaunchDuties(): LaunchDuties {
+  const claimed = new Set<LaunchDuty>();
+  return {
+    claim(duty) {
+      if (claimed.has(duty)) return false;
+      claimed.add(duty);
+      return true;
+    },
+  };
 }

@@ -3,19 +3,14 @@
 // quadrant's scores, stored; a drop into its own quadrant, of outside text, or of an id that is no
 // movable card of this case writes nothing.
 import { act } from "react";
-import { afterEach, expect, it } from "vitest";
+import { expect, it } from "vitest";
 import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
-import { setOutboxCapture } from "../data/outbox";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { MatrixView } from "./MatrixView";
 
 const bed = pageOnTestDatabase();
-afterEach(() => {
-  setOutboxCapture(null);
-});
-
 const quadrant = (id: string) => bed.page.host.querySelector<HTMLElement>(`[data-quadrant="${id}"]`)!;
 const cards = (id: string) => [...quadrant(id).querySelectorAll<HTMLElement>(".vl-matrix-card")].map((c) => c.dataset.taskId);
 const writes = async () => (await bed.db.handle.select<{ n: number }>("SELECT COUNT(*) AS n FROM outbox"))[0].n;
@@ -44,7 +39,7 @@ it("rescores a dropped card to its new quadrant, and writes nothing for anything
     task("other", { caseId: "work", urgency: 99, importance: 99 }),
   ]);
   useStore.getState().setTasks(await loadTasks());
-  setOutboxCapture({ ownerKey: "me", onChange: () => {} });
+  bed.db.handle.outbox.set({ ownerKey: "me", onChange: () => {} });
   await act(async () => bed.page.root.render(<MatrixView caseId="tasks" />));
   expect([cards("do-now"), cards("drop")]).toEqual([["a"], ["b", "snoozed sub"]]);
   expect(quadrant("drop").querySelector<HTMLElement>('[data-task-id="snoozed sub"]')?.draggable).toBe(false);

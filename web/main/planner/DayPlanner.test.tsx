@@ -8,7 +8,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { pageOnTestDatabase } from "../../test/pageOnDatabase";
 import { makeTask as task } from "../../test/tasks";
 import type { Task } from "../data/records";
-import { setOutboxCapture } from "../data/outbox";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { hhmm } from "../dates/times";
@@ -23,7 +22,6 @@ const bed = pageOnTestDatabase();
 const savedZone = process.env.TZ;
 
 afterEach(() => {
-  setOutboxCapture(null);
   process.env.TZ = savedZone;
 });
 
@@ -32,7 +30,7 @@ async function seed(tasks: Task[], hourPx: string | null = "60") {
   if (hourPx !== null) await bed.db.handle.execute("INSERT OR REPLACE INTO settings (key,value) VALUES ('window.gridHourPx',$1)", [hourPx]);
   useStore.getState().setTasks(await loadTasks());
   // Every save from here on is queued for sync: the queue counts the writes.
-  setOutboxCapture({ ownerKey: "me", onChange: () => {} });
+  bed.db.handle.outbox.set({ ownerKey: "me", onChange: () => {} });
 }
 
 /** Shows the planner of `day` once it has read its hour height (`hourPx`, as stored by `seed`). */

@@ -1,7 +1,7 @@
-// The page's services (the AI client, telemetry, sync, the background queues, the page-life
-// decisions, ...): one object, built once by the page's start (`main/assembly.ts`) and handed down,
-// to components through `ServicesProvider`/`useServices`, to other modules as an argument. A test
-// builds its own with fakes instead of resetting state kept in modules.
+// The page's services (the AI client, the hosted client and sync, the background queues, the
+// page-life decisions, ...): one object, built once by the page's start (`main/assembly.ts`) and
+// handed down, to components through `ServicesProvider`/`useServices`, to other modules as an
+// argument. A test builds its own with fakes instead of resetting state kept in modules.
 //
 // This module sits below every service, so it cannot name them: each service's module adds its
 // own entry to `PageServices` (`declare module "../services/pageServices"`), and the assembly,

@@ -11,7 +11,6 @@ import { loadTasks, saveTask } from "../data/repositories/tasks";
 import { loadSettings, saveSetting } from "../data/settings";
 import { initialMainState, useStore } from "../data/store";
 import { TOAST_FADE_MS, TOAST_MS, TOAST_WITH_UNDO_MS } from "../ui/ToastHost";
-import { resetLaunchDuties } from "../lifecycle/launchOnce";
 import { createPageServices } from "../assembly";
 import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { MainRoot } from "./MainRoot";
@@ -73,7 +72,6 @@ beforeEach(async () => {
   document.body.innerHTML = '<div id="root"></div>';
   useStore.setState(initialMainState());
   services = createPageServices();
-  resetLaunchDuties();
   tracked.events = [];
   vi.spyOn(console, "error").mockImplementation(() => {});
 });

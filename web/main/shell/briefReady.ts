@@ -2,13 +2,13 @@
 // also when the main window starts hidden).
 import { sendNotification } from "../../platform/notification";
 import { NOTIFICATION_TITLE, type Reminders } from "../reminders/reminders";
-import { claimLaunchDuty } from "../lifecycle/launchOnce";
+import type { LaunchDuties } from "../lifecycle/launchOnce";
 
 /** "Your briefing is ready - {count} tasks." (the word stays "tasks" for one). */
 export const briefReadyText = (count: number): string => `Your briefing is ready - ${count} tasks.`;
 
-export async function notifyBriefReady(count: number, reminders: Reminders): Promise<void> {
-  if (!claimLaunchDuty("brief-ready")) return;
+export async function notifyBriefReady(count: number, reminders: Reminders, launchDuties: LaunchDuties): Promise<void> {
+  if (!launchDuties.claim("brief-ready")) return;
   try {
     if (!(await reminders.ensurePermission())) return;
     await sendNotification({ title: NOTIFICATION_TITLE, body: briefReadyText(count) });

@@ -1,6 +1,6 @@
 // The main root's duties, one hook each, so a later duty (the panel bridge, hotkeys, …) is one more
 // hook in MainRoot. Each starts when the root mounts and stops when it goes away; the duties that
-// run once per launch claim their flag in launchOnce.
+// run once per launch claim their flag in the page's launch duties.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { getCurrentWindow } from "../../platform/window";
 import { DEFAULT_CASE_ID, type Task } from "../data/records";
@@ -15,7 +15,6 @@ import { notifyBriefReady } from "./briefReady";
 import { listedOpen } from "../tasks/ordering";
 import { LAYOUTS } from "./layouts";
 import { preloadViews } from "../routes/laterViews";
-import { claimLaunchDuty } from "../lifecycle/launchOnce";
 import { stepUiScale, zoomDirectionOf } from "./navigation";
 
 /** The root element's skin, layout and zoom follow the settings (before the frame is painted). */
@@ -86,10 +85,10 @@ export const FRAME_READY_MARK = "vl:frame-ready";
  * the selection is made (also when the load failed: the frame then shows empty lists).
  */
 export function useInitialLoad(): boolean {
-  const { lists, reminders } = useServices();
+  const { lists, reminders, launchDuties } = useServices();
   const [selected, setSelected] = useState(false);
   useEffect(() => {
-    if (!claimLaunchDuty("initial-load")) return;
+    if (!launchDuties.claim("initial-load")) return;
     (async () => {
       try {
         const { tasks, cases } = await lists.loadOnce();
@@ -97,15 +96,15 @@ export function useInitialLoad(): boolean {
         const selection = cases.some((c) => c.id === activeCaseId) ? activeCaseId : DEFAULT_CASE_ID;
         useStore.getState().setSelection({ kind: "case", id: selection });
         setSelected(true);
-        if (useStore.getState().settings.wallpaperOverlay && claimLaunchDuty("wallpaper"))
+        if (useStore.getState().settings.wallpaperOverlay && launchDuties.claim("wallpaper"))
           void refreshWallpaperAtLaunch(tasks, activeCaseId);
-        await notifyBriefReady(openRowsOf(tasks, activeCaseId), reminders);
+        await notifyBriefReady(openRowsOf(tasks, activeCaseId), reminders, launchDuties);
       } catch (error) {
         setSelected(true);
         console.error("shell: initial load failed", error);
       }
     })();
-  }, [lists, reminders]);
+  }, [lists, reminders, launchDuties]);
   return selected;
 }
 

@@ -6,6 +6,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { until } from "../../test/aiTestBed";
 import { syncTestBed } from "../../test/syncTestBed";
+import { ServicesProvider } from "../services/pageServices";
 import { OwnerStatsPage, utcDay } from "./OwnerStatsPage";
 import { STATS_COLUMNS } from "./statsSource";
 
@@ -45,7 +46,14 @@ async function asOwner(): Promise<string> {
   return userId;
 }
 
-const show = () => act(async () => root.render(<OwnerStatsPage />));
+const show = () =>
+  act(async () =>
+    root.render(
+      <ServicesProvider services={bed.services}>
+        <OwnerStatsPage />
+      </ServicesProvider>,
+    ),
+  );
 const text = (selector: string) => document.querySelector(selector)?.textContent ?? null;
 const button = (label: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === label)!;
 const bodyRows = () => [...document.querySelectorAll<HTMLTableRowElement>(".vl-stats-table tbody tr")];

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { save } from "../../platform/dialog";
 import { writeTextFile } from "../../platform/fs";
-import { syncClient } from "../sync/hostedClient";
+import { useServices } from "../services/pageServices";
 import { hostedStatsSource } from "./hostedStats";
 import { durationText, statsCsv } from "./statsCsv";
 import { STATS_COLUMNS, type CountryUsers, type HourOpens, type ScreenTime, type StatsRow, type StatsSource } from "./statsSource";
@@ -35,7 +35,7 @@ const EMPTY: Breakdowns = { screens: [], hours: [], countries: [] };
 
 /** The page, over the hosted-service client when there is one (sync set up and signed in). */
 export function OwnerStatsPage() {
-  const client = syncClient();
+  const client = useServices().hosted.syncClient();
   const source = useMemo(() => (client ? hostedStatsSource(client) : null), [client]);
   return <OwnerStatsView source={source} />;
 }

@@ -9,6 +9,7 @@ import { EMAIL, PASSWORD, remoteTask, syncTestBed } from "../../test/syncTestBed
 import { saveTask } from "../data/repositories/tasks";
 import { useStore, type SyncInfo } from "../data/store";
 import { makeTask } from "../tasks/makeTask";
+import { ServicesProvider } from "../services/pageServices";
 import { signOutAndTurnOff } from "./account";
 import { SESSION_LOST } from "./serviceErrors";
 import { syncStatusLine } from "./statusLine";
@@ -34,7 +35,13 @@ afterEach(() => {
 
 async function show(): Promise<void> {
   root = createRoot(host);
-  await act(async () => root.render(<SyncSection />));
+  await act(async () =>
+    root.render(
+      <ServicesProvider services={bed.services}>
+        <SyncSection />
+      </ServicesProvider>,
+    ),
+  );
 }
 const buttons = () => [...host.querySelectorAll("button")];
 const labels = () => buttons().map((b) => b.textContent);
@@ -170,7 +177,7 @@ describe("the questions", () => {
   it("on a device of another account, Escape keeps the data and cancels the sign-in", async () => {
     await saveTask(makeTask("first account's", "tasks"));
     await bed.connect("local-upload");
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(bed.services.sync);
     await signInByPassword("grace@example.test");
     expect(title()).toBe("This device belongs to another account");
     expect(document.activeElement?.textContent).toBe("Keep local and cancel");

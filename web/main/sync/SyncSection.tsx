@@ -14,8 +14,7 @@ import {
   type ConnectMode,
 } from "./account";
 import { createAccount, sendCode, signInWithPassword, verifyCode } from "./authCalls";
-import { runSync } from "./engine";
-import { syncClient } from "./hostedClient";
+import { useServices } from "../services/pageServices";
 import { syncStatusLine } from "./statusLine";
 import { CollisionDialog, OwnerSwitchDialog, UploadChoiceDialog } from "./SyncDialogs";
 import { errorText } from "./syncRun";
@@ -38,6 +37,8 @@ export const SYNC_TEXTS = {
 type View = "off" | "email" | "code" | "password" | "collision" | "local-choice" | "owner-switch" | "on";
 
 export function SyncSection() {
+  const { sync: engine } = useServices();
+  const { hosted } = engine;
   const sync = useStore((s) => s.sync);
   // Sync turned itself off for want of a sign-in: the section is "off", saying why.
   const stoppedFor = sync.syncStatus === "disabled" && sync.syncError ? sync.syncError : null;
@@ -74,57 +75,57 @@ export function SyncSection() {
 
   const afterSignIn = async () => {
     setPassword("");
-    const next = await continueAfterSignIn(email.trim());
+    const next = await continueAfterSignIn(engine, email.trim());
     if (next.view === "collision" || next.view === "local-choice") setCounts({ serverTasks: next.serverTasks, localTasks: next.localTasks });
     setView(next.view);
   };
 
   const setUp = act(async () => {
-    const result = await configureSyncProject();
+    const result = await configureSyncProject(engine);
     if (!result.ok) throw new Error(result.reason);
     setHost(result.host);
     setView("email");
   });
   const emailCode = act(async () => {
     if (email.trim() === "") return;
-    await sendCode(email.trim());
+    await sendCode(hosted, email.trim());
     setView("code");
     setMessage(SYNC_TEXTS.emailSent);
   });
   const verify = act(async () => {
-    if (!syncClient()) throw new Error(SYNC_TEXTS.notConnected);
-    await verifyCode(email.trim(), code.trim());
+    if (!hosted.syncClient()) throw new Error(SYNC_TEXTS.notConnected);
+    await verifyCode(hosted, email.trim(), code.trim());
     await trackEvent("sign_in");
     await afterSignIn();
   });
   const passwordSignIn = act(async () => {
     if (creating) {
-      await createAccount(email.trim(), password);
+      await createAccount(hosted, email.trim(), password);
       await trackEvent("account_created");
     } else {
-      await signInWithPassword(email.trim(), password);
+      await signInWithPassword(hosted, email.trim(), password);
       await trackEvent("sign_in");
     }
     await afterSignIn();
   });
   const choose = (mode: ConnectMode, lost: string) =>
     act(async () => {
-      await connectWithChoice(mode, email.trim(), lost);
+      await connectWithChoice(engine, mode, email.trim(), lost);
       setCounts(null);
       setView("on");
     });
   const keepLocal = act(async () => {
-    await answerOwnerSwitch("keep-local", email.trim());
+    await answerOwnerSwitch(engine, "keep-local", email.trim());
     setView("off");
     setMessage(SYNC_TEXTS.cancelled);
   });
   const discardLocal = act(async () => {
-    await answerOwnerSwitch("discard-local", email.trim());
+    await answerOwnerSwitch(engine, "discard-local", email.trim());
     setView("on");
   });
-  const syncNow = act(() => runSync());
+  const syncNow = act(() => engine.runSync());
   const signOutNow = act(async () => {
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(engine);
     setView("off");
     setMessage(SYNC_TEXTS.signedOut);
   });

@@ -12,8 +12,6 @@ import { useStore } from "../data/store";
 import { EMAIL, PASSWORD, remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { answerOwnerSwitch, connectWithChoice, signOutAndTurnOff, TEXTS, uploadAllLocal } from "./account";
 import { friendlyAuthError } from "./authErrors";
-import { runSync } from "./engine";
-import { currentUser, setHostedClientEnvironment, syncClient } from "./hostedClient";
 import { CANT_REACH_SERVER, SERVER_PROBLEM } from "./serviceErrors";
 import { checkProjectSettings } from "./projectSettings";
 
@@ -72,7 +70,7 @@ describe("the choices", () => {
     await bed.connect("skip-upload");
     expect(await serverTitles()).toEqual([]);
     await saveTask({ ...task, title: "mine, changed", updatedAt: new Date().toISOString() });
-    await runSync();
+    await bed.services.sync.runSync();
     expect(await serverTitles()).toEqual(["mine, changed"]);
   });
 
@@ -107,7 +105,7 @@ describe("the choices", () => {
     await other.upsert("task", remoteTask("r1"));
     bed.backup = backup;
     expect((await bed.signIn()).view).toBe("collision");
-    await expect(connectWithChoice("fresh", EMAIL, TEXTS.sessionLostCollision)).rejects.toThrow(text);
+    await expect(connectWithChoice(bed.services.sync, "fresh", EMAIL, TEXTS.sessionLostCollision)).rejects.toThrow(text);
     expect(bed.backups).toEqual(["pre-sync-fresh"]);
     expect(await localTitles()).toEqual(["precious"]);
     expect(await readSyncState()).toMatchObject({ ownerKey: null });
@@ -134,7 +132,7 @@ describe("the choices", () => {
     await saveSetting("pendingArchiveDays", 12);
     await bed.signIn();
     const since = await bed.mark();
-    await uploadAllLocal();
+    await uploadAllLocal(bed.services.sync);
 
     const upserts = (await bed.restRequests(since)).filter((r) => r.method === "POST");
     expect(upserts).toHaveLength(2);
@@ -151,9 +149,9 @@ describe("signing out and in again", () => {
     const kept = makeTask("synced before", "tasks");
     await saveTask(kept);
     await bed.connect("local-upload");
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(bed.services.sync);
     expect(useStore.getState().sync.syncStatus).toBe("disabled");
-    expect(syncClient()).toBeNull();
+    expect(bed.services.hosted.syncClient()).toBeNull();
     expect(await readSyncState()).toBeNull();
 
     await new Promise((done) => setTimeout(done, 5));
@@ -174,43 +172,43 @@ describe("signing out and in again", () => {
   it("with another account asks; keeping local signs out and leaves every row", async () => {
     await saveTask(makeTask("first account's", "tasks"));
     await bed.connect("local-upload");
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(bed.services.sync);
     await bed.standin.accountUser("grace@example.test", PASSWORD);
     expect((await bed.signIn("grace@example.test")).view).toBe("owner-switch");
 
-    await answerOwnerSwitch("keep-local", "grace@example.test");
+    await answerOwnerSwitch(bed.services.sync, "keep-local", "grace@example.test");
     expect(await localTitles()).toEqual(["first account's"]);
     expect(bed.backups).toEqual([]);
     expect(await readSyncState()).toBeNull();
-    expect(syncClient()).toBeNull();
+    expect(bed.services.hosted.syncClient()).toBeNull();
     expect([...bed.storage.items.keys()].filter((k) => k.startsWith("sb-"))).toEqual([]);
   });
 
   it("with another account, discarding backs up, empties the device and binds it to the new account", async () => {
     await saveTask(makeTask("first account's", "tasks"));
     await bed.connect("local-upload");
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(bed.services.sync);
     const grace = await bed.standin.accountUser("grace@example.test", PASSWORD);
     await bed.signIn("grace@example.test");
     await bed.otherDevice("grace@example.test").then((d) => d.upsert("task", remoteTask("g1", { title: "grace's" })));
 
-    await answerOwnerSwitch("discard-local", "grace@example.test");
+    await answerOwnerSwitch(bed.services.sync, "discard-local", "grace@example.test");
     expect(bed.backups).toEqual(["pre-account-switch"]);
     expect(await localTitles()).toEqual(["grace's"]);
     expect(await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'")).toEqual([
       { value: ownerKeyFor(bed.standin.origin, grace.id) },
     ]);
-    expect((await currentUser())?.email).toBe("grace@example.test");
+    expect((await bed.services.hosted.currentUser())?.email).toBe("grace@example.test");
   });
 
   it("discarding stops before deleting anything when the backup fails", async () => {
     await saveTask(makeTask("first account's", "tasks"));
     await bed.connect("local-upload");
-    await signOutAndTurnOff();
+    await signOutAndTurnOff(bed.services.sync);
     await bed.standin.accountUser("grace@example.test", PASSWORD);
     await bed.signIn("grace@example.test");
     bed.backup = () => null;
-    await expect(answerOwnerSwitch("discard-local", "grace@example.test")).rejects.toThrow(TEXTS.noBackup);
+    await expect(answerOwnerSwitch(bed.services.sync, "discard-local", "grace@example.test")).rejects.toThrow(TEXTS.noBackup);
     expect(await localTitles()).toEqual(["first account's"]);
   });
 });
@@ -240,13 +238,13 @@ describe("friendly_auth_error", () => {
     await bed.standin.accountUser(EMAIL, PASSWORD);
     const { configureSyncProject } = await import("./account");
     const { createAccount, signInWithPassword } = await import("./authCalls");
-    await configureSyncProject();
-    await expect(signInWithPassword(EMAIL, "wrong")).rejects.toThrow("Email or password doesn't match.");
-    await expect(createAccount(EMAIL, PASSWORD)).rejects.toThrow("That email already has an account — try signing in.");
-    await expect(createAccount("new@example.test", "123")).rejects.toThrow("Password too weak — password should be at least 6 characters.");
+    await configureSyncProject(bed.services.sync);
+    await expect(signInWithPassword(bed.services.hosted, EMAIL, "wrong")).rejects.toThrow("Email or password doesn't match.");
+    await expect(createAccount(bed.services.hosted, EMAIL, PASSWORD)).rejects.toThrow("That email already has an account — try signing in.");
+    await expect(createAccount(bed.services.hosted, "new@example.test", "123")).rejects.toThrow("Password too weak — password should be at least 6 characters.");
     await bed.standin.failAuth("otp", { status: 429, error_code: "over_email_send_rate_limit", msg: "email rate limit exceeded" });
     const { sendCode } = await import("./authCalls");
-    await expect(sendCode(EMAIL)).rejects.toThrow("Too many attempts — wait a minute and try again.");
+    await expect(sendCode(bed.services.hosted, EMAIL)).rejects.toThrow("Too many attempts — wait a minute and try again.");
   });
 
   it("says the server had a problem for a 5xx, and that it cannot be reached when no answer came (WebKit's \"Load failed\")", async () => {
@@ -255,13 +253,13 @@ describe("friendly_auth_error", () => {
     await bed.standin.accountUser(EMAIL, PASSWORD);
     const { configureSyncProject } = await import("./account");
     const { signInWithPassword } = await import("./authCalls");
-    await configureSyncProject();
+    await configureSyncProject(bed.services.sync);
     await bed.standin.failAuth("password", { status: 502, msg: "upstream unavailable" });
-    await expect(signInWithPassword(EMAIL, PASSWORD)).rejects.toThrow(SERVER_PROBLEM);
+    await expect(signInWithPassword(bed.services.hosted, EMAIL, PASSWORD)).rejects.toThrow(SERVER_PROBLEM);
 
-    setHostedClientEnvironment({ fetch: async () => Promise.reject(new TypeError("Load failed")), storage: bed.storage });
-    await configureSyncProject();
-    await expect(signInWithPassword(EMAIL, PASSWORD)).rejects.toThrow(CANT_REACH_SERVER);
+    bed.fetch = async () => Promise.reject(new TypeError("Load failed"));
+    await configureSyncProject(bed.services.sync);
+    await expect(signInWithPassword(bed.services.hosted, EMAIL, PASSWORD)).rejects.toThrow(CANT_REACH_SERVER);
   });
 });
 

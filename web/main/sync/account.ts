@@ -20,8 +20,8 @@ import { ownerKeyFor } from "../data/syncCompare";
 import { BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../services/addresses";
 import { trackEvent } from "../telemetry/telemetry";
 import { signOut } from "./authCalls";
-import { resumeSync, runSync, stopSync } from "./engine";
-import { createSyncClient, currentUser, dropSyncClient, type HostedUser } from "./hostedClient";
+import type { SyncEngine } from "./engine";
+import type { HostedUser } from "./hostedClient";
 import { reloadLists } from "./lists";
 import { checkProjectSettings, type ProjectCheck } from "./projectSettings";
 import { canonicalTime, serverUpdateTimes } from "./push";
@@ -57,13 +57,13 @@ async function backUp(label: string): Promise<void> {
  * "Set up sync": checks the built-in project, makes the client for it and saves it as the sync
  * state without an account. Answers the host to show, or the reason the project cannot be used.
  */
-export async function configureSyncProject(): Promise<ProjectCheck> {
+export async function configureSyncProject(sync: SyncEngine): Promise<ProjectCheck> {
   const address = hostedProjectUrl().replace(/\/+$/, "");
   const key = BUILT_IN_PUBLISHABLE_KEY;
   const check = checkProjectSettings(address, key);
   if (!check.ok) return check;
-  stopSync();
-  await createSyncClient(address, key);
+  sync.stopSync();
+  await sync.hosted.createSyncClient(address, key);
   const state = await readSyncState();
   await writeSyncState({
     lastPulledAt: state?.lastPulledAt ?? null,
@@ -83,8 +83,8 @@ export async function checkOwner(address: string, userId: string): Promise<"ok" 
 }
 
 /** The account's task rows (an exact count, no rows fetched) and this device's, deleted ones included. */
-export async function countTasksBothSides(): Promise<{ serverTasks: number; localTasks: number }> {
-  const { count, error, status } = await requireClient().from("task").select("*", { count: "exact", head: true });
+export async function countTasksBothSides(sync: SyncEngine): Promise<{ serverTasks: number; localTasks: number }> {
+  const { count, error, status } = await requireClient(sync.hosted).from("task").select("*", { count: "exact", head: true });
   if (error) throw tableFailure("server count", { error, status });
   return { serverTasks: count ?? 0, localTasks: await countLocalTasks() };
 }
@@ -96,20 +96,20 @@ export type AfterSignIn =
   | { view: "local-choice"; serverTasks: number; localTasks: number };
 
 /** What follows a successful sign-in: a question for the user, or the connection itself. */
-export async function continueAfterSignIn(typedEmail: string): Promise<AfterSignIn> {
-  const user = await currentUser();
+export async function continueAfterSignIn(sync: SyncEngine, typedEmail: string): Promise<AfterSignIn> {
+  const user = await sync.hosted.currentUser();
   if (!user) throw new Error(TEXTS.noSession);
   const state = await readSyncState();
   if (!state?.projectUrl) throw new Error(TEXTS.projectMissing);
   if ((await checkOwner(state.projectUrl, user.id)) === "mismatch") return { view: "owner-switch" };
   if (await readLastOwnerKey()) {
-    await connectAccount(user.id, user.email ?? typedEmail, "reconnect");
+    await connectAccount(sync, user.id, user.email ?? typedEmail, "reconnect");
     return { view: "on" };
   }
-  const counts = await countTasksBothSides();
+  const counts = await countTasksBothSides(sync);
   if (counts.serverTasks > 0 && counts.localTasks > 0) return { view: "collision", ...counts };
   if (counts.localTasks > 0) return { view: "local-choice", ...counts };
-  await connectAccount(user.id, user.email ?? typedEmail, null);
+  await connectAccount(sync, user.id, user.email ?? typedEmail, null);
   return { view: "on" };
 }
 
@@ -118,7 +118,7 @@ export async function continueAfterSignIn(typedEmail: string): Promise<AfterSign
  * backs up and then deletes the local synced data; "merge" and "local-upload" fold same-named
  * cases into the account's and upload what the account lacks or holds older.
  */
-export async function connectAccount(userId: string, email: string, mode: ConnectMode): Promise<void> {
+export async function connectAccount(sync: SyncEngine, userId: string, email: string, mode: ConnectMode): Promise<void> {
   const state = await readSyncState();
   if (!state) throw new Error(TEXTS.stateMissing);
   if (!state.projectUrl) throw new Error(TEXTS.projectMissingConnect);
@@ -128,27 +128,27 @@ export async function connectAccount(userId: string, email: string, mode: Connec
   if (mode === null && (await countLocalTasks()) > 0) throw new Error(TEXTS.chooseUpload);
 
   if (mode === "fresh") {
-    stopSync();
+    sync.stopSync();
     await backUp("pre-sync-fresh");
     await wipeLocalDataForFreshStart();
   } else if (mode === "merge" || mode === "local-upload") {
     await adoptOwnerlessOutbox(ownerKey);
-    await mergeCasesByName();
-    await uploadAllLocal();
+    await mergeCasesByName(sync);
+    await uploadAllLocal(sync);
   }
 
   await writeSyncState({ ...state, userId, userEmail: email, ownerKey, lastPulledAt: null });
   await writeLastOwnerKey(ownerKey);
-  resumeSync(ownerKey);
+  sync.resumeSync(ownerKey);
   if (mode === "reconnect" && last === ownerKey) await requeueSinceSynced();
-  await runSync();
+  await sync.runSync();
   await reloadLists();
   await trackEvent("sync_enabled");
 }
 
 /** Folds live local cases into the account's live cases of the same name (trimmed, any case), the default case aside. */
-export async function mergeCasesByName(): Promise<void> {
-  const { data, error, status } = await requireClient().from("cases").select("id,name").is("deleted_at", null);
+export async function mergeCasesByName(sync: SyncEngine): Promise<void> {
+  const { data, error, status } = await requireClient(sync.hosted).from("cases").select("id,name").is("deleted_at", null);
   if (error) throw tableFailure("server cases", { error, status });
   const accountCases = new Map<string, string>();
   for (const row of (data ?? []) as Row[]) {
@@ -167,8 +167,8 @@ const UPLOAD_ORDER = ["case", "task", "note", "event"] as const;
  * lacks it or holds an older version, and a setting only when the account has none: an upload
  * never replaces the account's newer data.
  */
-export async function uploadAllLocal(): Promise<void> {
-  const client = requireClient();
+export async function uploadAllLocal(sync: SyncEngine): Promise<void> {
+  const client = requireClient(sync.hosted);
   const local = await localRecords();
   const byEntity = { case: local.cases, task: local.tasks, note: local.notes, event: local.events };
   for (const entity of UPLOAD_ORDER) {
@@ -218,54 +218,54 @@ export async function requeueSinceSynced(): Promise<void> {
  * The owner-switch choice. "keep-local" signs out. "discard-local" stops sync, backs up, and
  * deletes this device's data (History and feeds too) and hands it to the new account.
  */
-export async function resolveOwnerSwitch(choice: OwnerSwitchChoice, address: string, userId: string): Promise<void> {
+export async function resolveOwnerSwitch(sync: SyncEngine, choice: OwnerSwitchChoice, address: string, userId: string): Promise<void> {
   if (choice === "keep-local") {
-    await signOut();
+    await signOut(sync.hosted);
     return;
   }
-  stopSync();
+  sync.stopSync();
   await backUp("pre-account-switch");
   await wipeLocalDataForOwnerSwitch(ownerKeyFor(address, userId));
   await reloadLists();
 }
 
 /** The signed-in user, or `lost` raised. */
-async function userOrLost(lost: string): Promise<HostedUser> {
-  const user = await currentUser();
+async function userOrLost(sync: SyncEngine, lost: string): Promise<HostedUser> {
+  const user = await sync.hosted.currentUser();
   if (!user) throw new Error(lost);
   return user;
 }
 
 /** A choice of the merge or upload question: connects with it. */
-export async function connectWithChoice(mode: ConnectMode, typedEmail: string, lost: string): Promise<void> {
-  const user = await userOrLost(lost);
-  await connectAccount(user.id, user.email ?? typedEmail, mode);
+export async function connectWithChoice(sync: SyncEngine, mode: ConnectMode, typedEmail: string, lost: string): Promise<void> {
+  const user = await userOrLost(sync, lost);
+  await connectAccount(sync, user.id, user.email ?? typedEmail, mode);
 }
 
 /** A choice of the owner-switch question. */
-export async function answerOwnerSwitch(choice: OwnerSwitchChoice, typedEmail: string): Promise<void> {
-  const user = await currentUser();
+export async function answerOwnerSwitch(sync: SyncEngine, choice: OwnerSwitchChoice, typedEmail: string): Promise<void> {
+  const user = await sync.hosted.currentUser();
   const state = await readSyncState();
   if (!user || !state?.projectUrl) throw new Error(TEXTS.sessionLost);
   if (choice === "keep-local") {
-    stopSync();
-    await resolveOwnerSwitch("keep-local", state.projectUrl, user.id);
-    dropSyncClient();
+    sync.stopSync();
+    await resolveOwnerSwitch(sync, "keep-local", state.projectUrl, user.id);
+    sync.hosted.dropSyncClient();
     await clearSyncState();
     return;
   }
-  await resolveOwnerSwitch("discard-local", state.projectUrl, user.id);
-  await connectAccount(user.id, user.email ?? typedEmail, null);
+  await resolveOwnerSwitch(sync, "discard-local", state.projectUrl, user.id);
+  await connectAccount(sync, user.id, user.email ?? typedEmail, null);
 }
 
 /** "Sign out & turn off": sync stops and the account is forgotten; the local data and its binding stay. */
-export async function signOutAndTurnOff(): Promise<void> {
-  stopSync();
+export async function signOutAndTurnOff(sync: SyncEngine): Promise<void> {
+  sync.stopSync();
   try {
-    await signOut();
+    await signOut(sync.hosted);
   } catch {
     // Signed out here regardless (the stored sign-in is gone); the server may keep its session.
   }
-  dropSyncClient();
+  sync.hosted.dropSyncClient();
   await clearSyncState();
 }

@@ -11,8 +11,7 @@ import { useStore } from "../data/store";
 import { useCalendarStore } from "../calendar/calendarStore";
 import { remoteTask, syncTestBed } from "../../test/syncTestBed";
 import { pause, until } from "../../test/aiTestBed";
-import { OWNERSHIP_TEXT, POKE_DELAY_MS, resumeSync, runSync, startSync, stopSync, LAUNCH_WAIT_MS } from "./engine";
-import { createSyncClient, dropSyncClient, setHostedClientEnvironment, syncClient } from "./hostedClient";
+import { OWNERSHIP_TEXT, POKE_DELAY_MS, LAUNCH_WAIT_MS } from "./engine";
 import { CANT_REACH_SERVER, SERVER_PROBLEM, SESSION_LOST } from "./serviceErrors";
 import { ownerKeyFor } from "../data/syncCompare";
 
@@ -59,7 +58,7 @@ describe("pushing", () => {
       await other.upsert("task", remoteTask(task.id, { title: "from the other device", updated_at: "2026-03-01T11:00:00.000Z" }));
     }
     const since = await bed.mark();
-    await runSync();
+    await bed.services.sync.runSync();
 
     expect(await posts(since)).toEqual([]);
     expect(await outbox()).toEqual([]);
@@ -80,7 +79,7 @@ describe("pushing", () => {
       makeTask("after", "tasks", at(4)),
     ];
     for (const task of tasks) await saveTask(task);
-    await runSync();
+    await bed.services.sync.runSync();
 
     expect(status()).toMatchObject({ syncStatus: "error", syncError: 'push task: new row violates row-level security policy "no_forbidden" for table "task"' });
     expect(warn).toHaveBeenCalledWith("[sync] dropped an unpushable outbox item", "task", tasks[1].id, expect.stringMatching(/^23505: duplicate key value/));
@@ -104,7 +103,7 @@ describe("pushing", () => {
         id, entity, entityId, payload, "2026-03-01T09:00:00.000Z", owner,
       ]);
     }
-    await runSync();
+    await bed.services.sync.runSync();
 
     expect(warn.mock.calls).toEqual([
       ["[sync] dropped an unpushable outbox item", "task", "t1", "payload is not a JSON object"],
@@ -120,7 +119,7 @@ describe("pushing", () => {
     await bed.db.handle.execute("INSERT INTO outbox (id,entity,entity_id,op,payload,queued_at,owner_key) VALUES ('o1','task','t1','upsert',$1,$2,$3)", [
       JSON.stringify(makeTask("someone else's", "tasks", "2026-03-01T09:00:00.000Z", "t1")), "2026-03-01T09:00:00.000Z", "https://elsewhere::other",
     ]);
-    await runSync();
+    await bed.services.sync.runSync();
     expect(await posts()).toEqual([]);
     expect(await outbox()).toHaveLength(1);
   });
@@ -138,7 +137,7 @@ describe("pulling", () => {
       reminders: [15], exdates: null, created_at: "2026-03-01T09:00:00Z", updated_at: "2026-03-01T09:00:00Z",
     });
     await other.upsert("setting_sync", { key: "briefMax", value: "7", updated_at: "2026-03-01T09:00:00Z" }, "key");
-    await runSync();
+    await bed.services.sync.runSync();
 
     const store = useStore.getState();
     expect(store.tasks.map((t) => [t.title, t.caseId, t.projectData])).toEqual([["Water the roses", "c1", { nextStep: "buy a can" }]]);
@@ -159,7 +158,7 @@ describe("pulling", () => {
     expect((await readSyncState())?.lastPulledAt).toEqual(stamps);
 
     const since = await bed.mark();
-    await runSync();
+    await bed.services.sync.runSync();
     const pulls = (await bed.restRequests(since)).filter((r) => r.method === "GET");
     expect(pulls.map((r) => [r.key, r.params.get("synced_at")])).toEqual(tables.map((t) => [t, `gte.${stamps[t]}`]));
   });
@@ -169,7 +168,7 @@ describe("pulling", () => {
     await bed.connect();
     await other.upsert("task", remoteTask("t1", { title: "skipped once" }));
     await bed.db.handle.execute("UPDATE sync_state SET last_pulled_at = '2999-01-01T00:00:00.000Z'");
-    await runSync();
+    await bed.services.sync.runSync();
     expect(await bed.local("SELECT title FROM task")).toEqual([{ title: "skipped once" }]);
     expect(Object.keys((await readSyncState())?.lastPulledAt ?? {})).toEqual(["task"]);
   });
@@ -181,8 +180,8 @@ describe("pulling", () => {
     await saveTasks([mine]);
     await other.upsert("task", remoteTask("t1", { title: "theirs, older" }));
     await other.upsert("task", remoteTask("t2", { title: "theirs" }));
-    await runSync();
-    await runSync();
+    await bed.services.sync.runSync();
+    await bed.services.sync.runSync();
     expect((await bed.local("SELECT id, title FROM task ORDER BY id")).map((r) => r.title)).toEqual(["mine, newer", "theirs"]);
   });
 
@@ -201,7 +200,7 @@ describe("pulling", () => {
     await other.upsert("setting_sync", { key: "briefMax", value: "25", updated_at: "2026-03-01T09:00:00Z" }, "key");
     await other.upsert("setting_sync", { key: "skin", value: "terminal", updated_at: "2026-03-01T09:00:00Z" }, "key");
     await other.upsert("setting_sync", { key: "pendingArchiveDays", value: "7".repeat(LIMITS.settingValue + 1), updated_at: "2026-03-01T09:00:00Z" }, "key");
-    await runSync();
+    await bed.services.sync.runSync();
 
     expect(await bed.local("SELECT id, category, urgency, importance, status, flag, kind, source, planned_mins FROM task")).toEqual([
       { id: "t1", category: "other", urgency: 100, importance: 0, status: "open", flag: 3, kind: "task", source: "manual", planned_mins: 45 },
@@ -233,9 +232,9 @@ describe("pulling", () => {
       const body = (await answer.text()).replaceAll("HALF", "\\ud83d");
       return new Response(body, { status: answer.status, headers: answer.headers });
     };
-    setHostedClientEnvironment({ fetch: halves, storage: bed.storage });
-    await createSyncClient(bed.standin.origin);
-    await runSync();
+    bed.fetch = halves;
+    await bed.services.hosted.createSyncClient(bed.standin.origin);
+    await bed.services.sync.runSync();
 
     expect(status()).toMatchObject({ syncStatus: "idle" });
     expect(await bed.local("SELECT id, title FROM task ORDER BY id")).toEqual([
@@ -258,7 +257,7 @@ describe("pulling", () => {
       remoteTask("t2", { due_at: "2026-03-10T18:30:00" }),
       remoteTask("t3", { due_at: "2026-03-10T18:30:00+02:00" }),
     ]);
-    await runSync();
+    await bed.services.sync.runSync();
     expect(await bed.local("SELECT id, due_at FROM task ORDER BY id")).toEqual([
       { id: "t1", due_at: "2026-03-10" },
       { id: "t2", due_at: "2026-03-10T18:30:00.000Z" },
@@ -271,7 +270,7 @@ describe("pulling", () => {
     await bed.connect();
     await other.upsert("setting_sync", { key: "briefMax", value: "2", updated_at: "2020-01-01T00:00:00Z" }, "key");
     await saveSetting("briefMax", 5);
-    await runSync();
+    await bed.services.sync.runSync();
     expect(await bed.local("SELECT value FROM settings WHERE key = 'briefMax'")).toEqual([{ value: "5" }]);
     expect((await bed.serverRows("setting_sync", "key")).map((r) => [r.key, r.value])).toEqual([["briefMax", "5"]]);
   });
@@ -318,7 +317,7 @@ describe("what the library sends", () => {
 
     await saveTask(makeTask("later", "tasks"));
     const before = await bed.mark();
-    await runSync();
+    await bed.services.sync.runSync();
     const push = (await bed.restRequests(before)).filter((r) => r.key === "task" && r.method !== "GET" || r.params.get("select") === "id,updated_at");
     expect(push.map((r) => [r.method, Object.fromEntries(r.params)])).toEqual([
       ["GET", { select: "id,updated_at", id: expect.stringMatching(/^in\.\([0-9a-f-]{36}\)$/) }],
@@ -330,13 +329,13 @@ describe("what the library sends", () => {
 describe("runs", () => {
   it("at launch with data of another account makes no client and no request", async () => {
     await bed.connect();
-    stopSync();
-    dropSyncClient();
+    bed.services.sync.stopSync();
+    bed.services.hosted.dropSyncClient();
     await bed.db.handle.execute("UPDATE settings SET value = 'https://elsewhere::x' WHERE key = 'lastSyncOwnerKey'");
     const since = await bed.mark();
-    await startSync();
+    await bed.services.sync.startSync();
     expect(status()).toMatchObject({ syncStatus: "error", syncError: OWNERSHIP_TEXT });
-    expect(syncClient()).toBeNull();
+    expect(bed.services.hosted.syncClient()).toBeNull();
     expect((await bed.standin.requests()).slice(since)).toEqual([]);
   });
 
@@ -344,7 +343,7 @@ describe("runs", () => {
     await bed.connect();
     await bed.standin.account({ holdRest: 1 });
     let started = false;
-    const launch = startSync().then(() => (started = true));
+    const launch = bed.services.sync.startSync().then(() => (started = true));
     await until(async () => (await bed.standin.held()) === 1, "the held pull");
     expect(started).toBe(false);
     await bed.timers.fire(LAUNCH_WAIT_MS);
@@ -362,9 +361,9 @@ describe("runs", () => {
     const before = await readSyncState();
     const since = await bed.mark();
     await bed.standin.account({ holdRest: 1 });
-    const run = runSync();
+    const run = bed.services.sync.runSync();
     await until(async () => (await bed.standin.held()) === 1, "the held pull");
-    stopSync();
+    bed.services.sync.stopSync();
     await bed.standin.release();
     await run;
     expect(status().syncStatus).toBe("disabled");
@@ -377,9 +376,9 @@ describe("runs", () => {
   it("a run asked for during another follows it", async () => {
     await bed.connect();
     await bed.standin.account({ holdRest: 1 });
-    const first = runSync();
+    const first = bed.services.sync.runSync();
     await until(async () => (await bed.standin.held()) === 1, "the held pull");
-    await runSync();
+    await bed.services.sync.runSync();
     expect(bed.timers.count(POKE_DELAY_MS)).toBe(0);
     await bed.standin.release();
     await first;
@@ -392,13 +391,13 @@ describe("runs", () => {
   ])("a run %s", async (_, resumed) => {
     const userId = await bed.connect();
     await bed.standin.account({ holdRest: 1 });
-    const first = runSync();
+    const first = bed.services.sync.runSync();
     await until(async () => (await bed.standin.held()) === 1, "the held pull");
-    if (!resumed) await runSync();
-    stopSync();
+    if (!resumed) await bed.services.sync.runSync();
+    bed.services.sync.stopSync();
     if (resumed) {
-      resumeSync(ownerKeyFor(bed.standin.origin, userId));
-      await runSync();
+      bed.services.sync.resumeSync(ownerKeyFor(bed.standin.origin, userId));
+      await bed.services.sync.runSync();
     }
     await bed.standin.release();
     await first;
@@ -413,7 +412,7 @@ describe("runs", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       let done = false;
-      const run = runSync().then(() => (done = true));
+      const run = bed.services.sync.runSync().then(() => (done = true));
       // The library retries a failed read three times, 1, 2 and 4 s apart.
       while (!done) {
         await vi.advanceTimersByTimeAsync(1000);
@@ -429,7 +428,7 @@ describe("runs", () => {
 
     await bed.standin.account({ down: false });
     bed.online = true;
-    await runSync();
+    await bed.services.sync.runSync();
     expect(status().syncStatus).toBe("idle");
     expect((await bed.serverRows("task")).map((r) => r.title)).toEqual(["written offline"]);
     expect(await outbox()).toEqual([]);
@@ -438,16 +437,16 @@ describe("runs", () => {
   it("says the server had a problem for a 5xx, and that it cannot be reached when no answer came (WebKit's \"Load failed\")", async () => {
     await bed.connect();
     await bed.standin.failRest({ status: 502, body: "<html><body><h1>502 Bad Gateway</h1></body></html>" });
-    await runSync();
+    await bed.services.sync.runSync();
     expect(status()).toMatchObject({ syncStatus: "error", syncError: SERVER_PROBLEM });
 
     // A write that gets no answer (a read would first be tried again three times, seconds apart).
     await saveTask(makeTask("queued", "tasks"));
     const writesFail: typeof fetch = (input, init) =>
       init?.method === "POST" ? Promise.reject(new TypeError("Load failed")) : bed.standin.fetch(input, init);
-    setHostedClientEnvironment({ fetch: writesFail, storage: bed.storage });
-    await createSyncClient(bed.standin.origin);
-    await runSync();
+    bed.fetch = writesFail;
+    await bed.services.hosted.createSyncClient(bed.standin.origin);
+    await bed.services.sync.runSync();
     expect(status()).toMatchObject({ syncStatus: "error", syncError: CANT_REACH_SERVER });
     expect(await outbox()).toHaveLength(1);
   });
@@ -459,11 +458,11 @@ describe("runs", () => {
     bed.expireSignIn(); // only a renewal could sign requests now
     await bed.standin.failAuth("refresh", { status: 400, error_code: "refresh_token_not_found", msg: "Invalid Refresh Token: Refresh Token Not Found" });
     const since = await bed.mark();
-    await runSync();
+    await bed.services.sync.runSync();
 
     expect(status()).toMatchObject({ syncStatus: "disabled", syncError: SESSION_LOST });
     expect(await bed.restRequests(since)).toEqual([]);
-    expect(syncClient()).toBeNull();
+    expect(bed.services.hosted.syncClient()).toBeNull();
     expect(await bed.local("SELECT * FROM sync_state")).toEqual([]);
     // The data stays bound to the account and queued: signing in again is a reconnect that sends it.
     expect(await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'")).toEqual([owner]);
@@ -476,7 +475,7 @@ describe("runs", () => {
     expect(before.value).toMatch(/^\d{4}-\d\d-\d\dT/);
     await bed.standin.sql("REVOKE SELECT ON note FROM authenticated");
     await pause(2);
-    await runSync();
+    await bed.services.sync.runSync();
     expect(status()).toMatchObject({ syncStatus: "error", syncError: "pull note: permission denied for table note" });
     expect(await bed.local("SELECT value FROM settings WHERE key = 'syncedThrough'")).toEqual([before]);
   });

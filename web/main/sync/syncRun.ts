@@ -1,7 +1,7 @@
 // What one sync run hands its steps: the client, the check that it is still the current run, and
 // the count of changes it could not sync.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { syncClient } from "./hostedClient";
+import type { HostedClient } from "./hostedClient";
 
 export const CLIENT_MISSING = "Sync client not initialized.";
 
@@ -25,9 +25,9 @@ export interface SyncRun {
   pageRows: number;
 }
 
-/** The page's client; throws "Sync client not initialized." without one. */
-export function requireClient(): SupabaseClient {
-  const client = syncClient();
+/** `hosted`'s client; throws "Sync client not initialized." without one. */
+export function requireClient(hosted: HostedClient): SupabaseClient {
+  const client = hosted.syncClient();
   if (!client) throw new Error(CLIENT_MISSING);
   return client;
 }

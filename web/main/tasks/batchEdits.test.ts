@@ -9,7 +9,6 @@ import { migratedTestDatabase, openTestDatabase, type TestDatabase } from "../..
 import { SqlHost } from "../../test/sqlHost";
 import { makeTask as task } from "../../test/tasks";
 import { deleteCaseAndMoveTasks } from "../cases/caseActions";
-import { setOutboxCapture } from "../data/outbox";
 import type { Task } from "../data/records";
 import { loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
@@ -72,7 +71,6 @@ beforeAll(async () => {
 });
 afterAll(() => rmSync(template, { recursive: true, force: true }));
 afterEach(async () => {
-  setOutboxCapture(null);
   await t?.stop();
   t = null;
 });
@@ -87,7 +85,7 @@ async function start(): Promise<TestDatabase> {
   useStore.setState(initialMainState());
   useStore.getState().setTasks(await loadTasks());
   useStore.getState().setCases(await loadCases());
-  setOutboxCapture({ ownerKey: "owner", onChange: () => {} });
+  t.handle.outbox.set({ ownerKey: "owner", onChange: () => {} });
   return t;
 }
 

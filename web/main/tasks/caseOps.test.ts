@@ -3,7 +3,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { migratedTestDatabase, type TestDatabase } from "../../test/sqlDatabase";
 import { makeTask as task } from "../../test/tasks";
-import { setOutboxCapture } from "../data/outbox";
 import type { Task } from "../data/records";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
@@ -36,7 +35,6 @@ beforeEach(async () => {
   events.length = 0;
 });
 afterEach(async () => {
-  setOutboxCapture(null);
   await t.stop();
 });
 
@@ -44,7 +42,7 @@ afterEach(async () => {
 async function seed(...tasks: Task[]) {
   await saveTasks(tasks);
   useStore.getState().setTasks(await loadTasks());
-  setOutboxCapture({ ownerKey: "owner", onChange: () => {} });
+  t.handle.outbox.set({ ownerKey: "owner", onChange: () => {} });
 }
 
 const queued = async () =>

@@ -4,7 +4,8 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge, type FakeBridge } from "../../test/fakeBridge";
 import { initialMainState, useStore } from "../data/store";
-import { resetLaunchDuties } from "../lifecycle/launchOnce";
+import { createPageServices } from "../assembly";
+import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { FALLBACK_DELAY_MS, IDLE_TIMEOUT_MS, UpdateOverlay } from "./UpdateOverlay";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -12,12 +13,14 @@ import { FALLBACK_DELAY_MS, IDLE_TIMEOUT_MS, UpdateOverlay } from "./UpdateOverl
 const FOUND = { rid: 1, version: "0.8.1", currentVersion: "0.8.0", date: null, body: null };
 let bridge: FakeBridge;
 let root: Root;
+/** One page life per test: the check runs once in it. */
+let services: PageServices;
 const checks = () => bridge.calls.filter((c) => c.cmd === "plugin:updater|check").length;
 const pill = () => document.querySelector(".vl-update-pill");
 
 beforeEach(() => {
   vi.useFakeTimers();
-  resetLaunchDuties();
+  services = createPageServices();
   bridge = installFakeBridge();
   bridge.reply("plugin:updater|check", () => FOUND);
   useStore.setState({ ...initialMainState(), briefingOpen: false });
@@ -31,7 +34,14 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-const mount = () => act(() => root.render(<UpdateOverlay />));
+const mount = () =>
+  act(() =>
+    root.render(
+      <ServicesProvider services={services}>
+        <UpdateOverlay />
+      </ServicesProvider>,
+    ),
+  );
 const unmount = () => act(() => root.render(null));
 const advance = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
 

@@ -2,7 +2,7 @@
 // while the Brief is closed (the root view places it among its overlays).
 import { useEffect, useState } from "react";
 import { useStore } from "../data/store";
-import { claimLaunchDuty } from "../lifecycle/launchOnce";
+import { useServices } from "../services/pageServices";
 import { UpdatePill } from "./UpdatePill";
 import { checkForUpdate, type Update } from "./updates";
 
@@ -15,9 +15,10 @@ export const FALLBACK_DELAY_MS = 2_500;
  * before it ran cancels it. Answers the update found (or null) and a way to drop it.
  */
 export function useBackgroundUpdateCheck(): [Update | null, (update: Update | null) => void] {
+  const { launchDuties } = useServices();
   const [pending, setPending] = useState<Update | null>(null);
   useEffect(() => {
-    if (!claimLaunchDuty("update-check")) return;
+    if (!launchDuties.claim("update-check")) return;
     let live = true;
     const run = () => {
       void checkForUpdate().then((update) => {
@@ -36,7 +37,7 @@ export function useBackgroundUpdateCheck(): [Update | null, (update: Update | nu
       live = false;
       clearTimeout(timer);
     };
-  }, []);
+  }, [launchDuties]);
   return [pending, setPending];
 }
 
