@@ -17,7 +17,7 @@ trap 'rm -rf "$logs"' EXIT
 layer() {
   echo "== $2"
   run_layer "$1" "$build" "$logs/$1.log"
-  [ -z "$layer_note" ] || echo "missing test layer: $2 ($layer_note)" >&2
+  [ -z "$layer_note" ] || echo "test layer failed without a failed test: $2 ($layer_note)" >&2
   passed=$((passed + layer_passed)) failed=$((failed + layer_failed))
   [ "$layer_status" = 0 ] || status=1
 }

@@ -62,4 +62,8 @@ run_layer() {
       ;;
   esac
   [ "$layer_failed" = 0 ] || layer_status=1
+  # A runner can fail with every test passed (Vitest does on an error no test caught): say so.
+  if [ "$layer_status" != 0 ] && [ "$layer_failed" = 0 ] && [ -z "$layer_note" ]; then
+    layer_note="its runner failed with no failed test; see its output above"
+  fi
 }
