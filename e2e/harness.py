@@ -7,6 +7,7 @@ folder.
 import contextlib
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -104,6 +105,40 @@ def x_rect(wid):
         return None
     get = lambda key: int(out.split(key)[1].split()[0])
     return [get("Absolute upper-left X:"), get("Absolute upper-left Y:"), get("Width:"), get("Height:")]
+
+
+@contextlib.contextmanager
+def x_events():
+    """What the X server reports about the screen's top-level windows from now on (xev on the root
+    window): yields a function that returns [(event name, hex window id)] in the server's order. A
+    poll can miss a window that was unmapped for only a moment; the server's account cannot."""
+    out = tempfile.NamedTemporaryFile("w+", prefix="yx-xev-", suffix=".txt")
+    proc = subprocess.Popen(["xev", "-root", "-event", "substructure", "-event", "property"], stdout=out,
+                            stderr=subprocess.DEVNULL)
+
+    def seen():
+        with open(out.name) as f:
+            blocks = f.read().split("\n\n")
+        events = []
+        for block in blocks:
+            head = block.strip().split(" event,", 1)[0]
+            windows = re.findall(r"window (0x[0-9a-f]+)", block)
+            if len(windows) >= 2:  # the first is the root window, the second the one it is about
+                events.append((head, windows[1]))
+        return events
+
+    try:
+        # Listening once the server reports a change of a root window property made after the start.
+        def listening_now():
+            run(["xprop", "-root", "-f", "_YX_XEV_READY", "8s", "-set", "_YX_XEV_READY", "1"])
+            with open(out.name) as f:
+                return "_YX_XEV_READY" in f.read()
+        wait_until(listening_now, interval=0.1, what="xev listening on the root window")
+        yield seen
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        out.close()
 
 
 class WebDriver:
@@ -389,7 +424,6 @@ def tray_items():
     out = _gdbus("--dest", "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher", "--method",
                  "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
                  "RegisteredStatusNotifierItems").stdout
-    import re
     return re.findall(r"'([^']+)'", out)
 
 
@@ -457,7 +491,6 @@ def _gdbus(*args):
 def forget_api_key():
     """Deletes the AI key the program stored in the session's keyring (the desktop is shared by all
     end-to-end tests, so a test that stores one removes it again)."""
-    import re
     found = _gdbus("--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method",
                    "org.freedesktop.Secret.Service.SearchItems", "{'service': 'Vorlane', 'account': 'openrouter'}").stdout
     for item in re.findall(r"'(/org/freedesktop/secrets/[^']+)'", found):
@@ -472,7 +505,6 @@ class Tray:
         self.path = "/org/ayatana/NotificationItem/" + identifier.replace(".", "_") + "/Menu"
 
     def bus_name(self):
-        import re
         names = _gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                        "--method", "org.freedesktop.DBus.ListNames").stdout
         for name in re.findall(r"'(:[0-9.]+)'", names):
@@ -487,7 +519,6 @@ class Tray:
 
     def items(self):
         """[(id, label)] of the menu, in order."""
-        import re
         name = wait_until(self.bus_name, timeout=10, what="the tray menu on the session bus")
         layout = _gdbus("--dest", name, "--object-path", self.path, "--method",
                         "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]").stdout

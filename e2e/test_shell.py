@@ -4,7 +4,10 @@ import os
 import subprocess
 import time
 
-from harness import LAUNCH_TIMEOUT, App, running, Tray, run, tray_host, tray_items, wait_until, x_rect
+from harness import LAUNCH_TIMEOUT, App, running, Tray, run, tray_host, tray_items, wait_until, x_events, x_rect
+
+# What the program says once a tray host shows its icon: from then on a close hides the window.
+TRAY_TAKEN = "tray: a tray host shows the icon; closing the main window hides it"
 
 
 @contextlib.contextmanager
@@ -15,24 +18,31 @@ def started(build):
         wait_until(lambda: len(app.x_windows()) == 2, what="both windows")
         main = app.x_windows()["Yoxel"]
         wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
+        wait_until(lambda: TRAY_TAKEN in app.app_log(), what="the program knowing a tray host took its icon")
         run(["wmctrl", "-F", "-c", "Yoxel"])
         wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
         yield app
 
 
 def test_both_windows_start_hidden_then_main_shows_and_the_panel_rests_as_a_dot(build):
-    with running(build, automation=False) as app:
-        # Both windows exist, unmapped, before either page has run; then the main page shows its
-        # own window once it is ready, and the panel page puts its dot at the bottom centre of the
-        # work area (0, 0, 1920, 1040) without taking the focus.
-        windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), interval=0.005,
-                             what="both windows")
+    with x_events() as events, running(build, automation=False) as app:
+        windows = wait_until(lambda: len(app.x_windows()) == 2 and app.x_windows(), what="both windows")
         assert set(windows) == {"Yoxel", "Yoxel panel"}
-        assert not app.is_mapped(windows["Yoxel panel"])
-        assert not app.is_mapped(windows["Yoxel"])
+        main, panel = hex(int(windows["Yoxel"])), hex(int(windows["Yoxel panel"]))
         wait_until(lambda: app.is_mapped(windows["Yoxel"]), what="the main page showing its window")
         # The panel page loads only once the main page has painted: a launch's step.
         wait_until(lambda: app.is_mapped(windows["Yoxel panel"]), timeout=LAUNCH_TIMEOUT, what="the panel's dot")
+        # Both windows exist, unmapped, before either page has run; then the main page shows its own
+        # window once it is ready, and the panel's only after that. The window manager takes a
+        # window into its frame when the program maps it, so the server's order of creations and
+        # frame changes says which came first.
+        seen = [(name, window) for name, window in events() if window in (main, panel)]
+        shown = [window for name, window in seen if name in ("ReparentNotify", "MapNotify")]
+        assert shown[:1] == [main] and panel in shown, seen
+        first_shown = next(i for i, (name, _) in enumerate(seen) if name in ("ReparentNotify", "MapNotify"))
+        assert {window for name, window in seen[:first_shown] if name == "CreateNotify"} == {main, panel}, seen
+        # The panel page puts its dot at the bottom centre of the work area (0, 0, 1920, 1040)
+        # without taking the focus.
         wait_until(lambda: x_rect(windows["Yoxel panel"]) == [946, 999, 28, 28], what="the dot at the bottom centre")
         active = run(["xdotool", "getactivewindow"]).stdout.strip()
         assert active != windows["Yoxel panel"]
@@ -69,6 +79,8 @@ def test_close_quits_without_a_tray_host_and_hides_once_one_came(build):
         wait_until(lambda: app.is_mapped(main), what="the main page showing its window")
         with tray_host(build):
             wait_until(lambda: tray_items(), what="the icon registered with the tray host")
+            # The program hears of the host on its own main loop, after the host may already list it.
+            wait_until(lambda: TRAY_TAKEN in app.app_log(), what="the program knowing a tray host took its icon")
             run(["wmctrl", "-F", "-c", "Yoxel"])
             wait_until(lambda: not app.is_mapped(main), what="main window hidden on close")
             assert app.proc.poll() is None

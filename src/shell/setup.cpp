@@ -1,5 +1,6 @@
 #include "shell/setup.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "shell/restore_window.h"
@@ -46,7 +47,14 @@ Status setup_shell(Application& app) {
   tray.on_icon = [&app](const platform::TrayEvent& e) { on_tray_icon_event(app, e); };
   // Set on the UI thread only, by the tray and read by the close handler.
   auto tray_shown = std::make_shared<bool>(false);
-  tray.on_host_changed = [tray_shown](bool shown) { *tray_shown = shown; };
+  tray.on_host_changed = [tray_shown](bool shown) {
+    if (*tray_shown == shown) return;
+    *tray_shown = shown;
+    // Nothing on screen says whether a close will quit or hide, so the terminal does, once per change.
+    std::fputs(shown ? "tray: a tray host shows the icon; closing the main window hides it\n"
+                     : "tray: no tray host shows the icon; closing the main window quits\n",
+               stderr);
+  };
   if (auto status = app.add_tray(std::move(tray)); !status) return status;
 
   if (app.has_window("main")) {
