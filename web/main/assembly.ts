@@ -16,6 +16,7 @@ import type { PageServices } from "./services/pageServices";
 import { createShownDestinations } from "./shell/DestinationEntrance";
 import { createSyncEngine } from "./sync/engine";
 import { createHostedClient } from "./sync/hostedClient";
+import { createTelemetry } from "./telemetry/telemetry";
 
 export function createPageServices(replacements: Partial<PageServices> = {}): PageServices {
   const panelControl = replacements.panelControl ?? createPanelControl();
@@ -23,7 +24,9 @@ export function createPageServices(replacements: Partial<PageServices> = {}): Pa
   const hosted = replacements.hosted ?? createHostedClient();
   const ai = replacements.ai ?? createPageAiClient(hosted);
   const sortReplies = replacements.sortReplies ?? createSortReplies();
+  const telemetry = replacements.telemetry ?? createTelemetry();
   return {
+    telemetry,
     launchDuties: replacements.launchDuties ?? createLaunchDuties(),
     hosted,
     sync: replacements.sync ?? createSyncEngine(hosted),
@@ -36,8 +39,8 @@ export function createPageServices(replacements: Partial<PageServices> = {}): Pa
     calendar: replacements.calendar ?? createCalendarLoad(),
     shownDestinations: replacements.shownDestinations ?? createShownDestinations(),
     reminders: replacements.reminders ?? createReminders(),
-    structuring: replacements.structuring ?? createStructuringJobs(ai, sortReplies),
-    panelCaptures: replacements.panelCaptures ?? createPanelCaptures(ai),
+    structuring: replacements.structuring ?? createStructuringJobs(ai, sortReplies, telemetry),
+    panelCaptures: replacements.panelCaptures ?? createPanelCaptures(ai, telemetry),
     assistant: replacements.assistant ?? createAssistant(pageAssistantDeps(hosted)),
   };
 }

@@ -7,7 +7,8 @@ import { installSqlHostBridge, SqlHost } from "../test/sqlHost";
 import { Database } from "../platform/sql";
 import { migrateDatabase, newerSchemaMessage } from "./data/migrations";
 import { initialMainState, useStore } from "./data/store";
-import { stopTelemetry } from "./telemetry/telemetry";
+import { createPageServices } from "./assembly";
+import type { PageServices } from "./services/pageServices";
 import { LAYOUTS } from "./shell/layouts";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -15,6 +16,7 @@ import { LAYOUTS } from "./shell/layouts";
 let host: SqlHost;
 let bridge: FakeBridge;
 let errors: ReturnType<typeof vi.spyOn>;
+let services: PageServices;
 // The page loads its layout's script while it starts; so do these tests, before they count time.
 beforeAll(() => Promise.all([LAYOUTS.classic.preload(), LAYOUTS.golden.preload()]));
 beforeEach(() => {
@@ -24,6 +26,7 @@ beforeEach(() => {
   bridge.reply("backup_database", () => `${host.folder}/vorlane.pre-v14.bak`);
   bridge.reply("plugin:webview|load_deferred", () => null);
   document.body.innerHTML = '<div id="root"></div>';
+  services = createPageServices();
   act(() => useStore.setState(initialMainState()));
   bridge.reply("plugin:notification|is_permission_granted", () => true);
   errors = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -32,7 +35,7 @@ afterEach(async () => {
   // Whether the interface was drawn or the failure page painted, the held-back panel page is asked
   // for after that first paint.
   await vi.waitFor(() => expect(bridge.calls.map((c) => c.cmd)).toContain("plugin:webview|load_deferred"));
-  stopTelemetry();
+  services.telemetry.stop();
   removeFakeBridge();
   vi.restoreAllMocks();
   await host.stop();
@@ -50,7 +53,7 @@ const listenersOf = (event: string) =>
   bridge.calls.filter((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === event);
 /** Starts the page and waits until the layout behind the Brief is drawn (a frame after the Brief). */
 async function startAndDraw(root: HTMLElement): Promise<void> {
-  await act(() => startMainPage(root));
+  await act(() => startMainPage(root, services));
   await layoutDrawn(root);
 }
 const layoutDrawn = (root: HTMLElement) =>
@@ -63,7 +66,7 @@ const userVersion = async () =>
 
 it("creates and migrates a new database (nothing to back up), loads the store, shows the window and draws", async () => {
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await act(() => startMainPage(root, services));
   // The Brief is drawn alone; the layout behind it from the frame after the Brief's.
   expect(root.querySelector("[role=dialog][aria-label='Login briefing']")).not.toBeNull();
   expect(root.querySelector(".vl-shell .vl-main")).toBeNull();
@@ -91,7 +94,7 @@ it("draws the layout at once when the Brief closes before the frame after it cam
   const held: FrameRequestCallback[] = [];
   const frames = vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => held.push(callback));
   const root = document.getElementById("root")!;
-  await act(() => startMainPage(root));
+  await act(() => startMainPage(root, services));
   expect(root.querySelector("[role=dialog][aria-label='Login briefing']")).not.toBeNull();
   expect(root.querySelector(".vl-shell .vl-main")).toBeNull();
   await act(async () => useStore.getState().setBriefingOpen(false));
@@ -148,7 +151,7 @@ it.each([
 ])("paints the failure page, shows the window and stops when %s", async (_, text, arrange) => {
   await arrange();
   const root = document.getElementById("root")!;
-  const started = startMainPage(root);
+  const started = startMainPage(root, services);
   await expect(started).rejects.toBeDefined();
   expect(root.textContent).toBe(`Vorlane could not open its local database.${text}`);
   expect(root.querySelector("h1")).toBeNull();

@@ -21,7 +21,6 @@ import { useStore } from "./data/store";
 import { ServicesProvider, type PageServices } from "./services/pageServices";
 import { preloadLayout } from "./shell/layouts";
 import { MainRoot } from "./shell/MainRoot";
-import { holdEventsUntilStart, startTelemetry } from "./telemetry/telemetry";
 import "../styles/fonts.css";
 import "./golden/golden.css";
 
@@ -44,11 +43,12 @@ async function showMainWindow(failureText: string): Promise<void> {
   }
 }
 
-export async function startMainPage(rootElement: HTMLElement): Promise<void> {
+/** `given`: services a test hands in (to end their page life after it); the page builds its own. */
+export async function startMainPage(rootElement: HTMLElement, given?: PageServices): Promise<void> {
   installCrashHandlers("main");
-  const services = createPageServices();
+  const services = given ?? createPageServices();
   // What the first frames record (the Brief shown) waits for telemetry, which starts after them.
-  holdEventsUntilStart();
+  services.telemetry.holdEventsUntilStart();
 
   let handle;
   try {
@@ -135,7 +135,7 @@ async function startBackgroundServices(services: PageServices, archived: readonl
   }
 
   try {
-    await startTelemetry();
+    await services.telemetry.start();
   } catch (error) {
     console.error("Vorlane: telemetry failed to start (app continues)", error);
   }

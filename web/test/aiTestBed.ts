@@ -14,7 +14,6 @@ import { loadCases } from "../main/data/repositories/cases";
 import { loadTasks } from "../main/data/repositories/tasks";
 import { loadSettings } from "../main/data/settings";
 import { initialMainState, useStore } from "../main/data/store";
-import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
 import { createPageServices } from "../main/assembly";
 import type { PageServices } from "../main/services/pageServices";
 import { ManualTimers } from "./manualTimers";
@@ -95,7 +94,7 @@ export function aiTestBed(): AiTestBed {
       }),
       assistant: createAssistant({ fetch: bed.standin.fetch, projectUrl: () => bed.standin.origin, signIn, timers: realTimers }),
     });
-    await startTelemetry("", {});
+    await bed.services.telemetry.start("", {});
     await act(async () => {
       useStore.getState().setSettings(await loadSettings());
       await bed.reload();
@@ -104,7 +103,7 @@ export function aiTestBed(): AiTestBed {
   afterEach(async () => {
     await bed.standin.release();
     await bed.services.structuring.idle();
-    stopTelemetry();
+    bed.services.telemetry.stop();
     await bed.db.stop();
   });
 

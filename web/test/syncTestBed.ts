@@ -17,7 +17,6 @@ import { createHostedClient, signInStorageKey } from "../main/sync/hostedClient"
 import { createPageServices } from "../main/assembly";
 import type { PageServices } from "../main/services/pageServices";
 import { reloadLists } from "../main/sync/lists";
-import { startTelemetry, stopTelemetry } from "../main/telemetry/telemetry";
 import { ManualTimers } from "./manualTimers";
 import { MemoryStorage } from "./memoryStorage";
 import { ServiceStandin, type RecordedRequest, type StandinSession } from "./serviceStandin";
@@ -104,14 +103,14 @@ export function syncTestBed(): SyncTestBed {
       useStore.setState(initialMainState());
       useCalendarStore.setState({ events: [], feeds: [], loaded: false });
     });
-    await startTelemetry("", {});
+    await bed.services.telemetry.start("", {});
     useStore.getState().setSettings(await loadSettings());
     await reloadLists();
   });
   afterEach(async () => {
     bed.services.sync.stopSync();
     bed.services.hosted.dropSyncClient();
-    stopTelemetry();
+    bed.services.telemetry.stop();
     await bed.standin.release();
     await bed.db.stop();
   });
@@ -121,11 +120,11 @@ export function syncTestBed(): SyncTestBed {
     const project = await configureSyncProject(bed.services.sync);
     if (!project.ok) throw new Error(project.reason);
     await signInWithPassword(bed.services.hosted, email, PASSWORD);
-    return await continueAfterSignIn(bed.services.sync, email);
+    return await continueAfterSignIn(bed.services.sync, bed.services.telemetry, email);
   };
   bed.connect = async (mode = null, email = EMAIL) => {
     const next = await bed.signIn(email);
-    if (next.view === "collision" || next.view === "local-choice") await connectWithChoice(bed.services.sync, mode, email, "session lost");
+    if (next.view === "collision" || next.view === "local-choice") await connectWithChoice(bed.services.sync, bed.services.telemetry, mode, email, "session lost");
     else if (next.view !== "on") throw new Error(`sign-in ended at ${next.view}`);
     const [state] = await bed.local("SELECT user_id FROM sync_state");
     return String(state.user_id);

@@ -8,13 +8,18 @@ import { BriefScreen } from "./BriefScreen";
 import { emptyBriefMessage } from "./briefTexts";
 import { BRIEF_AUTO_CLOSE_MS, BRIEF_CLOSING_MS } from "./useBriefCountdown";
 import { makeTask as task } from "../../test/tasks";
+import { createPageServices } from "../assembly";
+import { ServicesProvider } from "../services/pageServices";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const tracked = vi.hoisted(() => ({ shown: 0 }));
-vi.mock("../telemetry/telemetry", () => ({
-  trackBriefingShown: async () => {
-    tracked.shown++;
-  },
-}));
+const tracked = { shown: 0 };
+const services = createPageServices({
+  telemetry: fakeTelemetry({
+    trackBriefingShown: async () => {
+      tracked.shown++;
+    },
+  }),
+});
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -38,7 +43,7 @@ afterEach(() => {
 
 function show(): void {
   root = createRoot(host);
-  act(() => root.render(useStore.getState().briefingOpen ? <BriefScreen /> : null));
+  act(() => root.render(<ServicesProvider services={services}>{useStore.getState().briefingOpen ? <BriefScreen /> : null}</ServicesProvider>));
   useStore.subscribe((s) => {
     if (!s.briefingOpen) root.render(null);
   });

@@ -2,7 +2,7 @@
 // active case. It closes itself after 21 s unless the user shows attention.
 import { useEffect, useLayoutEffect } from "react";
 import { useStore } from "../data/store";
-import { trackBriefingShown } from "../telemetry/telemetry";
+import { useServices } from "../services/pageServices";
 import { briefDateLine, emptyBriefMessage, greetingFor } from "./briefTexts";
 import { BriefFrame } from "./BriefFrame";
 import { CountdownBar } from "./CountdownBar";
@@ -19,10 +19,11 @@ export function BriefScreen() {
   const settings = useStore((s) => s.settings);
   const { briefShowNotes, briefAutoClose } = settings;
   const { closing, counting, close, hold } = useBriefCountdown(briefAutoClose);
+  const { telemetry } = useServices();
 
   useEffect(() => {
-    void trackBriefingShown();
-  }, []);
+    void telemetry.trackBriefingShown();
+  }, [telemetry]);
   // When the Brief first reached the screen, on the page's performance timeline (benchmarks). The
   // frame callback asked for right after the commit runs as the frame that paints it begins (the
   // page's first contentful paint comes within a millisecond or two); one asked for from a passive

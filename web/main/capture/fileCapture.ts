@@ -8,7 +8,7 @@ import { saveTasksTogether } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import type { AiClient } from "../ai/client";
 import { parseStructuredTasks } from "../ai/replies";
-import { trackEvent } from "../telemetry/telemetry";
+import type { Telemetry } from "../telemetry/telemetry";
 import { newCaseNameIn, wantsBrief } from "./captureText";
 
 export interface CaptureResult {
@@ -22,10 +22,10 @@ export interface CaptureResult {
 
 /**
  * Files `text` into case `caseId` (or the new case it asks for, created first and kept even when
- * the AI fails), asking `ai`. Raises the AI client's errors and the parser's; nothing of the reply
+ * the AI fails), asking `ai` and recording through `telemetry`. Raises the AI client's errors and the parser's; nothing of the reply
  * is saved then.
  */
-export async function fileCapture(text: string, caseId: string, ai: AiClient): Promise<CaptureResult> {
+export async function fileCapture(text: string, caseId: string, ai: AiClient, telemetry: Telemetry): Promise<CaptureResult> {
   const trimmed = text.trim();
   if (trimmed === "") return { taskIds: [], toBrief: false, newCaseId: null, newCaseName: null, count: 0 };
   const toBrief = wantsBrief(trimmed);
@@ -42,15 +42,15 @@ export async function fileCapture(text: string, caseId: string, ai: AiClient): P
   let parsed;
   try {
     const reply = await ai.structureDump(trimmed, useStore.getState().settings.aiModel);
-    await trackEvent("ai_parse_used");
+    await telemetry.track("ai_parse_used");
     parsed = parseStructuredTasks(reply, newId);
   } catch (error) {
-    await trackEvent("ai_error");
+    await telemetry.track("ai_error");
     throw error;
   }
   const tasks = parsed.map((task) => ({ ...task, caseId: target, aiNew: !toBrief }));
   await saveTasksTogether(tasks);
-  await trackEvent("task_created", { source: "ai", count: tasks.length });
+  await telemetry.track("task_created", { source: "ai", count: tasks.length });
   const store = useStore.getState();
   store.setTasks([...store.tasks, ...tasks]);
   performance.measure("vl:filing-stored", "vl:filing-request");

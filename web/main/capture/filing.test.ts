@@ -30,7 +30,7 @@ const thread = async (caseId = "tasks") => (await loadChatThread(caseId)).map((m
 describe("fileCapture", () => {
   it("saves the reply's tasks as suggestions of the case, and records the run", async () => {
     await bed.standin.scriptOpenRouter("*", { content: tasksReply("Call mum", "Pay rent") });
-    const result = await fileCapture("  call mum\npay rent  ", "tasks", ai());
+    const result = await fileCapture("  call mum\npay rent  ", "tasks", ai(), bed.services.telemetry);
     expect(result).toMatchObject({ toBrief: false, newCaseId: null, newCaseName: null, count: 2 });
     const rows = await bed.rows();
     expect(rows.map((t) => [t.id, t.title, t.caseId, t.aiNew, t.source])).toEqual([
@@ -48,27 +48,27 @@ describe("fileCapture", () => {
 
   it("puts tasks straight into the brief when the text asks for it", async () => {
     await bed.standin.scriptOpenRouter("*", { content: tasksReply("Call mum") });
-    expect(await fileCapture("put these in my brief: call mum", "tasks", ai())).toMatchObject({ toBrief: true, count: 1 });
+    expect(await fileCapture("put these in my brief: call mum", "tasks", ai(), bed.services.telemetry)).toMatchObject({ toBrief: true, count: 1 });
     expect((await bed.rows())[0].aiNew).toBe(false);
   });
 
   it("makes the case the assistant is asked for and files into it; the case stays when the AI fails", async () => {
     await bed.standin.scriptOpenRouter("*", { content: tasksReply("Dig beds", "Buy seed") });
-    const result = await fileCapture("yoxel, make a case called Garden plans. dig beds and buy seed", "tasks", ai());
+    const result = await fileCapture("yoxel, make a case called Garden plans. dig beds and buy seed", "tasks", ai(), bed.services.telemetry);
     const garden = (await loadCases()).find((c) => c.name === "Garden plans")!;
     expect(result).toMatchObject({ newCaseId: garden.id, newCaseName: "Garden plans", count: 2 });
     expect(new Set((await bed.rows()).map((t) => t.caseId))).toEqual(new Set([garden.id]));
     expect(useStore.getState().cases.map((c) => c.name)).toContain("Garden plans");
 
     await bed.standin.scriptOpenRouter("*", { status: 401, raw: "bad key" });
-    await expect(fileCapture("yoxel new case Shed. fix door", "tasks", ai())).rejects.toThrow("OpenRouter 401: bad key");
+    await expect(fileCapture("yoxel new case Shed. fix door", "tasks", ai(), bed.services.telemetry)).rejects.toThrow("OpenRouter 401: bad key");
     expect((await loadCases()).map((c) => c.name)).toContain("Shed");
     expect(await liveTitles()).toEqual(["Dig beds", "Buy seed"]);
     expect((await bed.events()).map((e) => e.name).at(-1)).toBe("ai_error");
   });
 
   it("refuses a dump past 20,000 characters without asking the AI", async () => {
-    await expect(fileCapture("x".repeat(20_001), "tasks", ai())).rejects.toThrow("dump is too large");
+    await expect(fileCapture("x".repeat(20_001), "tasks", ai(), bed.services.telemetry)).rejects.toThrow("dump is too large");
     expect(await bed.standin.requests()).toEqual([]);
     expect((await bed.events()).map((e) => e.name)).toEqual(["ai_error"]);
   });
@@ -141,7 +141,7 @@ describe("panel captures", () => {
   it("an undo after a restart finds the capture's tasks through the chat", async () => {
     await bed.standin.scriptOpenRouter("*", { content: tasksReply("Call mum", "Pay rent") });
     await filePanelCapture("cap-1", "call mum, pay rent");
-    const restarted = createPanelCaptures(ai());
+    const restarted = createPanelCaptures(ai(), bed.services.telemetry);
     await act(() => bed.reload());
     await restarted.undo("cap-1");
     expect(await liveTitles()).toEqual([]);

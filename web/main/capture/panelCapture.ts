@@ -3,6 +3,7 @@
 // A capture can be undone from the panel, even while its filing still waits for the AI. One
 // `PanelCaptures` per page, among its services.
 import type { AiClient } from "../ai/client";
+import type { Telemetry } from "../telemetry/telemetry";
 import { AiAuthError, AiQuotaError } from "../ai/errors";
 import { nowIso } from "../data/outbox";
 import type { ChatMessage } from "../data/records";
@@ -57,7 +58,7 @@ async function saveToThread(message: ChatMessage): Promise<void> {
   useStore.getState().addChatMessage(message);
 }
 
-export function createPanelCaptures(ai: AiClient): PanelCaptures {
+export function createPanelCaptures(ai: AiClient, telemetry: Telemetry): PanelCaptures {
   /** What each capture of this page's life created; gone after a restart (undo then reads the chat). */
   const records = new Map<string, CaptureRecord>();
   /** Captures undone while their filing was under way: the filing undoes itself when it ends. */
@@ -76,7 +77,7 @@ export function createPanelCaptures(ai: AiClient): PanelCaptures {
 
     let result: CaptureResult;
     try {
-      result = await fileCapture(trimmed, caseId, ai);
+      result = await fileCapture(trimmed, caseId, ai, telemetry);
     } catch (error) {
       console.error("dictation: could not structure the note", error);
       if (undoneWhileFiling.delete(captureId)) {

@@ -14,7 +14,7 @@ import { saveTasksTogether, softDeleteTask } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { ValidationError } from "../data/validation";
 import { updateTask } from "../tasks/taskOps";
-import { trackEvent } from "../telemetry/telemetry";
+import type { Telemetry } from "../telemetry/telemetry";
 import { createJobQueue, type JobQueue } from "./jobQueue";
 import type { SortReplies } from "./sortReplies";
 
@@ -36,7 +36,7 @@ async function setStructuring(id: string, structuring: Structuring): Promise<voi
   await updateTask(id, { structuring });
 }
 
-function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
+function createStructuringQueue(ai: AiClient, replies: SortReplies, telemetry: Telemetry): JobQueue {
   const snapshots = new Map<string, Snapshot>();
 
   return createJobQueue<StepResult>(
@@ -55,13 +55,13 @@ function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
         try {
           checkDumpSize(dump);
           reply = await ai.structureDump(dump, settings.aiModel);
-          await trackEvent("ai_parse_used");
+          await telemetry.track("ai_parse_used");
         } catch (error) {
           if (error instanceof ValidationError) {
             setAiNote("This note is too long to structure. Shorten it and try again.");
             throw error;
           }
-          await trackEvent("ai_error");
+          await telemetry.track("ai_error");
           if (error instanceof AiQuotaError) {
             setAiNote(error.message);
             showToast("AI allowance used up — the task is saved as written.");
@@ -77,7 +77,7 @@ function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
         try {
           tasks = parseStructuredTasks(reply, newId); // never empty: no usable title raises
         } catch (error) {
-          await trackEvent("ai_error");
+          await telemetry.track("ai_error");
           throw error;
         }
         return tasks.map((t) => ({ ...t, caseId: task.caseId, aiNew: true }));
@@ -99,7 +99,7 @@ function createStructuringQueue(ai: AiClient, replies: SortReplies): JobQueue {
           return;
         }
         await saveTasksTogether(result);
-        await trackEvent("task_created", { source: "ai", count: result.length });
+        await telemetry.track("task_created", { source: "ai", count: result.length });
         const store = useStore.getState();
         store.setTasks([...store.tasks.filter((t) => t.id !== id), ...result]);
         await softDeleteTask(id);
@@ -139,8 +139,8 @@ declare module "../services/pageServices" {
 }
 
 /** The queue of one page: sorts through `ai`, answering the chats that asked through `replies`. */
-export function createStructuringJobs(ai: AiClient, replies: SortReplies): StructuringJobs {
-  const queue = createStructuringQueue(ai, replies);
+export function createStructuringJobs(ai: AiClient, replies: SortReplies, telemetry: Telemetry): StructuringJobs {
+  const queue = createStructuringQueue(ai, replies, telemetry);
   return {
     enqueue(taskId) {
       const { tasks, cases, setAiNote, showToast } = useStore.getState();

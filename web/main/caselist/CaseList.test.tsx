@@ -12,8 +12,6 @@ import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { useStore } from "../data/store";
 import { CaseList } from "./CaseList";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 const bed = pageOnTestDatabase();
 
 async function show(...tasks: Task[]) {

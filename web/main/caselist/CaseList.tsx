@@ -50,7 +50,7 @@ function useCaseState<T>(caseId: string, initial: T): [T, (value: T) => void] {
 }
 
 export function CaseList({ caseId, onOpenProject }: CaseListProps) {
-  const { ai } = useServices();
+  const { ai, telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const ranking = useStore((s) => s.settings.autoAiRanking);
   const aiNote = useStore((s) => s.aiNote);
@@ -77,8 +77,8 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   latest.current = { ranked, caseId };
 
   const newTaskAtTop = useCallback(() => {
-    void addTaskAtTop(caseId, (task) => setAutoEditId(task.id));
-  }, [caseId]);
+    void addTaskAtTop(caseId, telemetry, (task) => setAutoEditId(task.id));
+  }, [caseId, telemetry]);
   const newSection = useCallback(() => {
     void addSection(caseId).then((heading) => setAutoEditId(heading.id));
   }, [caseId]);
@@ -88,8 +88,8 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   }, [setRanked, ai]);
   const keepAll = useCallback(() => {
     setMoreOpen(false);
-    void keepAllPending(caseId);
-  }, [caseId]);
+    void keepAllPending(caseId, telemetry);
+  }, [caseId, telemetry]);
 
   // The list's window keys, while it is shown.
   useEffect(() => {
@@ -109,8 +109,8 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
   // Row handlers, stable so that memoised rows stay drawn.
   const openMenu = useCallback((event: MouseEvent, task: Task) => setMenu({ x: event.clientX, y: event.clientY, id: task.id }), []);
   const openDialog = useCallback((task: Task, anchor: MorphAnchor) => setDialog({ id: task.id, anchor }), []);
-  const onAddSubtask = useCallback((task: Task) => void addSubtask(task), []);
-  const onCycleMark = useCallback((task: Task) => void cycleMark(task), []);
+  const onAddSubtask = useCallback((task: Task) => void addSubtask(task, telemetry), [telemetry]);
+  const onCycleMark = useCallback((task: Task) => void cycleMark(task, telemetry), [telemetry]);
   const closeMenu = useCallback(() => setMenu(null), []);
 
   const menuTask = menu ? tasks.find((t) => t.id === menu.id) : undefined;
@@ -160,7 +160,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
         key={item.key}
         type="button"
         className="vl-addrow vl-addrow-section"
-        onClick={() => void addTaskAtSectionEnd(caseId, heading.id).then((task) => task && setAutoEditId(task.id))}
+        onClick={() => void addTaskAtSectionEnd(caseId, heading.id, telemetry).then((task) => task && setAutoEditId(task.id))}
       >
         <span className="vl-addrow-mark">+</span> {`Add task to ${heading.title || "this section"}`}
       </button>
@@ -243,7 +243,7 @@ export function CaseList({ caseId, onOpenProject }: CaseListProps) {
           className="vl-field vl-capture-input"
           aria-label="Add a task"
           placeholder="Write a note…"
-          onSubmit={(typed) => void captureTask(caseId, typed)}
+          onSubmit={(typed) => void captureTask(caseId, typed, telemetry)}
         />
       </div>
       <OriginMorph

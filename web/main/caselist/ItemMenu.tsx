@@ -24,7 +24,7 @@ export interface ItemMenuProps {
 const MARKS = ["No mark", "!", "!!", "!!!"];
 
 export function ItemMenu({ at, task, move, onClose, onOpenDialog, onAutoEdit }: ItemMenuProps) {
-  const { structuring } = useServices();
+  const { structuring, telemetry } = useServices();
   const then = (work: () => void) => () => {
     onClose();
     work();
@@ -46,13 +46,13 @@ export function ItemMenu({ at, task, move, onClose, onOpenDialog, onAutoEdit }: 
           >
             Task settings…
           </MenuItem>
-          {task.parentId ? null : <MenuItem onSelect={then(() => void addSubtask(task))}>Add subtask</MenuItem>}
+          {task.parentId ? null : <MenuItem onSelect={then(() => void addSubtask(task, telemetry))}>Add subtask</MenuItem>}
           <MenuItem onSelect={then(() => structuring.enqueue(task.id))}>Fill it in with AI</MenuItem>
           <BriefPinItem task={task} onChosen={onClose} />
           <KeepPrivateItem task={task} onChosen={onClose} />
           <div className="vl-menu-marks" role="group" aria-label="Mark">
             {MARKS.map((label, flag) => (
-              <MenuItem key={flag} onSelect={then(() => void setMark(task.id, flag))}>
+              <MenuItem key={flag} onSelect={then(() => void setMark(task.id, flag, telemetry))}>
                 {label}
               </MenuItem>
             ))}

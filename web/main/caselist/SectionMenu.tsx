@@ -5,6 +5,7 @@ import { MenuItem, MenuRule } from "../ui/ContextMenu";
 import { addTaskToSection } from "../tasks/caseOps";
 import { completeSectionWithUndo, deleteSectionWithUndo, moveSectionToEnd, sortSectionByPriority } from "./sectionActions";
 import type { SectionMove } from "./useSectionMove";
+import { useServices } from "../services/pageServices";
 
 export interface SectionMenuProps {
   heading: Task;
@@ -15,6 +16,7 @@ export interface SectionMenuProps {
 }
 
 export function SectionMenu({ heading, move, onClose, onAutoEdit }: SectionMenuProps) {
+  const { telemetry } = useServices();
   const act = (work: () => void) => () => {
     onClose();
     work();
@@ -33,7 +35,7 @@ export function SectionMenu({ heading, move, onClose, onAutoEdit }: SectionMenuP
       <MenuItem onSelect={act(() => onAutoEdit(heading.id))}>Rename section</MenuItem>
       <MenuItem
         onSelect={act(() =>
-          void addTaskToSection(heading.caseId, heading.id).then((task) => {
+          void addTaskToSection(heading.caseId, heading.id, telemetry).then((task) => {
             if (task) onAutoEdit(task.id);
           }),
         )}

@@ -10,12 +10,13 @@ import { initialMainState, useStore } from "../data/store";
 import { openCaseItems } from "../tasks/caseOps";
 import { addSection, addSubtask, addTaskAtSectionEnd, addTaskAtTop, captureTask, cycleMark, keepAllPending, renameCaseInList } from "./listActions";
 import { completeSectionWithUndo, deleteSectionWithUndo, moveSectionToEnd, sortSectionByPriority } from "./sectionActions";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const recorded = vi.hoisted(() => [] as unknown[]);
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async (name: string, props: unknown) => void recorded.push([name, props]),
+const recorded: unknown[] = [];
+const telemetry = fakeTelemetry({
+  track: async (name, props) => void recorded.push([name, props]),
   trackTaskCompleted: async () => void recorded.push("task_completed"),
-}));
+});
 
 let t: TestDatabase;
 beforeEach(async () => {
@@ -47,7 +48,7 @@ const eventually = (check: () => Promise<void>) => vi.waitFor(check);
 describe("list actions", () => {
   it("adds a task at the top of a numbered list and renumbers after it", async () => {
     await seed(task("a", { sortOrder: 10 }), task("b", { sortOrder: 20 }));
-    const added = await addTaskAtTop("tasks");
+    const added = await addTaskAtTop("tasks", telemetry);
     expect(order()).toEqual([added.id, "a", "b"]);
     expect((await loadTasks()).map((x) => x.sortOrder).sort()).toEqual([10, 20, 30]);
     expect([toasts, recorded]).toEqual([["Task added"], [["task_created", { source: "manual", count: 1 }]]]);
@@ -55,20 +56,20 @@ describe("list actions", () => {
 
   it("adds a task at a section's end, a section after everything, and a subtask last", async () => {
     await seed(task("H", { kind: "heading", sortOrder: 10 }), task("a", { sortOrder: 20 }), task("b", { sortOrder: 70 }));
-    const inSection = await addTaskAtSectionEnd("tasks", "H");
+    const inSection = await addTaskAtSectionEnd("tasks", "H", telemetry);
     const section = await addSection("tasks");
     expect(section).toMatchObject({ kind: "heading", title: "New section", sortOrder: 50 });
     expect(order()).toEqual(["H", "a", "b", inSection!.id, section.id]);
-    await addSubtask(useStore.getState().tasks.find((x) => x.id === "a")!);
-    await addSubtask(useStore.getState().tasks.find((x) => x.id === "H")!);
+    await addSubtask(useStore.getState().tasks.find((x) => x.id === "a")!, telemetry);
+    await addSubtask(useStore.getState().tasks.find((x) => x.id === "H")!, telemetry);
     expect((await loadTasks()).filter((x) => x.parentId === "a").map((x) => x.title)).toEqual(["New subtask"]);
     expect(toasts).toEqual(["Task added", "Section added", "Subtask added"]);
   });
 
   it("captures a trimmed task that stands first, and nothing for blank text", async () => {
     await seed(task("a", { sortOrder: 10 }));
-    expect(await captureTask("tasks", "   ")).toBeNull();
-    const captured = await captureTask("tasks", "  Buy milk ");
+    expect(await captureTask("tasks", "   ", telemetry)).toBeNull();
+    const captured = await captureTask("tasks", "  Buy milk ", telemetry);
     expect(captured).toMatchObject({ title: "Buy milk", sortOrder: null });
     expect(order()).toEqual([captured!.id, "a"]);
     expect(toasts).toEqual(["Task added"]);
@@ -76,18 +77,18 @@ describe("list actions", () => {
 
   it("keeps every pending suggestion of the case and counts them", async () => {
     await seed(task("a", { aiNew: true }), task("b", { aiNew: true }), task("c"), task("w", { aiNew: true, caseId: "work" }));
-    await keepAllPending("tasks");
+    await keepAllPending("tasks", telemetry);
     expect((await loadTasks()).map((x) => [x.id, x.aiNew]).sort()).toEqual([["a", false], ["b", false], ["c", false], ["w", true]]);
-    await keepAllPending("tasks");
+    await keepAllPending("tasks", telemetry);
     expect(toasts).toEqual(["Kept 2"]);
   });
 
   it("cycles the mark from none to three and back, with the flag's scores when marks follow priority", async () => {
     useStore.getState().setSettings({ marksFollowPriority: true });
     await seed(task("a", { flag: 2 }));
-    await cycleMark(useStore.getState().tasks[0]);
+    await cycleMark(useStore.getState().tasks[0], telemetry);
     expect(await stored("a")).toMatchObject({ flag: 3, urgency: 90, importance: 90 });
-    await cycleMark(useStore.getState().tasks[0]);
+    await cycleMark(useStore.getState().tasks[0], telemetry);
     expect(await stored("a")).toMatchObject({ flag: 0, urgency: 45, importance: 55 });
   });
 

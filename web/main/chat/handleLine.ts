@@ -1,7 +1,6 @@
 // What the chat does with one sent line, in this order: a command is carried out; a question goes
 // to the assistant; with the AI on, a text of several lines is filed as a brain-dump; anything
 // else becomes one task added as written and, with the AI on, is sorted in the background.
-import type { AiClient } from "../ai/client";
 import { fileCapture } from "../capture/fileCapture";
 import { AUTOFILL_NOTES } from "../capture/sortReplies";
 import { LIMITS } from "../data/limits";
@@ -12,6 +11,7 @@ import { useStore } from "../data/store";
 import { makeTask } from "../tasks/makeTask";
 import { add, complete, remove, setFlag } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import type { Telemetry } from "../telemetry/telemetry";
 import { ChatAuthError, ChatQuotaError, type Assistant } from "./assistant";
 import { commandReplyText, isQuestion, overAskHint, parseChatCommand, type ChatCommand } from "./commands";
 import { postChatMessage, taskCount } from "../data/postMessage";
@@ -42,16 +42,16 @@ function wholeTextTask(text: string, caseId: string): Task {
 }
 
 /** Adds a manual task: into the store, saved (taken out again when the save fails, which is raised). */
-async function addManualTask(task: Task): Promise<void> {
+async function addManualTask(task: Task, telemetry: Telemetry): Promise<void> {
   try {
-    await run(add, { task }, "chat");
+    await run(add, { task }, "chat", telemetry);
   } catch (error) {
     useStore.getState().removeTask(task.id);
     throw error;
   }
 }
 
-async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
+async function runCommand(command: ChatCommand, caseId: string, telemetry: Telemetry): Promise<void> {
   const store = useStore.getState();
   if (command.kind === "help") {
     await postChatMessage(caseId, "yoxel", commandReplyText(command));
@@ -73,20 +73,20 @@ async function runCommand(command: ChatCommand, caseId: string): Promise<void> {
   }
   if (!store.tasks.some((t) => t.id === command.taskId)) return;
   const id = command.taskId;
-  if (command.kind === "flag") await run(setFlag, { id, flag: command.flag }, "chat");
-  else if (command.kind === "done") await run(complete, { id }, "chat");
-  else await run(remove, { id }, "chat");
+  if (command.kind === "flag") await run(setFlag, { id, flag: command.flag }, "chat", telemetry);
+  else if (command.kind === "done") await run(complete, { id }, "chat", telemetry);
+  else await run(remove, { id }, "chat", telemetry);
   await postChatMessage(caseId, "yoxel", commandReplyText(command), [command.taskId]);
 }
 
-async function fileBrainDump(text: string, caseId: string, ai: AiClient): Promise<void> {
+async function fileBrainDump(text: string, caseId: string, { ai, telemetry }: Pick<ChatServices, "ai" | "telemetry">): Promise<void> {
   let result;
   try {
-    result = await fileCapture(text, caseId, ai);
+    result = await fileCapture(text, caseId, ai, telemetry);
   } catch (error) {
     console.error("chat: the brain-dump could not be sorted", error);
     const kept = wholeTextTask(text, caseId);
-    await addManualTask(kept);
+    await addManualTask(kept, telemetry);
     const firstLine = kept.title.split("\n")[0].trim();
     const shortTitle = firstLine.length > 55 ? `${cutText(firstLine, 55)}…` : firstLine;
     await postChatMessage(caseId, "yoxel", `I could not sort that just now, so I kept it whole. It is on your list as “${shortTitle}”.`, [kept.id]);
@@ -127,7 +127,7 @@ async function ask(question: string, caseId: string, assistant: Assistant): Prom
 }
 
 /** The page's services a line may need. */
-export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring" | "sortReplies">;
+export type ChatServices = Pick<PageServices, "ai" | "assistant" | "structuring" | "sortReplies" | "telemetry">;
 
 /** Handles one trimmed, non-empty line sent from a dock. Raises when a task or case could not be saved. */
 export async function handleChatLine(text: string, dock: ChatDockContext, services: ChatServices): Promise<void> {
@@ -137,14 +137,14 @@ export async function handleChatLine(text: string, dock: ChatDockContext, servic
   const caseTasks = useStore.getState().tasks.filter((t) => t.caseId === caseId);
   const command = parseChatCommand(text, caseTasks);
   if (command) {
-    await runCommand(command, caseId);
+    await runCommand(command, caseId, services.telemetry);
     return;
   }
   const question = isQuestion(text);
   if (question || (dock.aiOn && text.includes("\n"))) {
     dock.setThinking(true);
     try {
-      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId, services.ai));
+      await (question ? ask(text, caseId, services.assistant) : fileBrainDump(text, caseId, services));
     } finally {
       dock.setThinking(false);
     }
@@ -152,7 +152,7 @@ export async function handleChatLine(text: string, dock: ChatDockContext, servic
   }
 
   const task = wholeTextTask(text, caseId);
-  await addManualTask(task);
+  await addManualTask(task, services.telemetry);
   if (!dock.aiOn) {
     await postChatMessage(caseId, "yoxel", AUTOFILL_NOTES.aiOff, [task.id]);
     return;

@@ -7,7 +7,7 @@ import { briefDateLine, emptyBriefMessage, greetingFor } from "../brief/briefTex
 import { BRIEF_AUTO_CLOSE_MS, useBriefCountdown } from "../brief/useBriefCountdown";
 import type { Case, Task } from "../data/records";
 import { useStore } from "../data/store";
-import { trackBriefingShown } from "../telemetry/telemetry";
+import { useServices } from "../services/pageServices";
 import type { MorphAnchor } from "../ui/morphAnchor";
 import { timeLabel } from "../dates/planned";
 import { toggleStepDone } from "./actions";
@@ -26,10 +26,11 @@ export function GoldenBriefing({ briefCase, openDetail }: GoldenBriefingProps) {
   const { briefAutoClose, briefShowNotes, showSnoozedInBriefing } = useStore((s) => s.settings);
   const [skipped, setSkipped] = useState<ReadonlySet<string>>(() => new Set());
   const { closing, counting, close, hold } = useBriefCountdown(briefAutoClose);
+  const { telemetry } = useServices();
 
   useEffect(() => {
-    void trackBriefingShown();
-  }, []);
+    void telemetry.trackBriefingShown();
+  }, [telemetry]);
 
   const now = new Date();
   const content = briefingContent(tasks, briefCase?.id ?? null, skipped, showSnoozedInBriefing, now);
@@ -67,7 +68,7 @@ export function GoldenBriefing({ briefCase, openDetail }: GoldenBriefingProps) {
                       className="g-tick"
                       aria-label={`Complete ${step.title}`}
                       checked={done}
-                      onChange={() => void toggleStepDone(step)}
+                      onChange={() => void toggleStepDone(step, telemetry)}
                     />
                     <span className="g-step-title">{step.title}</span>
                   </li>

@@ -14,6 +14,7 @@ import { NOTES_PLACEHOLDER } from "../taskrow/rowLogic";
 import { fitHeight } from "../ui/fitHeight";
 import { addStep, addToMyDay, deleteStep, DEFAULT_PLANNED_MINS, deleteWithUndo, setMark, snoozeToTomorrow, toggleStepDone } from "./actions";
 import { leaveOnEnter, typedNotes, typedTitle } from "./textRules";
+import { useServices } from "../services/pageServices";
 
 export const MARKS = [
   { value: 0, label: "—", name: "No mark" },
@@ -71,6 +72,7 @@ function GrowingField(props: {
 }
 
 function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: GoldenDetailProps & { task: Task }) {
+  const { telemetry } = useServices();
   const cases = useStore((s) => s.cases);
   const allTasks = useStore((s) => s.tasks);
   const [name, setName] = useState<string | null>(null);
@@ -87,7 +89,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
     if (name === null) return;
     const title = typedTitle(name, task.title);
     setName(null);
-    if (title !== null) void run(rename, { id: task.id, title }, "golden");
+    if (title !== null) void run(rename, { id: task.id, title }, "golden", telemetry);
   };
   const leaveNote = () => {
     if (note === null) return;
@@ -104,7 +106,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
   const remove = () => {
     // The drawer goes first, so nothing shows the task while it leaves the store.
     closeImmediately();
-    void deleteWithUndo(task);
+    void deleteWithUndo(task, telemetry);
   };
 
   return (
@@ -150,7 +152,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
                 <StepLine key={step.id} step={step} />
               ))}
             </ul>
-            <button type="button" className="g-btn g-step-add" onClick={() => void addStep(task)}>
+            <button type="button" className="g-btn g-step-add" onClick={() => void addStep(task, telemetry)}>
               + Add a step
             </button>
           </div>
@@ -158,7 +160,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
         <div className="g-facts">
           <Fact label="Mark">
             {MARKS.map((mark) => (
-              <Pill key={mark.value} pressed={task.flag === mark.value} name={mark.name} onPress={() => void setMark(task, mark.value)}>
+              <Pill key={mark.value} pressed={task.flag === mark.value} name={mark.name} onPress={() => void setMark(task, mark.value, telemetry)}>
                 {mark.label}
               </Pill>
             ))}
@@ -178,7 +180,7 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
           </Fact>
           <Fact label="Case">
             {cases.map((c) => (
-              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => void run(move, { id: task.id, caseId: c.id }, "golden")}>
+              <Pill key={c.id} pressed={task.caseId === c.id} onPress={() => void run(move, { id: task.id, caseId: c.id }, "golden", telemetry)}>
                 {c.name}
               </Pill>
             ))}
@@ -186,10 +188,10 @@ function DetailBody({ task, close, closeImmediately, surfaceRef, closeRef }: Gol
         </div>
       </div>
       <footer className="g-detail-foot">
-        <button type="button" className="g-btn" onClick={() => void addToMyDay(task)}>
+        <button type="button" className="g-btn" onClick={() => void addToMyDay(task, telemetry)}>
           Add to my day
         </button>
-        <button type="button" className="g-btn" onClick={() => void snoozeToTomorrow(task)}>
+        <button type="button" className="g-btn" onClick={() => void snoozeToTomorrow(task, telemetry)}>
           Snooze
         </button>
         <button type="button" className="g-btn" data-variant="danger" onClick={remove}>
@@ -219,13 +221,14 @@ function Pill({ pressed, name, onPress, children }: { pressed: boolean; name?: s
 
 /** One step: its tick, its title as a field, and its delete button. */
 function StepLine({ step }: { step: Task }) {
+  const { telemetry } = useServices();
   const [typed, setTyped] = useState<string | null>(null);
   const done = step.status === "done";
   const leave = () => {
     if (typed === null) return;
     const title = typedTitle(typed, step.title);
     setTyped(null);
-    if (title !== null) void run(rename, { id: step.id, title }, "goldenSteps");
+    if (title !== null) void run(rename, { id: step.id, title }, "goldenSteps", telemetry);
   };
   return (
     <li className={`g-step${done ? " is-done" : ""}`}>
@@ -234,7 +237,7 @@ function StepLine({ step }: { step: Task }) {
         className="g-tick"
         aria-label={`Complete ${step.title}`}
         checked={done}
-        onChange={() => void toggleStepDone(step)}
+        onChange={() => void toggleStepDone(step, telemetry)}
       />
       <input
         className="g-step-title"
@@ -244,7 +247,7 @@ function StepLine({ step }: { step: Task }) {
         onKeyDown={leaveOnEnter}
         onBlur={leave}
       />
-      <button type="button" className="g-x" aria-label={`Delete ${step.title}`} onClick={() => void deleteStep(step)}>
+      <button type="button" className="g-x" aria-label={`Delete ${step.title}`} onClick={() => void deleteStep(step, telemetry)}>
         ✕
       </button>
     </li>

@@ -14,6 +14,7 @@ import type { MorphAnchor } from "../ui/morphAnchor";
 import { keepSuggestion, toggleDone } from "./actions";
 import { chipFor, type RowSize, type StepCount } from "./ladder";
 import { typedNotes, typedTitle } from "./textRules";
+import { useServices } from "../services/pageServices";
 
 export type EditField = "title" | "notes";
 
@@ -33,9 +34,10 @@ export interface GoldenRowProps {
 export const openAnchor = (event: MouseEvent<HTMLElement>): MorphAnchor => anchorFrom(event.currentTarget, activationOf(event));
 
 export const GoldenRow = memo(function GoldenRow({ task, size, selected, sectionName, steps, editField, onEditTaken, onOpen, onMenu }: GoldenRowProps) {
+  const { telemetry } = useServices();
   const title = useInlineEdit((text) => {
     const next = typedTitle(text, task.title);
-    if (next !== null) void run(rename, { id: task.id, title: next }, "golden");
+    if (next !== null) void run(rename, { id: task.id, title: next }, "golden", telemetry);
   });
   const notes = useInlineEdit((text) => {
     const change = typedNotes(text, task.notes);
@@ -64,7 +66,7 @@ export const GoldenRow = memo(function GoldenRow({ task, size, selected, section
         onMenu(task, event.clientX, event.clientY);
       }}
     >
-      <input type="checkbox" className="g-tick" aria-label={`Complete ${task.title}`} checked={done} onChange={() => void toggleDone(task)} />
+      <input type="checkbox" className="g-tick" aria-label={`Complete ${task.title}`} checked={done} onChange={() => void toggleDone(task, telemetry)} />
       <div className="g-row-main">
         <EditableTitle
           edit={title}
@@ -121,6 +123,7 @@ function NoteLine({ edit, notes }: { edit: InlineEdit; notes: string | undefined
 
 /** The one chip of a row; a suggestion's is the button that keeps it. */
 export function StatusChip({ task, sectionName, steps }: { task: Task; sectionName: string | null; steps: StepCount | undefined }) {
+  const { telemetry } = useServices();
   const chip = chipFor(task, sectionName, steps);
   if (!chip) return null;
   if (chip.kind === "keep") {
@@ -131,7 +134,7 @@ export function StatusChip({ task, sectionName, steps }: { task: Task; sectionNa
         data-kind="keep"
         onClick={(e) => {
           e.stopPropagation();
-          void keepSuggestion(task);
+          void keepSuggestion(task, telemetry);
         }}
       >
         {chip.text}

@@ -11,13 +11,11 @@ import { createCase, loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { GoldenShell } from "./GoldenShell";
+import { createPageServices } from "../assembly";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const recorded = vi.hoisted(() => [] as string[]);
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async () => {},
-  trackTaskCompleted: async () => {},
-  trackBriefingShown: async () => void recorded.push("briefing_shown"),
-}));
+const recorded: string[] = [];
+const telemetry = fakeTelemetry({ trackBriefingShown: async () => void recorded.push("briefing_shown") });
 
 let t: TestDatabase;
 let page: Mounted;
@@ -26,7 +24,7 @@ beforeEach(async () => {
   useStore.setState(initialMainState());
   useStore.getState().setSettings({ onboardingDone: true }); // past a first launch's onboarding
   recorded.length = 0;
-  page = mount();
+  page = mount(createPageServices({ telemetry }));
 });
 afterEach(async () => {
   vi.useRealTimers();

@@ -12,8 +12,6 @@ import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { GoldenWorkspace, type WorkspaceTab } from "./GoldenWorkspace";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 let t: TestDatabase;
 let page: Mounted;
 const openDetail = vi.fn();

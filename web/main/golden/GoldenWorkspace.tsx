@@ -22,6 +22,7 @@ import { NowCard } from "./NowCard";
 import { WorkspaceHead, type WorkspaceTab } from "./WorkspaceHead";
 import { WorkspaceMenu } from "./WorkspaceMenu";
 import { SectionHeading } from "./SectionHeading";
+import { useServices } from "../services/pageServices";
 
 export type { WorkspaceTab };
 
@@ -84,6 +85,7 @@ function deriveCase(tasks: readonly Task[], caseId: string, autoAiRanking: boole
 }
 
 export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, openDetail, closeDetailNow }: GoldenWorkspaceProps) {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const chatCapture = useStore((s) => s.settings.chatCapture);
   const matrixEnabled = useStore((s) => s.settings.matrixEnabled);
@@ -115,10 +117,10 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
 
   const newTask = useCallback(
     async (anchor?: MorphAnchor) => {
-      const task = await addTaskAtTop(caseId);
+      const task = await addTaskAtTop(caseId, telemetry);
       openDetail(task.id, anchor ?? anchorFrom(null, "keyboard"));
     },
-    [caseId, openDetail],
+    [caseId, openDetail, telemetry],
   );
   const newSection = useCallback(() => void addSection(caseId), [caseId]);
 
@@ -201,7 +203,7 @@ export function GoldenWorkspace({ caseId, tab: chosenTab, setTab, detailId, open
             placeholder="Say it however it comes out…"
             clearWhen="taken"
             textState={capture}
-            onSubmit={(typed) => addTaskFromText(typed, caseId)}
+            onSubmit={(typed) => addTaskFromText(typed, caseId, telemetry)}
           />
           <kbd className="g-kbd">Enter</kbd>
         </div>

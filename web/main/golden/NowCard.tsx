@@ -4,6 +4,7 @@ import type { MorphAnchor } from "../ui/morphAnchor";
 import { toggleDone } from "./actions";
 import { openAnchor } from "./GoldenRow";
 import { nowWhy } from "./ladder";
+import { useServices } from "../services/pageServices";
 
 export interface NowCardProps {
   task: Task;
@@ -13,6 +14,7 @@ export interface NowCardProps {
 }
 
 export function NowCard({ task, steps, onOpen }: NowCardProps) {
+  const { telemetry } = useServices();
   const why = nowWhy(task);
   const done = steps.filter((s) => s.status === "done").length;
   return (
@@ -32,7 +34,7 @@ export function NowCard({ task, steps, onOpen }: NowCardProps) {
           data-size="large"
           aria-label={`Complete ${task.title}`}
           checked={task.status === "done"}
-          onChange={() => void toggleDone(task)}
+          onChange={() => void toggleDone(task, telemetry)}
         />
         <button type="button" className="g-now-title" onClick={(e) => onOpen(task, openAnchor(e))}>
           {task.title}

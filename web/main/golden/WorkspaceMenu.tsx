@@ -27,7 +27,7 @@ export interface WorkspaceMenuProps {
 }
 
 export function WorkspaceMenu({ at, task, move, detailId, onClose, onEdit, onRenameSection, onOpen, closeDetailNow }: WorkspaceMenuProps) {
-  const { structuring } = useServices();
+  const { structuring, telemetry } = useServices();
   const act = (work: (current: Task) => void) => () => {
     onClose();
     const current = useStore.getState().tasks.find((t) => t.id === task.id);
@@ -35,7 +35,7 @@ export function WorkspaceMenu({ at, task, move, detailId, onClose, onEdit, onRen
   };
   const remove = act((current) => {
     if (detailId === current.id) closeDetailNow();
-    void deleteWithUndo(current);
+    void deleteWithUndo(current, telemetry);
   });
   return (
     <ContextMenu x={at.x} y={at.y} onClose={onClose} label={task.title}>
@@ -55,7 +55,7 @@ export function WorkspaceMenu({ at, task, move, detailId, onClose, onEdit, onRen
           <MenuItem onSelect={act((t) => onEdit(t.id, "notes"))}>Edit the note</MenuItem>
           <MenuRule />
           <MenuItem onSelect={act((t) => structuring.enqueue(t.id))}>Fill it in with AI</MenuItem>
-          <MenuItem onSelect={act((t) => void addToMyDay(t))}>Add to my day</MenuItem>
+          <MenuItem onSelect={act((t) => void addToMyDay(t, telemetry))}>Add to my day</MenuItem>
           <BriefPinItem task={task} onChosen={onClose} />
           <KeepPrivateItem task={task} onChosen={onClose} />
           <MenuItem

@@ -8,12 +8,13 @@ import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { dueAtFromField, dueFieldValue } from "../taskrow/rowLogic";
 import { addStep, addTaskFromText, addToMyDay, deleteWithUndo, setMark, snoozeToTomorrow, toggleDone } from "./actions";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const recorded = vi.hoisted(() => [] as string[]);
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async (name: string) => void recorded.push(name),
+const recorded: string[] = [];
+const telemetry = fakeTelemetry({
+  track: async (name) => void recorded.push(name),
   trackTaskCompleted: async () => void recorded.push("task_completed"),
-}));
+});
 
 const savedZone = process.env.TZ;
 let t: TestDatabase;
@@ -57,7 +58,7 @@ describe.each(["Europe/Berlin", "Asia/Tokyo"])("task actions in %s", (zone) => {
   it("snoozes at 23:30 to 09:00 of the next calendar day, and Undo removes the check-in again", async () => {
     await seed(task("a", { title: "Call" }));
     clockAt(2026, 3, 28, 23, 30); // Berlin's clock changes that night
-    await snoozeToTomorrow(inStore("a"));
+    await snoozeToTomorrow(inStore("a"), telemetry);
     const snoozed = await row("a");
     expect([snoozed!.status, ...local(snoozed!.checkinAt)]).toEqual(["snoozed", 2026, 3, 29, 9, 0]);
     expect(toast()!.text).toBe("Snoozed “Call” to tomorrow");
@@ -74,8 +75,8 @@ describe.each(["Europe/Berlin", "Asia/Tokyo"])("task actions in %s", (zone) => {
   ])("puts a task on the day at %i:%i to the next half hour", async (h, min, planned, label) => {
     await seed(task("a"), task("b", { plannedMins: 90, plannedAt: "2026-03-01T08:00:00.000Z" }));
     clockAt(2026, 3, 10, h, min);
-    await addToMyDay(inStore("a"));
-    await addToMyDay(inStore("b"));
+    await addToMyDay(inStore("a"), telemetry);
+    await addToMyDay(inStore("b"), telemetry);
     const [a, b] = [await row("a"), await row("b")];
     expect([...local(a!.plannedAt), a!.plannedMins]).toEqual([...planned, 30]);
     expect([...local(b!.plannedAt), b!.plannedMins]).toEqual([...planned, 90]);
@@ -95,16 +96,16 @@ describe("task actions", () => {
   it("completes a snoozed and an archived task and puts each status back with Undo", async () => {
     await seed(task("s", { title: "S", status: "snoozed", checkinAt: "2026-03-02T08:00:00.000Z" }), task("r", { status: "archived" }));
     for (const [id, before] of [["s", "snoozed"], ["r", "archived"]]) {
-      await toggleDone(inStore(id));
+      await toggleDone(inStore(id), telemetry);
       expect([(await row(id))!.status, inStore(id).status]).toEqual(["done", "done"]);
       toast()!.undo!();
       await vi.waitFor(async () => expect((await row(id))!.status).toBe(before));
     }
     expect((await row("s"))!.checkinAt).toBe("2026-03-02T08:00:00.000Z");
     expect(recorded).toEqual(["task_completed", "task_completed"]);
-    await toggleDone(inStore("s"));
+    await toggleDone(inStore("s"), telemetry);
     expect(toast()!.text).toBe("Completed “S”");
-    await toggleDone(inStore("s"));
+    await toggleDone(inStore("s"), telemetry);
     expect(toast()!.text).toBe("Back on the list");
   });
 
@@ -117,7 +118,7 @@ describe("task actions", () => {
       task("grand", { parentId: "s1" }),
       task("other"),
     );
-    await deleteWithUndo(inStore("p"));
+    await deleteWithUndo(inStore("p"), telemetry);
     const deleted = await t.raw.select<{ id: string }>("SELECT id FROM task WHERE deleted_at IS NOT NULL ORDER BY id");
     expect(deleted.map((r) => r.id)).toEqual(["p", "s1", "s2", "s3"]);
     expect(useStore.getState().tasks.map((x) => x.id).sort()).toEqual(["grand", "other"]);
@@ -138,18 +139,18 @@ describe("task actions", () => {
   ])("sets the mark with marks following priority %s: %i", async (follow, mark, expected) => {
     await seed(task("a", { flag: 2, urgency: 20, importance: 30 }));
     useStore.getState().setSettings({ marksFollowPriority: follow });
-    await setMark(inStore("a"), mark);
+    await setMark(inStore("a"), mark, telemetry);
     const a = await row("a");
     expect([a!.flag, a!.urgency, a!.importance]).toEqual(expected);
   });
 
   it("adds a task from text (nothing for blanks) and a step under a task, both recorded", async () => {
     await seed(task("p", { caseId: "work", keepPrivate: true }));
-    expect(await addTaskFromText("   ", "work")).toBeNull();
-    const made = await addTaskFromText("  Buy milk ", "work");
+    expect(await addTaskFromText("   ", "work", telemetry)).toBeNull();
+    const made = await addTaskFromText("  Buy milk ", "work", telemetry);
     expect([made!.title, made!.caseId, toast()!.text]).toEqual(["Buy milk", "work", "Task added"]);
     useStore.getState().clearToast();
-    const step = await addStep(inStore("p"));
+    const step = await addStep(inStore("p"), telemetry);
     expect([step.title, step.parentId, step.caseId, step.keepPrivate, toast()]).toEqual(["New step", "p", "work", true, null]);
     expect((await loadTasks()).map((x) => x.title).sort()).toEqual(["Buy milk", "New step", "Task p"]);
     expect(recorded).toEqual(["task_created", "task_created"]);

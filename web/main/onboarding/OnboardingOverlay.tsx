@@ -2,8 +2,8 @@
 // remembering `onboardingDone`; it also finishes by itself once sync starts (a sign-in did it).
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useStore } from "../data/store";
+import { useServices } from "../services/pageServices";
 import { SyncSection } from "../sync/SyncSection";
-import { trackEvent } from "../telemetry/telemetry";
 import { useFocusTrap } from "../ui/useFocusTrap";
 import { markOnboardingDone } from "./onboardingActions";
 import "../ui/button.css";
@@ -16,6 +16,7 @@ export function OnboardingOverlay() {
   const mounted = useRef(true);
   const syncStatus = useStore((s) => s.sync.syncStatus);
   const dialog = useRef<HTMLDivElement>(null);
+  const { telemetry } = useServices();
   useFocusTrap(dialog, {
     refocusKey: step,
     // Escape goes back from the sign-in; on the first step it does nothing (and closes nothing below).
@@ -26,11 +27,11 @@ export function OnboardingOverlay() {
 
   useEffect(() => {
     mounted.current = true;
-    void trackEvent("onboarding_seen");
+    void telemetry.track("onboarding_seen");
     return () => {
       mounted.current = false;
     };
-  }, []);
+  }, [telemetry]);
 
   const finish = useCallback(async () => {
     if (busyNow.current) return;

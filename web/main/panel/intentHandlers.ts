@@ -50,7 +50,7 @@ async function logged(failure: string, work: () => Promise<void>): Promise<void>
 }
 
 /** The page's services the panel's intents go through. */
-export type PanelServices = Pick<PageServices, "panelControl" | "ai" | "panelCaptures">;
+export type PanelServices = Pick<PageServices, "panelControl" | "ai" | "panelCaptures" | "telemetry">;
 
 /**
  * Handles one intent; `intent` is null when the payload did not read as one (see
@@ -64,7 +64,7 @@ export async function handlePanelIntent(intent: PanelIntent | null, posts: Panel
     case "tick":
     case "snooze": {
       // The store keeps the change when the save fails; the rejection reaches the crash log.
-      await run(intent.kind === "tick" ? complete : snoozeWithReminder, { id: intent.id }, "panel");
+      await run(intent.kind === "tick" ? complete : snoozeWithReminder, { id: intent.id }, "panel", services.telemetry);
       posts.snapshot();
       return;
     }

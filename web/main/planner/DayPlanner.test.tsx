@@ -13,8 +13,6 @@ import { useStore } from "../data/store";
 import { hhmm } from "../dates/times";
 import { DayPlanner } from "./DayPlanner";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 const DAY = () => new Date(2026, 5, 15);
 const on = (h: number, m = 0, date = 15) => new Date(2026, 5, date, h, m).toISOString();
 

@@ -44,6 +44,7 @@ import { useBlockDrag } from "./useBlockDrag";
 import "../ui/cta.css";
 import "../ui/stepButton.css";
 import "./planner.css";
+import { useServices } from "../services/pageServices";
 
 export interface DayPlannerProps {
   caseId: string;
@@ -63,6 +64,7 @@ const MORNING_HOUR = 8;
 const logged = (what: string) => (error: unknown) => console.error(`planner: could not ${what}`, error);
 
 export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const now = useNow(NOW_TICK_MS);
   const [hourPx, setHourPx] = useState(HOUR_PX_DEFAULT);
@@ -132,10 +134,10 @@ export function DayPlanner({ caseId, day, onOpenProject }: DayPlannerProps) {
         setMenu({ kind: "block", x: event.clientX, y: event.clientY, taskId: task.id });
       },
       open: (task, block) => openProject(task, block, "keyboard"),
-      confirmDone: (task) => void setDone(task.id, true).catch(logged("save the task")),
+      confirmDone: (task) => void setDone(task.id, true, telemetry).catch(logged("save the task")),
       confirmNotDone: (task) => void unplan(task.id).catch(logged("save the task")),
     }),
-    [pointerDown, openProject],
+    [pointerDown, openProject, telemetry],
   );
 
   /** A pointer's offset from the grid's top in page units (pointer events give window pixels). */

@@ -6,6 +6,7 @@ import { hhmmOfMinutes } from "../dates/times";
 import { BriefPinItem, KeepPrivateItem } from "../taskrow/MenuItems";
 import { ContextMenu, MenuItem, MenuRule } from "../ui/ContextMenu";
 import { changeLength, moveToTomorrow, setDone, unplan } from "./plannerActions";
+import { useServices } from "../services/pageServices";
 
 const logged = (what: string) => (error: unknown) => console.error(`planner: could not ${what}`, error);
 
@@ -22,11 +23,12 @@ export interface BlockMenuProps {
  * be lengthened step by step, until the user dismisses it.
  */
 export function BlockMenu({ x, y, task, onClose, onOpenProject }: BlockMenuProps) {
+  const { telemetry } = useServices();
   const done = task.status === "done";
   return (
     <ContextMenu x={x} y={y} onClose={onClose} label={task.title}>
       <MenuItem onSelect={() => onOpenProject(task)}>Open project</MenuItem>
-      <MenuItem onSelect={() => void setDone(task.id, !done).catch(logged("save the task"))}>{done ? "Mark not done" : "Mark done"}</MenuItem>
+      <MenuItem onSelect={() => void setDone(task.id, !done, telemetry).catch(logged("save the task"))}>{done ? "Mark not done" : "Mark done"}</MenuItem>
       <BriefPinItem task={task} onChosen={onClose} />
       <KeepPrivateItem task={task} onChosen={onClose} />
       <MenuRule />

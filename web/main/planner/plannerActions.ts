@@ -11,6 +11,7 @@ import { groupSections, listOrder } from "../tasks/ordering";
 import { updateTask } from "../tasks/taskOps";
 import { complete, reopen } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import type { Telemetry } from "../telemetry/telemetry";
 import {
   backToBack,
   normalizeHourPx,
@@ -115,8 +116,8 @@ export async function unplan(id: string): Promise<void> {
 }
 
 /** Marks a planned task done, or open again. */
-export async function setDone(id: string, done: boolean): Promise<void> {
-  await run(done ? complete : reopen, { id }, "planner");
+export async function setDone(id: string, done: boolean, telemetry: Telemetry): Promise<void> {
+  await run(done ? complete : reopen, { id }, "planner", telemetry);
 }
 
 /** Makes a block 15 minutes longer (+1) or shorter (−1), never under 15 minutes. */

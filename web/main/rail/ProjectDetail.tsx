@@ -12,9 +12,11 @@ import { SubmitField } from "../ui/SubmitField";
 import "../ui/field.css";
 import { addStep, deleteStep, renameStep, storeNextStep, storeProjectNotes } from "./projectActions";
 import { dueTag, NEXT_STEP_MAX, plannedTag, projectState, projectSteps } from "./projectLogic";
+import { useServices } from "../services/pageServices";
 
 function StepLine({ step }: { step: Task }) {
-  const edit = useInlineEdit((typed) => void renameStep(step.id, typed));
+  const { telemetry } = useServices();
+  const edit = useInlineEdit((typed) => void renameStep(step.id, typed, telemetry));
   const done = step.status === "done";
   return (
     <li className={done ? "vl-proj-step is-done" : "vl-proj-step"}>
@@ -22,7 +24,7 @@ function StepLine({ step }: { step: Task }) {
         type="button"
         className={done ? "vl-mini-tick is-done" : "vl-mini-tick"}
         aria-label={done ? "Mark not done" : "Mark done"}
-        onClick={() => void toggleSubtaskDone(step.id, "project")}
+        onClick={() => void toggleSubtaskDone(step.id, telemetry, "project")}
       />
       <EditableTitle
         edit={edit}
@@ -38,7 +40,7 @@ function StepLine({ step }: { step: Task }) {
         className="vl-proj-step-x"
         aria-label={`Delete step: ${step.title}`}
         title="Delete this step"
-        onClick={() => void deleteStep(step.id)}
+        onClick={() => void deleteStep(step.id, telemetry)}
       >
         ✕
       </button>
@@ -47,6 +49,7 @@ function StepLine({ step }: { step: Task }) {
 }
 
 export function ProjectDetail({ taskId }: { taskId: string }) {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const task = tasks.find((t) => t.id === taskId);
   const [nextStep, setNextStep] = useState(task?.projectData?.nextStep ?? "");
@@ -101,7 +104,7 @@ export function ProjectDetail({ taskId }: { taskId: string }) {
         aria-label="Add a step"
         placeholder="+ add a step…"
         clearOnEscape
-        onSubmit={(typed) => void addStep(task, typed)}
+        onSubmit={(typed) => void addStep(task, typed, telemetry)}
       />
       <h3 className="vl-proj-head">Notes</h3>
       <textarea

@@ -12,8 +12,6 @@ import { PlannerRail, railBusy } from "./PlannerRail";
 import { ProjectDetail } from "./ProjectDetail";
 import { dueTag, nextStepChange, projectState } from "./projectLogic";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 const at = (h: number, m = 0) => new Date(2026, 2, 10, h, m).toISOString();
 
 describe("project rules", () => {

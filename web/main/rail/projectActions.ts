@@ -5,6 +5,7 @@ import { useStore } from "../data/store";
 import { updateTask } from "../tasks/taskOps";
 import * as op from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import type { Telemetry } from "../telemetry/telemetry";
 import { notesToStore, titleToStore } from "../taskrow/rowLogic";
 import { nextStepChange } from "./projectLogic";
 
@@ -22,17 +23,17 @@ export async function storeProjectNotes(id: string, typed: string): Promise<void
   if (change) await updateTask(id, change);
 }
 
-export async function renameStep(id: string, typed: string): Promise<void> {
+export async function renameStep(id: string, typed: string, telemetry: Telemetry): Promise<void> {
   const step = stored(id);
   const title = step && titleToStore(typed, step.title);
-  if (title) await run(op.rename, { id, title }, "project");
+  if (title) await run(op.rename, { id, title }, "project", telemetry);
 }
 
 /** A new step with the typed title (nothing for blank text). */
-export async function addStep(project: Task, typed: string): Promise<void> {
-  await run(op.addStep, { parent: project, title: typed }, "project");
+export async function addStep(project: Task, typed: string, telemetry: Telemetry): Promise<void> {
+  await run(op.addStep, { parent: project, title: typed }, "project", telemetry);
 }
 
-export async function deleteStep(id: string): Promise<void> {
-  await run(op.remove, { id }, "project");
+export async function deleteStep(id: string, telemetry: Telemetry): Promise<void> {
+  await run(op.remove, { id }, "project", telemetry);
 }

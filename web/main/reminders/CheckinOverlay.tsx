@@ -11,6 +11,7 @@ import "../ui/button.css";
 import "../ui/action.css";
 import "../ui/surface.css";
 import "./checkin.css";
+import { useServices } from "../services/pageServices";
 
 export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; advance: () => void }) {
   if (queue.length === 0) return null;
@@ -18,6 +19,7 @@ export function CheckinOverlay({ queue, advance }: { queue: readonly Task[]; adv
 }
 
 function CheckinCard({ task, waiting, advance }: { task: Task; waiting: number; advance: () => void }) {
+  const { telemetry } = useServices();
   const card = useRef<HTMLDivElement>(null);
   useFocusTrap(card);
 
@@ -26,8 +28,8 @@ function CheckinCard({ task, waiting, advance }: { task: Task; waiting: number; 
       .catch((error) => console.error("check-in: could not save the task", error))
       .finally(advance);
   };
-  const markDone = () => act(async () => void (await run(complete, { id: task.id }, "checkin")));
-  const snoozeAgain = (minutes: number) => act(async () => void (await run(snoozeForCheckin, { id: task.id, minutes }, "checkin")));
+  const markDone = () => act(async () => void (await run(complete, { id: task.id }, "checkin", telemetry)));
+  const snoozeAgain = (minutes: number) => act(async () => void (await run(snoozeForCheckin, { id: task.id, minutes }, "checkin", telemetry)));
 
   return (
     <div className="vl-checkin-overlay">

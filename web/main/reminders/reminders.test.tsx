@@ -11,13 +11,18 @@ import { initialMainState, useStore } from "../data/store";
 import { checkinAfter, checkinQuestion, minutesUntil, minutesUntilTomorrowNine } from "../tasks/checkinTime";
 import { CheckinOverlay } from "./CheckinOverlay";
 import { backText, createReminders, REMINDER_PERIOD_MS, type Reminders } from "./reminders";
+import { createPageServices } from "../assembly";
+import { ServicesProvider } from "../services/pageServices";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const completed = vi.hoisted(() => ({ count: 0 }));
-vi.mock("../telemetry/telemetry", () => ({
-  trackTaskCompleted: async () => {
-    completed.count++;
-  },
-}));
+const completed = { count: 0 };
+const services = createPageServices({
+  telemetry: fakeTelemetry({
+    trackTaskCompleted: async () => {
+      completed.count++;
+    },
+  }),
+});
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -172,7 +177,14 @@ describe("the check-in dialog", () => {
   let root: Root;
   let queue: Task[];
   const host = () => document.getElementById("root")!;
-  const render = () => act(() => root.render(<CheckinOverlay queue={queue} advance={() => { queue = queue.slice(1); render(); }} />));
+  const render = () =>
+    act(() =>
+      root.render(
+        <ServicesProvider services={services}>
+          <CheckinOverlay queue={queue} advance={() => { queue = queue.slice(1); render(); }} />
+        </ServicesProvider>,
+      ),
+    );
   const click = (el: Element | null | undefined) => act(async () => (el as HTMLElement).click());
   const button = (label: string) => [...host().querySelectorAll("button")].find((b) => b.textContent?.startsWith(label));
 

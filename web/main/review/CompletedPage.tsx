@@ -9,8 +9,10 @@ import { useNowUntil } from "../ui/useNowUntil";
 import { restoreTask } from "./reviewActions";
 import { ReviewEmpty, ReviewLayout } from "./ReviewLayout";
 import { completedLabel, completedList, completedSpark, groupRuns, nextMidnight, SPARK_DAYS, sparkBarPercent, type Spark } from "./reviewLogic";
+import { useServices } from "../services/pageServices";
 
 export function CompletedPage() {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const list = useMemo(() => completedList(tasks), [tasks]);
   // Labels and the spark count calendar days, so today's midnight stands for now; the page is drawn
@@ -36,7 +38,7 @@ export function CompletedPage() {
               type="button"
               className="vl-rev-tick"
               aria-label={archived ? `Restore ${task.title}` : `Un-complete ${task.title}`}
-              onClick={() => void restoreTask(task.id)}
+              onClick={() => void restoreTask(task.id, telemetry)}
             >
               ✓
             </button>

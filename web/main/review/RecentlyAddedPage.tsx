@@ -6,8 +6,10 @@ import { TaskRow } from "../taskrow/TaskRow";
 import { dropAll, keepAll } from "./reviewActions";
 import { ReviewEmpty, ReviewLayout } from "./ReviewLayout";
 import { caseCount, groupRuns, recentLabel, recentList } from "./reviewLogic";
+import { useServices } from "../services/pageServices";
 
 export function RecentlyAddedPage() {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const cases = useStore((s) => s.cases);
   const list = useMemo(() => recentList(tasks), [tasks]);
@@ -29,10 +31,10 @@ export function RecentlyAddedPage() {
         <>
           <p className="vl-rev-figure">{list.length}</p>
           <p className="vl-rev-figure-n">{spread > 1 ? `waiting on you across ${spread} cases` : "waiting on you"}</p>
-          <button type="button" className="vl-cta" onClick={() => void keepAll(ids)}>
+          <button type="button" className="vl-cta" onClick={() => void keepAll(ids, telemetry)}>
             {`Keep all ${list.length}`}
           </button>
-          <button type="button" className="vl-cta vl-cta-quiet" onClick={() => void dropAll(ids)}>
+          <button type="button" className="vl-cta vl-cta-quiet" onClick={() => void dropAll(ids, telemetry)}>
             Drop all
           </button>
         </>

@@ -12,8 +12,6 @@ import { CompletedPage } from "./CompletedPage";
 import { RecentlyAddedPage } from "./RecentlyAddedPage";
 import { SnoozedPage } from "./SnoozedPage";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 const bed = pageOnTestDatabase();
 
 async function show(view: React.ReactNode, tasks: Task[]) {

@@ -6,11 +6,12 @@ import { useNowUntil } from "../ui/useNowUntil";
 import { wakeTask } from "./reviewActions";
 import { ReviewEmpty, ReviewLayout } from "./ReviewLayout";
 import { groupRuns, snoozedLabel, snoozedList, snoozedRegroupAt, wakeText } from "./reviewLogic";
-
-const wake = (task: Task) => void wakeTask(task.id);
+import { useServices } from "../services/pageServices";
 
 export function SnoozedPage() {
   const tasks = useStore((s) => s.tasks);
+  const { telemetry } = useServices();
+  const wake = (task: Task) => void wakeTask(task.id, telemetry);
   const list = useMemo(() => snoozedList(tasks), [tasks]);
   // Regrouped when a wake time of today passes and at midnight.
   const now = useNowUntil((at) => snoozedRegroupAt(list, at));

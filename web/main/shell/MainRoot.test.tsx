@@ -15,13 +15,9 @@ import { createPageServices } from "../assembly";
 import { ServicesProvider, type PageServices } from "../services/pageServices";
 import { MainRoot } from "./MainRoot";
 import { LAYOUTS } from "./layouts";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const tracked = vi.hoisted(() => ({ events: [] as string[] }));
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async (name: string) => void tracked.events.push(name),
-  trackBriefingShown: async () => {},
-  trackTaskCompleted: async () => {},
-}));
+const tracked = { events: [] as string[] };
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -71,7 +67,7 @@ beforeEach(async () => {
   t.bridge.reply("plugin:notification|is_permission_granted", () => true);
   document.body.innerHTML = '<div id="root"></div>';
   useStore.setState(initialMainState());
-  services = createPageServices();
+  services = createPageServices({ telemetry: fakeTelemetry({ track: async (name) => void tracked.events.push(name) }) });
   tracked.events = [];
   vi.spyOn(console, "error").mockImplementation(() => {});
 });

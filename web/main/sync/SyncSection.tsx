@@ -2,7 +2,6 @@
 // account), the questions that binding this device's data to an account asks, the status while
 // sync is on, and sign-out. Every action holds the section busy and shows a failure's text.
 import { useState } from "react";
-import { trackEvent } from "../telemetry/telemetry";
 import { useStore } from "../data/store";
 import {
   answerOwnerSwitch,
@@ -37,7 +36,7 @@ export const SYNC_TEXTS = {
 type View = "off" | "email" | "code" | "password" | "collision" | "local-choice" | "owner-switch" | "on";
 
 export function SyncSection() {
-  const { sync: engine } = useServices();
+  const { sync: engine, telemetry } = useServices();
   const { hosted } = engine;
   const sync = useStore((s) => s.sync);
   // Sync turned itself off for want of a sign-in: the section is "off", saying why.
@@ -75,7 +74,7 @@ export function SyncSection() {
 
   const afterSignIn = async () => {
     setPassword("");
-    const next = await continueAfterSignIn(engine, email.trim());
+    const next = await continueAfterSignIn(engine, telemetry, email.trim());
     if (next.view === "collision" || next.view === "local-choice") setCounts({ serverTasks: next.serverTasks, localTasks: next.localTasks });
     setView(next.view);
   };
@@ -95,32 +94,32 @@ export function SyncSection() {
   const verify = act(async () => {
     if (!hosted.syncClient()) throw new Error(SYNC_TEXTS.notConnected);
     await verifyCode(hosted, email.trim(), code.trim());
-    await trackEvent("sign_in");
+    await telemetry.track("sign_in");
     await afterSignIn();
   });
   const passwordSignIn = act(async () => {
     if (creating) {
       await createAccount(hosted, email.trim(), password);
-      await trackEvent("account_created");
+      await telemetry.track("account_created");
     } else {
       await signInWithPassword(hosted, email.trim(), password);
-      await trackEvent("sign_in");
+      await telemetry.track("sign_in");
     }
     await afterSignIn();
   });
   const choose = (mode: ConnectMode, lost: string) =>
     act(async () => {
-      await connectWithChoice(engine, mode, email.trim(), lost);
+      await connectWithChoice(engine, telemetry, mode, email.trim(), lost);
       setCounts(null);
       setView("on");
     });
   const keepLocal = act(async () => {
-    await answerOwnerSwitch(engine, "keep-local", email.trim());
+    await answerOwnerSwitch(engine, telemetry, "keep-local", email.trim());
     setView("off");
     setMessage(SYNC_TEXTS.cancelled);
   });
   const discardLocal = act(async () => {
-    await answerOwnerSwitch(engine, "discard-local", email.trim());
+    await answerOwnerSwitch(engine, telemetry, "discard-local", email.trim());
     setView("on");
   });
   const syncNow = act(() => engine.runSync());

@@ -105,7 +105,7 @@ describe("the choices", () => {
     await other.upsert("task", remoteTask("r1"));
     bed.backup = backup;
     expect((await bed.signIn()).view).toBe("collision");
-    await expect(connectWithChoice(bed.services.sync, "fresh", EMAIL, TEXTS.sessionLostCollision)).rejects.toThrow(text);
+    await expect(connectWithChoice(bed.services.sync, bed.services.telemetry, "fresh", EMAIL, TEXTS.sessionLostCollision)).rejects.toThrow(text);
     expect(bed.backups).toEqual(["pre-sync-fresh"]);
     expect(await localTitles()).toEqual(["precious"]);
     expect(await readSyncState()).toMatchObject({ ownerKey: null });
@@ -176,7 +176,7 @@ describe("signing out and in again", () => {
     await bed.standin.accountUser("grace@example.test", PASSWORD);
     expect((await bed.signIn("grace@example.test")).view).toBe("owner-switch");
 
-    await answerOwnerSwitch(bed.services.sync, "keep-local", "grace@example.test");
+    await answerOwnerSwitch(bed.services.sync, bed.services.telemetry, "keep-local", "grace@example.test");
     expect(await localTitles()).toEqual(["first account's"]);
     expect(bed.backups).toEqual([]);
     expect(await readSyncState()).toBeNull();
@@ -192,7 +192,7 @@ describe("signing out and in again", () => {
     await bed.signIn("grace@example.test");
     await bed.otherDevice("grace@example.test").then((d) => d.upsert("task", remoteTask("g1", { title: "grace's" })));
 
-    await answerOwnerSwitch(bed.services.sync, "discard-local", "grace@example.test");
+    await answerOwnerSwitch(bed.services.sync, bed.services.telemetry, "discard-local", "grace@example.test");
     expect(bed.backups).toEqual(["pre-account-switch"]);
     expect(await localTitles()).toEqual(["grace's"]);
     expect(await bed.local("SELECT value FROM settings WHERE key = 'lastSyncOwnerKey'")).toEqual([
@@ -208,7 +208,7 @@ describe("signing out and in again", () => {
     await bed.standin.accountUser("grace@example.test", PASSWORD);
     await bed.signIn("grace@example.test");
     bed.backup = () => null;
-    await expect(answerOwnerSwitch(bed.services.sync, "discard-local", "grace@example.test")).rejects.toThrow(TEXTS.noBackup);
+    await expect(answerOwnerSwitch(bed.services.sync, bed.services.telemetry, "discard-local", "grace@example.test")).rejects.toThrow(TEXTS.noBackup);
     expect(await localTitles()).toEqual(["first account's"]);
   });
 });

@@ -18,7 +18,7 @@ import {
 } from "../data/repositories/syncState";
 import { ownerKeyFor } from "../data/syncCompare";
 import { BUILT_IN_PUBLISHABLE_KEY, hostedProjectUrl } from "../services/addresses";
-import { trackEvent } from "../telemetry/telemetry";
+import type { Telemetry } from "../telemetry/telemetry";
 import { signOut } from "./authCalls";
 import type { SyncEngine } from "./engine";
 import type { HostedUser } from "./hostedClient";
@@ -96,20 +96,20 @@ export type AfterSignIn =
   | { view: "local-choice"; serverTasks: number; localTasks: number };
 
 /** What follows a successful sign-in: a question for the user, or the connection itself. */
-export async function continueAfterSignIn(sync: SyncEngine, typedEmail: string): Promise<AfterSignIn> {
+export async function continueAfterSignIn(sync: SyncEngine, telemetry: Telemetry, typedEmail: string): Promise<AfterSignIn> {
   const user = await sync.hosted.currentUser();
   if (!user) throw new Error(TEXTS.noSession);
   const state = await readSyncState();
   if (!state?.projectUrl) throw new Error(TEXTS.projectMissing);
   if ((await checkOwner(state.projectUrl, user.id)) === "mismatch") return { view: "owner-switch" };
   if (await readLastOwnerKey()) {
-    await connectAccount(sync, user.id, user.email ?? typedEmail, "reconnect");
+    await connectAccount(sync, telemetry, user.id, user.email ?? typedEmail, "reconnect");
     return { view: "on" };
   }
   const counts = await countTasksBothSides(sync);
   if (counts.serverTasks > 0 && counts.localTasks > 0) return { view: "collision", ...counts };
   if (counts.localTasks > 0) return { view: "local-choice", ...counts };
-  await connectAccount(sync, user.id, user.email ?? typedEmail, null);
+  await connectAccount(sync, telemetry, user.id, user.email ?? typedEmail, null);
   return { view: "on" };
 }
 
@@ -118,7 +118,7 @@ export async function continueAfterSignIn(sync: SyncEngine, typedEmail: string):
  * backs up and then deletes the local synced data; "merge" and "local-upload" fold same-named
  * cases into the account's and upload what the account lacks or holds older.
  */
-export async function connectAccount(sync: SyncEngine, userId: string, email: string, mode: ConnectMode): Promise<void> {
+export async function connectAccount(sync: SyncEngine, telemetry: Telemetry, userId: string, email: string, mode: ConnectMode): Promise<void> {
   const state = await readSyncState();
   if (!state) throw new Error(TEXTS.stateMissing);
   if (!state.projectUrl) throw new Error(TEXTS.projectMissingConnect);
@@ -143,7 +143,7 @@ export async function connectAccount(sync: SyncEngine, userId: string, email: st
   if (mode === "reconnect" && last === ownerKey) await requeueSinceSynced();
   await sync.runSync();
   await reloadLists();
-  await trackEvent("sync_enabled");
+  await telemetry.track("sync_enabled");
 }
 
 /** Folds live local cases into the account's live cases of the same name (trimmed, any case), the default case aside. */
@@ -237,13 +237,13 @@ async function userOrLost(sync: SyncEngine, lost: string): Promise<HostedUser> {
 }
 
 /** A choice of the merge or upload question: connects with it. */
-export async function connectWithChoice(sync: SyncEngine, mode: ConnectMode, typedEmail: string, lost: string): Promise<void> {
+export async function connectWithChoice(sync: SyncEngine, telemetry: Telemetry, mode: ConnectMode, typedEmail: string, lost: string): Promise<void> {
   const user = await userOrLost(sync, lost);
-  await connectAccount(sync, user.id, user.email ?? typedEmail, mode);
+  await connectAccount(sync, telemetry, user.id, user.email ?? typedEmail, mode);
 }
 
 /** A choice of the owner-switch question. */
-export async function answerOwnerSwitch(sync: SyncEngine, choice: OwnerSwitchChoice, typedEmail: string): Promise<void> {
+export async function answerOwnerSwitch(sync: SyncEngine, telemetry: Telemetry, choice: OwnerSwitchChoice, typedEmail: string): Promise<void> {
   const user = await sync.hosted.currentUser();
   const state = await readSyncState();
   if (!user || !state?.projectUrl) throw new Error(TEXTS.sessionLost);
@@ -255,7 +255,7 @@ export async function answerOwnerSwitch(sync: SyncEngine, choice: OwnerSwitchCho
     return;
   }
   await resolveOwnerSwitch(sync, "discard-local", state.projectUrl, user.id);
-  await connectAccount(sync, user.id, user.email ?? typedEmail, null);
+  await connectAccount(sync, telemetry, user.id, user.email ?? typedEmail, null);
 }
 
 /** "Sign out & turn off": sync stops and the account is forgotten; the local data and its binding stay. */

@@ -3,6 +3,7 @@
 import type { Task } from "../data/records";
 import { MenuItem } from "../ui/ContextMenu";
 import { toggleBriefPinned, toggleKeepPrivate } from "./taskActions";
+import { useServices } from "../services/pageServices";
 
 export interface TaskMenuItemProps {
   task: Task;
@@ -12,10 +13,11 @@ export interface TaskMenuItemProps {
 
 /** "Keep private" or "Stop keeping private"; the task's subtasks follow it. None for a heading. */
 export function KeepPrivateItem({ task, onChosen }: TaskMenuItemProps) {
+  const { telemetry } = useServices();
   if (task.kind === "heading") return null;
   const choose = () => {
     onChosen();
-    void toggleKeepPrivate(task.id);
+    void toggleKeepPrivate(task.id, telemetry);
   };
   return task.keepPrivate ? (
     <MenuItem onSelect={choose} detail="AI can see it again.">
@@ -30,10 +32,11 @@ export function KeepPrivateItem({ task, onChosen }: TaskMenuItemProps) {
 
 /** "Add to brief" or "Remove from brief". None for a heading. */
 export function BriefPinItem({ task, onChosen }: TaskMenuItemProps) {
+  const { telemetry } = useServices();
   if (task.kind === "heading") return null;
   const choose = () => {
     onChosen();
-    void toggleBriefPinned(task.id);
+    void toggleBriefPinned(task.id, telemetry);
   };
   return <MenuItem onSelect={choose}>{task.briefPinned ? "Remove from brief" : "Add to brief"}</MenuItem>;
 }

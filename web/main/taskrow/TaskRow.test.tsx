@@ -12,8 +12,6 @@ import { useStore } from "../data/store";
 import { SAVE_FAILED } from "../tasks/taskOps";
 import { TaskRow, type TaskRowProps } from "./TaskRow";
 
-vi.mock("../telemetry/telemetry", () => ({ trackEvent: async () => {}, trackTaskCompleted: async () => {} }));
-
 const bed = pageOnTestDatabase();
 
 afterEach(() => {

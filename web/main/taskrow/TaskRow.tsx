@@ -27,6 +27,7 @@ import { completeTask, deleteTask, keepSuggestion } from "./taskActions";
 import { updateTask } from "../tasks/taskOps";
 import { rename } from "../tasks/operations/table";
 import { run } from "../tasks/operations/run";
+import type { Telemetry } from "../telemetry/telemetry";
 import { InfoGlyph, PlusGlyph } from "../ui/glyphs";
 import { EditableTitle, notesKeys } from "./EditableTitle";
 import { useInlineEdit } from "./useInlineEdit";
@@ -73,9 +74,9 @@ const DROP_CLASS: Record<DropPlace, string> = { before: "vl-drop-target", after:
 const prefersReducedMotion = () => typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 /** Title and notes writes of a row: one update each, nothing for an unchanged or blank title. */
-function commitTitle(task: Task, typed: string): Promise<unknown> | void {
+function commitTitle(task: Task, typed: string, telemetry: Telemetry): Promise<unknown> | void {
   const title = titleToStore(typed, task.title);
-  if (title !== null) return run(rename, { id: task.id, title }, "list");
+  if (title !== null) return run(rename, { id: task.id, title }, "list", telemetry);
 }
 
 function commitNotes(task: Task, typed: string): Promise<unknown> | void {
@@ -114,7 +115,8 @@ export const TaskRow = memo(function TaskRow(props: TaskRowProps) {
 });
 
 function HeadingRow({ task, autoEdit, onContextMenu, drag, dropPlace }: TaskRowProps) {
-  const edit = useInlineEdit((typed) => commitTitle(task, typed));
+  const { telemetry } = useServices();
+  const edit = useInlineEdit((typed) => commitTitle(task, typed, telemetry));
   useAutoEdit(autoEdit, task.title, edit.open);
   const classes = ["vl-heading", dropPlace ? DROP_CLASS[dropPlace] : ""].filter(Boolean).join(" ");
   return (
@@ -146,11 +148,11 @@ function TaskLine({
   dropPlace,
   dragging = false,
 }: TaskRowProps) {
-  const { structuring } = useServices();
+  const { structuring, telemetry } = useServices();
   const follow = useStore((s) => s.settings.marksFollowPriority);
   const selected = useStore((s) => s.selectedTaskId === task.id);
   const [completing, setCompleting] = useState(false);
-  const title = useInlineEdit((typed) => commitTitle(task, typed));
+  const title = useInlineEdit((typed) => commitTitle(task, typed, telemetry));
   const notes = useInlineEdit((typed) => commitNotes(task, typed));
 
   useAutoEdit(autoEdit, task.title, title.open);
@@ -166,8 +168,8 @@ function TaskLine({
     if (completing) return;
     setCompleting(true);
     // The completion goes on even if the row is gone meanwhile: the user asked for it.
-    if (prefersReducedMotion()) void completeTask(task.id);
-    else setTimeout(() => void completeTask(task.id), COMPLETE_DELAY_MS);
+    if (prefersReducedMotion()) void completeTask(task.id, telemetry);
+    else setTimeout(() => void completeTask(task.id, telemetry), COMPLETE_DELAY_MS);
   };
 
   const anchorOf = (event: MouseEvent) => anchorFrom(event.currentTarget as HTMLElement, activationOf(event));
@@ -286,10 +288,10 @@ function TaskLine({
       ) : null}
       {task.aiNew ? (
         <span className="vl-prune" onClick={stop}>
-          <button type="button" className="vl-prune-keep" aria-label="Keep task" onClick={() => void keepSuggestion(task.id)}>
+          <button type="button" className="vl-prune-keep" aria-label="Keep task" onClick={() => void keepSuggestion(task.id, telemetry)}>
             ✓
           </button>
-          <button type="button" className="vl-prune-discard" aria-label="Discard task" onClick={() => void deleteTask(task.id)}>
+          <button type="button" className="vl-prune-discard" aria-label="Discard task" onClick={() => void deleteTask(task.id, telemetry)}>
             ✗
           </button>
         </span>

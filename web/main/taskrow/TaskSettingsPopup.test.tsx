@@ -10,12 +10,14 @@ import { createCase, loadCases } from "../data/repositories/cases";
 import { loadTasks, saveTasks } from "../data/repositories/tasks";
 import { initialMainState, useStore } from "../data/store";
 import { TaskSettingsPopup } from "./TaskSettingsPopup";
+import { createPageServices } from "../assembly";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const recorded = vi.hoisted(() => [] as string[]);
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async (name: string) => void recorded.push(name),
+const recorded: string[] = [];
+const telemetry = fakeTelemetry({
+  track: async (name) => void recorded.push(name),
   trackTaskCompleted: async () => void recorded.push("task_completed"),
-}));
+});
 
 let t: TestDatabase;
 let page: Mounted;
@@ -27,7 +29,7 @@ beforeEach(async () => {
   useStore.setState(initialMainState());
   recorded.length = 0;
   closes.animated = closes.immediate = 0;
-  page = mount();
+  page = mount(createPageServices({ telemetry }));
 });
 afterEach(async () => {
   page.remove();

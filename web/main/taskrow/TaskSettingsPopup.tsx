@@ -18,6 +18,7 @@ import "../ui/button.css";
 import "../ui/chip.css";
 import "../ui/field.css";
 import "./popup.css";
+import { useServices } from "../services/pageServices";
 
 export interface TaskSettingsPopupProps {
   taskId: string;
@@ -75,6 +76,7 @@ function ScoreSlider({ label, value, onStore }: { label: string; value: number; 
 }
 
 export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surfaceRef, closeRef }: TaskSettingsPopupProps) {
+  const { telemetry } = useServices();
   const tasks = useStore((s) => s.tasks);
   const cases = useStore((s) => s.cases);
   const task = tasks.find((t) => t.id === taskId);
@@ -96,7 +98,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
   };
   const remove = () => {
     onCloseImmediately();
-    void deleteTask(task.id, "taskSettings");
+    void deleteTask(task.id, telemetry, "taskSettings");
   };
 
   return (
@@ -128,7 +130,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
               type="button"
               className={flag === task.flag ? "vl-chip vl-chip-on" : "vl-chip"}
               aria-pressed={flag === task.flag}
-              onClick={() => void run(setFlag, { id: task.id, flag }, "taskSettings")}
+              onClick={() => void run(setFlag, { id: task.id, flag }, "taskSettings", telemetry)}
             >
               {text}
             </button>
@@ -141,7 +143,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
         <label className="vl-popup-label" htmlFor={`case-${task.id}`}>
           Case
         </label>
-        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void run(move, { id: task.id, caseId: e.currentTarget.value }, "taskSettings")}>
+        <select id={`case-${task.id}`} className="vl-field vl-popup-case" value={task.caseId} onChange={(e) => void run(move, { id: task.id, caseId: e.currentTarget.value }, "taskSettings", telemetry)}>
           {cases.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}
@@ -163,7 +165,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
                 className={sub.status === "done" ? "vl-circle vl-circle-done" : "vl-circle"}
                 aria-label="Toggle subtask"
                 aria-pressed={sub.status === "done"}
-                onClick={() => void toggleSubtaskDone(sub.id)}
+                onClick={() => void toggleSubtaskDone(sub.id, telemetry)}
               />
               <span className="vl-popup-sub-title">{sub.title}</span>
             </div>
@@ -172,7 +174,7 @@ export function TaskSettingsPopup({ taskId, onClose, onCloseImmediately, surface
             className="vl-field vl-popup-addsub"
             aria-label="Add subtask"
             placeholder="+ add subtask…"
-            onSubmit={(typed) => void addSubtaskTitled(task, typed)}
+            onSubmit={(typed) => void addSubtaskTitled(task, typed, telemetry)}
           />
         </section>
       )}

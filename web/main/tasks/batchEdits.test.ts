@@ -16,6 +16,7 @@ import { initialMainState, useStore } from "../data/store";
 import { deleteTask } from "../taskrow/taskActions";
 import { completeSection, deleteSection, undoDeleteSection } from "./caseOps";
 import { deleteTasks, moveToCase, restoreTasks } from "./taskOps";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
 const DB_FILE = "vorlane.db";
 const DB = `sqlite:${DB_FILE}`;
@@ -51,7 +52,7 @@ const batches: Array<[string, Batch]> = [
     const result = (await deleteSection(inStore("H"), false))!;
     return () => undoDeleteSection(result);
   }],
-  ["Delete task (Task settings) of a parent", async () => () => deleteTask("a")],
+  ["Delete task (Task settings) of a parent", async () => () => deleteTask("a", fakeTelemetry())],
   ["Undo of a task's delete with its subtasks", async () => {
     const removed = await deleteTasks(["a"]);
     return () => restoreTasks(removed);

@@ -20,13 +20,14 @@ import {
 } from "./caseOps";
 import { makeTask } from "./makeTask";
 import { attachSubtask, makeSubtask, moveToCase, restoreTasks, updateTask, updateTasks } from "./taskOps";
+import { fakeTelemetry } from "../../test/fakeTelemetry";
 
-const events = vi.hoisted(() => [] as Array<[string, unknown]>);
-vi.mock("../telemetry/telemetry", () => ({
-  trackEvent: async (name: string, props: unknown) => {
+const events: Array<[string, unknown]> = [];
+const telemetry = fakeTelemetry({
+  track: async (name, props) => {
     events.push([name, props]);
   },
-}));
+});
 
 let t: TestDatabase;
 beforeEach(async () => {
@@ -187,17 +188,17 @@ describe("sections", () => {
 
   it("adds a task at the end of a section, numbered, saved and recorded", async () => {
     await seed(h("H1", 10), task("a", { sortOrder: 20 }), h("H2", 30), task("b", { sortOrder: 40 }));
-    const added = await addTaskToSection("tasks", "H1");
+    const added = await addTaskToSection("tasks", "H1", telemetry);
     expect(order()).toEqual(["H1", "a", added!.id, "H2", "b"]);
     expect((await stored()).get(added!.id)).toMatchObject({ title: "New task", sortOrder: 30 });
     expect(await queued()).toEqual([added!.id, added!.id, "H2", "b"]);
     expect(events).toEqual([["task_created", { source: "manual", count: 1 }]]);
-    expect(await addTaskToSection("tasks", "missing")).toBeNull();
+    expect(await addTaskToSection("tasks", "missing", telemetry)).toBeNull();
   });
 
   it("adds to the loose tasks even when there are none yet", async () => {
     await seed(h("H1", 10));
-    const added = await addTaskToSection("tasks", null);
+    const added = await addTaskToSection("tasks", null, telemetry);
     expect(order()).toEqual([added!.id, "H1"]);
   });
 

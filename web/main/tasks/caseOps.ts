@@ -7,7 +7,7 @@
 // Repository failures propagate unchanged and the store keeps what was applied.
 import type { Task, TaskStatus } from "../data/records";
 import { useStore } from "../data/store";
-import { trackEvent } from "../telemetry/telemetry";
+import type { Telemetry } from "../telemetry/telemetry";
 import {
   flattenSections,
   groupSections,
@@ -115,7 +115,7 @@ export async function sortSection(caseId: string, headingId: string): Promise<nu
  * A new task "New task" at the end of the section led by `headingId` (null: the loose tasks at
  * the top). Answers it, or null when the case has no such section.
  */
-export async function addTaskToSection(caseId: string, headingId: string | null): Promise<Task | null> {
+export async function addTaskToSection(caseId: string, headingId: string | null, telemetry: Telemetry): Promise<Task | null> {
   const runs = caseSections(caseId);
   let at = runIndex(runs, headingId);
   if (at < 0) {
@@ -127,7 +127,7 @@ export async function addTaskToSection(caseId: string, headingId: string | null)
   runs[at] = { ...runs[at], tasks: [...runs[at].tasks, task] };
   await addTask(task);
   await writeRuns(runs);
-  await trackEvent("task_created", { source: "manual", count: 1 });
+  await telemetry.track("task_created", { source: "manual", count: 1 });
   return task;
 }
 

@@ -10,12 +10,13 @@ import { loadTasks, saveTasks } from "../../data/repositories/tasks";
 import { initialMainState, useStore } from "../../data/store";
 import { run, type Surface, type TaskOperation } from "./run";
 import { OPERATIONS } from "./table";
+import { fakeTelemetry } from "../../../test/fakeTelemetry";
 
-const recorded = vi.hoisted(() => [] as Array<[string, Record<string, unknown>?]>);
-vi.mock("../../telemetry/telemetry", () => ({
-  trackEvent: async (name: string, props?: Record<string, unknown>) => void recorded.push([name, props]),
+const recorded: Array<[string, Record<string, unknown>?]> = [];
+const telemetry = fakeTelemetry({
+  track: async (name, props) => void recorded.push([name, props]),
   trackTaskCompleted: async () => void recorded.push(["task_completed"]),
-}));
+});
 
 const COMPLETED: [string] = ["task_completed"];
 const CREATED: [string, Record<string, unknown>] = ["task_created", { source: "manual", count: 1 }];
@@ -120,7 +121,7 @@ describe("task operations × surfaces", () => {
 
   it.each(cases)("%s from %s records and says what the table holds", async (name, surface, operation) => {
     await seed();
-    expect(await run(operation, ARGS[name](), surface as Surface)).not.toBeNull();
+    expect(await run(operation, ARGS[name](), surface as Surface, telemetry)).not.toBeNull();
     const want = TABLE[name][surface as Surface]!;
     expect(recorded).toEqual(want.events ?? []);
     expect(useStore.getState().toast?.text ?? null).toBe(want.toast ?? null);
@@ -132,7 +133,7 @@ describe("task operations × surfaces", () => {
       await seed();
       const args = { ...(ARGS[name]() as object), id: "missing" };
       const before = await loadTasks();
-      expect(await run(operation, args, surface as Surface)).toBeNull();
+      expect(await run(operation, args, surface as Surface, telemetry)).toBeNull();
       expect([recorded, useStore.getState().toast, await loadTasks()]).toEqual([[], null, before]);
     },
   );

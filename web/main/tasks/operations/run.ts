@@ -4,7 +4,7 @@
 // toast is shown. Saves are not guarded: a failing save rejects to the caller (and on to the
 // page's crash log) before anything is recorded or said.
 import { useStore } from "../../data/store";
-import { trackEvent, trackTaskCompleted } from "../../telemetry/telemetry";
+import type { Telemetry } from "../../telemetry/telemetry";
 
 /** Where an operation was asked from; each surface records and says what its table entry holds. */
 export type Surface =
@@ -39,7 +39,8 @@ export interface SurfaceEffect<A, R> {
   /** Recorded once the change is saved; `when` narrows it to some results. */
   event?: OperationEvent;
   when?: (result: R, args: A) => boolean;
-  toast?: (result: R, args: A) => ToastSpec;
+  /** `telemetry` is the one the operation ran with, for an undo that runs another. */
+  toast?: (result: R, args: A, telemetry: Telemetry) => ToastSpec;
 }
 
 /**
@@ -52,19 +53,22 @@ export interface TaskOperation<A, R, S extends Surface = Surface> {
   surfaces: Readonly<Record<S, SurfaceEffect<A, R>>>;
 }
 
-async function record(event: OperationEvent): Promise<void> {
-  if (event === "task_completed") await trackTaskCompleted();
-  else await trackEvent("task_created", { source: "manual", count: 1 });
+async function record(event: OperationEvent, telemetry: Telemetry): Promise<void> {
+  if (event === "task_completed") await telemetry.trackTaskCompleted();
+  else await telemetry.track("task_created", { source: "manual", count: 1 });
 }
 
-/** Runs `operation` with `args` as asked from `surface`; answers the change's result (null: nothing changed). */
-export async function run<A, R, S extends Surface>(operation: TaskOperation<A, R, S>, args: A, surface: S): Promise<R | null> {
+/**
+ * Runs `operation` with `args` as asked from `surface`, recording through `telemetry`; answers the
+ * change's result (null: nothing changed).
+ */
+export async function run<A, R, S extends Surface>(operation: TaskOperation<A, R, S>, args: A, surface: S, telemetry: Telemetry): Promise<R | null> {
   const result = await operation.change(args);
   if (result === null) return null;
   const effect: SurfaceEffect<A, R> = operation.surfaces[surface];
-  if (effect.event && (effect.when?.(result, args) ?? true)) await record(effect.event);
+  if (effect.event && (effect.when?.(result, args) ?? true)) await record(effect.event, telemetry);
   if (effect.toast) {
-    const { text, undo } = effect.toast(result, args);
+    const { text, undo } = effect.toast(result, args, telemetry);
     useStore.getState().showToast(text, undo);
   }
   return result;

@@ -1,6 +1,6 @@
 // Every user operation on tasks, once: what it changes, and for each surface that offers it the
-// event it records and the toast it shows. Views call `run(operation, args, surface)` and keep
-// only what is theirs (which task, which title, when to ask).
+// event it records and the toast it shows. Views call `run(operation, args, surface, telemetry)`
+// and keep only what is theirs (which task, which title, when to ask).
 import { flagPreset } from "../../brief/ranking";
 import type { Task } from "../../data/records";
 import { useStore } from "../../data/store";
@@ -146,7 +146,10 @@ export const remove: TaskOperation<ById, Task[], "list" | "taskSettings" | "proj
     taskSettings: {},
     project: { toast: () => ({ text: "Step deleted" }) },
     golden: {
-      toast: (removed) => ({ text: `Deleted “${removed[0].title}”`, undo: () => void run(restore, { tasks: removed }, "golden") }),
+      toast: (removed, _, telemetry) => ({
+        text: `Deleted “${removed[0].title}”`,
+        undo: () => void run(restore, { tasks: removed }, "golden", telemetry),
+      }),
     },
     goldenSteps: {},
     chat: {},
