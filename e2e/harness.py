@@ -467,9 +467,8 @@ def reload_main(app, watch_toasts=False):
                    what="the main page's new life")
         app.page("main").execute(WATCH_TOASTS)
     wait_until(lambda: app.page("main").execute(
-        "return document.readyState === 'complete' && document.documentElement.dataset.reloaded === undefined"
-        " && performance.getEntriesByName('vl:frame-ready').length > 0"), timeout=LAUNCH_TIMEOUT,
-        what="the main page loaded again")
+        new_page + " && document.readyState === 'complete' && performance.getEntriesByName('vl:frame-ready').length > 0"),
+        timeout=LAUNCH_TIMEOUT, what="the main page loaded again")
 
 
 def toasts_seen(app):

@@ -31,7 +31,7 @@ export async function writeNormalPlacement(p: Placement): Promise<void> {
 }
 
 /** Marks the window maximized, keeping the last normal rectangle. Rejects with the write's failure. */
-export async function writeMaximized(): Promise<void> {
+async function writeMaximized(): Promise<void> {
   await database().execute(WRITE_MAXIMIZED);
 }
 
