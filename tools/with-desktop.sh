@@ -45,7 +45,10 @@ cleanup() {
 trap cleanup EXIT
 
 # A free display number: Xvfb picks one and writes it to the file we hand it as fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and drops a client that is
+# connecting at that moment. Before the window manager is connected, the readiness check below is
+# such a last client, and the window manager, slow to start on a busy machine, can be the one dropped.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 300); do
@@ -84,7 +87,11 @@ XML
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_ready=1; break; }
     sleep 0.1
   done
-  [ "$wm_ready" = 1 ] || { echo "with-desktop: the window manager did not start" >&2; cat "$tmp/openbox.log" >&2; exit 1; }
+  [ "$wm_ready" = 1 ] || {
+    echo "with-desktop: the window manager did not start on $DISPLAY" >&2
+    cat "$tmp/openbox.log" "$tmp/xvfb.log" >&2
+    exit 1
+  }
 fi
 
 export YX_DESKTOP_TMP="$tmp"
