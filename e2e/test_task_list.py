@@ -90,14 +90,13 @@ def x_drag(app, wd, source, target, fy=0.5):
 
 def x_drag_to_bottom_edge(app, wd, source):
     """From the top of the list, presses on `source` and holds it just above the port's bottom
-    edge, where the list scrolls by itself. Answers the drag and the held point once the page had
-    its drag event there (a dragenter or a dragover: the rows move under the pointer from then on,
-    so a move there rarely stays over one element)."""
+    edge, where the list scrolls by itself. Answers the drag and the held point."""
     wd.execute("document.querySelector('.vl-rows').scrollTop = 0")
     drag, start = x_press(app, wd, source)
     edge = x_point(app, wd, ".vl-rows", fy=1.0, reveal=False, origin=drag.origin)
     near_edge = (start[0], edge[1] - 8)
     drag.glide(start, near_edge)
+    drag.hover(near_edge)
     return drag, near_edge
 
 

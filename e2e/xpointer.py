@@ -126,7 +126,7 @@ class HtmlDrag:
     def hover(self, at):
         """Rests at `at` with the page having had a dragover there. A move that changes the element
         under the pointer gives the page a dragenter only; a move within the same element gives the
-        dragover: so the pointer also moves by 1 px and back, to a
+        dragover, which edge scrolling needs: so the pointer also moves by 1 px and back, to a
         neighbouring pixel over the same element (`at` may lie on an element's edge)."""
         events = [self.event] if self.at == at else [self.move(at)]
         x, y = self._client(at)
