@@ -163,9 +163,6 @@ export function ScrollRegion({ className, label, children, handleRef, portRef }:
         onScroll={measure}
         onKeyDown={onKeyDown}
         onDragOver={(event) => edgeToward(event.clientY)}
-        // The web view gives a move onto another element a dragenter instead of a dragover: without
-        // this, a drag leaving the edge onto another row would scroll on until the pointer moved again.
-        onDragEnter={(event) => edgeToward(event.clientY)}
         onDragLeave={(event) => {
           if (leftElement(event, event.currentTarget)) stopEdge();
         }}
