@@ -47,3 +47,32 @@ it("labels its port, hands out its handle, draws a rail only for real overflow a
   act(() => root.unmount());
   expect(handle.current).toBeNull();
 });
+
+it("stops edge scrolling once the drag moves away from the edge, also when the move enters another element, and starts it only at rest", () => {
+  const frames: FrameRequestCallback[] = [];
+  vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+  const runFrames = () => act(() => frames.splice(0).forEach((callback) => callback(0)));
+  sizes.scrollHeight = 5000;
+  act(() => root.render(<ScrollRegion label="Tasks"><p className="row">a</p><p className="row">b</p></ScrollRegion>));
+  const port = document.querySelector<HTMLElement>(".vl-scroll-port")!;
+  vi.spyOn(port, "getBoundingClientRect").mockReturnValue({ top: 0, bottom: 500, left: 0, right: 300 } as DOMRect);
+  const [, second] = document.querySelectorAll(".row");
+  const drag = (type: string, target: Element, clientY: number) =>
+    act(() => void target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, clientY })));
+
+  // Passing through the edge (a dragenter there) starts nothing; resting there (a dragover) does.
+  drag("dragenter", second, 495);
+  runFrames();
+  expect(port.scrollTop).toBe(0);
+  drag("dragover", port, 495);
+  runFrames();
+  runFrames();
+  const scrolled = port.scrollTop;
+  expect(scrolled).toBeGreaterThan(0);
+
+  // The web view gives a move onto another element a dragenter and no dragover.
+  drag("dragenter", second, 250);
+  runFrames();
+  runFrames();
+  expect(port.scrollTop).toBe(scrolled);
+});

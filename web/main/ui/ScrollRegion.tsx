@@ -163,6 +163,13 @@ export function ScrollRegion({ className, label, children, handleRef, portRef }:
         onScroll={measure}
         onKeyDown={onKeyDown}
         onDragOver={(event) => edgeToward(event.clientY)}
+        // The web view gives a move onto another element a dragenter instead of a dragover: without
+        // this, a drag leaving the edge onto another row would scroll on until the pointer moved again.
+        // A dragenter only changes or stops a scroll under way: a drag that merely passes through
+        // the edge, entering elements as it goes, does not start one.
+        onDragEnter={(event) => {
+          if (speed.current !== 0) edgeToward(event.clientY);
+        }}
         onDragLeave={(event) => {
           if (leftElement(event, event.currentTarget)) stopEdge();
         }}
