@@ -43,7 +43,15 @@ export YX_WINE_BIN=$wine YX_WINESERVER_BIN=$wineserver YX_BUILD=$build YX_ROOT=$
 # The whole run happens inside one display: a wineserver started without one keeps a desktop
 # without a display, and every later window call fails. A window manager (openbox) answers wine's
 # focus changes at once; without one each foreground change waits about two seconds.
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
+#
+# And without address randomization (setarch -R, inherited by every process of the run). Debian's
+# wine has no preloader to reserve the addresses Windows programs expect before anything else takes
+# them; its loader is a fixed-address program at 0x7d000000, and the kernel starts such a program's
+# heap anywhere in the gigabyte above it. About one start in five thousand the heap covers
+# 0x7ffe0000, where wine must map the page every Windows process shares with the system: that
+# process exits with status 1 before its program runs, and with WINEDEBUG=-all it says nothing.
+# Without randomization the heap starts right after the loader, far below that page.
+exec setarch "$(uname -m)" -R xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   set -u
   wm=""
   if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; fi
