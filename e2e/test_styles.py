@@ -8,6 +8,7 @@ import os
 import subprocess
 
 from harness import LAUNCH_TIMEOUT, SETTLED_USER, running, screenshot_path, seed_settings, wait_frame_ready, wait_until
+from panel_page import PANEL_MODE
 
 
 # Every colour token per skin, as the pages must report it; "=" where the skin keeps editorial's.
@@ -381,6 +382,8 @@ def test_styles_page_frames_and_screenshots(build):
                          '"IBM Plex Sans", -apple-system, sans-serif', True]
 
         panel = app.page("panel")
+        # The page answers before it has drawn its stage; its first placement comes after.
+        wait_until(lambda: panel.execute(PANEL_MODE), timeout=LAUNCH_TIMEOUT, what="the panel page placed")
         panel_frame = panel.execute("""
             const h = getComputedStyle(document.documentElement), b = getComputedStyle(document.body);
             const input = document.createElement('input'); document.body.appendChild(input);
